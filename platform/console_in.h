@@ -1,0 +1,53 @@
+// The console input of both programs: standard input, one buffer shared by
+// key reads and line reads. A terminal's escape sequences are decoded into
+// PC-98 keys, which feed two channels: console bytes (what raw console input
+// delivers) and the keyboard BIOS key buffer (scan code and character code).
+// Input that is not a terminal is console bytes as they are.
+#ifndef PLATFORM_CONSOLE_IN_H_
+#define PLATFORM_CONSOLE_IN_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::console_in {
+
+// Console input status: a console byte is waiting. Takes in what the input
+// has ready, never blocks.
+bool status();
+
+// Raw console input: waits for one byte, without echo (raw mode on a
+// terminal while it waits). -1 at the end of input.
+int read_byte();
+
+// Key buffer sense: the key that would be read next, which stays waiting;
+// nullopt when none is waiting. Never blocks.
+struct KeyData {
+  uint8_t scan_code;
+  uint8_t char_code;
+};
+std::optional<KeyData> sense();
+
+// Takes the waiting key out of the key buffer with all its console bytes.
+void drop_key();
+
+// Blocks, using no CPU, until a key is waiting or the input has ended.
+// Draws the display before it sleeps and again after a resize or a resume.
+void wait();
+
+// The input has ended and nothing is waiting.
+bool at_end();
+
+// Whole-line input with the terminal's own echo and editing. The line is
+// stored without its LF (and without a CR just before it). False when the
+// input ended before any byte. A keyboard break while it waits calls the
+// break handler.
+bool read_line(std::string& line);
+
+// The handler that a keyboard break (SIGINT) during read_line or output runs,
+// in normal context; nullptr for none.
+void set_break_handler(void (*handler)(int));
+
+}  // namespace platform::console_in
+
+#endif  // PLATFORM_CONSOLE_IN_H_

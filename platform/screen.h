@@ -1,0 +1,63 @@
+// The PC-98 text screen as data: 80 x 25 cells holding Shift-JIS bytes, an
+// output window and a cursor, written with the console library's rules.
+// Nothing here touches a terminal; the display draws this model.
+#ifndef PLATFORM_SCREEN_H_
+#define PLATFORM_SCREEN_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct Cell {
+  enum Kind : uint8_t { single, left_half, right_half };
+  uint8_t lead = ' ';   // the byte of a one-byte character, or the lead byte
+  uint8_t trail = 0;    // second byte of a double-byte character, else 0
+  Kind kind = single;   // a two-cell character fills a left_half and a right_half
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  static constexpr int columns = 80;
+  static constexpr int lines = 25;
+
+  Screen();
+
+  // Taken only when 1 <= left <= right <= 80 and 1 <= top <= bottom <= 25;
+  // then the cursor moves to (left, top). Otherwise nothing changes.
+  void set_window(int left, int top, int right, int bottom);
+  // Blanks every cell of the window; cursor to its top left.
+  void clear_window();
+  // Text mode 0: the window becomes the whole screen, which is cleared, and
+  // the cursor goes to line 1, column 1.
+  void reset();
+  // Writes bytes at the cursor inside the window: LF down keeping the column,
+  // CR to the left column, BEL counted in bells(), BS back one cell, TAB to the
+  // next stop of 8 from the left column, double-byte characters in two cells
+  // (one for the one-cell graphics) never split at the right edge, wrapping
+  // and scrolling the window. A lead byte at the end waits for the next call.
+  void write(std::string_view bytes);
+
+  int cursor_column() const { return column_; }  // 1-based
+  int cursor_line() const { return line_; }      // 1-based
+  const Cell& at(int line, int column) const;    // 1-based
+  int bells() const { return bells_; }
+
+  // One line of the model as UTF-8 text, 80 cells wide, for tests and tools.
+  std::string line_utf8(int line) const;
+
+ private:
+  // ... implementation state
+  std::array<std::array<Cell, columns>, lines> cells_;
+  int left_ = 1, top_ = 1, right_ = columns, bottom_ = lines;
+  int column_ = 1, line_ = 1;
+  int bells_ = 0;
+  int pending_lead_ = -1;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_SCREEN_H_

@@ -1,0 +1,55 @@
+// The one owner of terminal state: which standard streams are terminals, the
+// saved modes, raw mode while keys are read, and the restore that every way
+// out reaches (normal end, exit, SIGTERM, SIGHUP, SIGINT, SIGQUIT, crash
+// signals, SIGTSTP then SIGCONT).
+#ifndef PLATFORM_TERMINAL_H_
+#define PLATFORM_TERMINAL_H_
+
+#include <string_view>
+
+namespace platform::terminal {
+
+// Saves the terminal's state once, registers restore() with atexit and
+// installs the signal handlers. Idempotent; every entry point calls it first.
+void init();
+
+bool stdin_is_tty();
+bool stdout_is_tty();
+// The controlling terminal, opened read/write, or -1 when there is none.
+int tty_fd();
+
+// Raw mode (no echo, no line editing, no signal keys) on the input terminal,
+// and back to the saved modes. Both do nothing when input is not a terminal.
+void enter_raw();
+void leave_raw();
+bool in_raw();
+
+// Puts back everything saved: termios, file status flags, then the restore
+// sequence below. Idempotent and async-signal-safe.
+void restore();
+// Bytes restore() writes to the terminal (show the cursor, ...), kept in
+// static storage. Set by the display when it changes the terminal.
+void set_restore_sequence(std::string_view bytes);
+
+// A file to unlink if a signal ends the program while it exists (a temporary
+// file of a replacement in progress), or nullptr. The string must stay alive.
+void set_temp_file(const char* path);
+
+struct Size {
+  int rows;
+  int columns;
+};
+// Size of the controlling terminal; {25, 80} when unknown.
+Size size();
+
+// Flags set by the signal handlers, cleared when taken.
+bool take_resized();   // SIGWINCH
+bool take_resumed();   // back from SIGTSTP
+bool take_break();     // SIGINT while signal keys are on
+
+// Writes every byte, retrying short writes and EINTR. False on error.
+bool write_all(int fd, std::string_view bytes);
+
+}  // namespace platform::terminal
+
+#endif  // PLATFORM_TERMINAL_H_

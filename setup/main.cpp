@@ -1,0 +1,3 @@
+#include "setup/driver.h"
+
+int main() { return run_setup(); }

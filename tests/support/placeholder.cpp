@@ -1,0 +1,2 @@
+// Placeholder until the real module lands.
+namespace test_support {}

@@ -1,0 +1,2 @@
+// Placeholder until the real module lands.
+int main() { return 0; }

@@ -1,0 +1,49 @@
+// The totalizer's keyboard and text screen: the key reader with its table of
+// PC-98 special keys, the keyboard BIOS gateway, and the console operations
+// that draw the year table on the 80x25 screen.
+#ifndef TOTALIZER_CONSOLE_H_
+#define TOTALIZER_CONSOLE_H_
+
+#include <cstdint>
+
+// A key as the browser sees it: a console byte 0..255, or the mapped code of
+// a special key (2, 3, 8, 10, 11, 12, 16..26, 28..31).
+using KeyCode = int16_t;
+
+// Parameter block of key_bios; see key_bios for which field each function uses.
+struct KeyBiosBlock {
+  uint8_t function;     // in: 0 read, 1 sense, 2 shift state, 3 reset, 4 group sense
+  uint8_t present;      // out of 1: a key is waiting
+  uint8_t scan_code;    // out of 0 and 1: PC-98 key code
+  uint8_t char_code;    // out of 0 and 1: character code
+  uint8_t shift_state;  // out of 2
+  uint8_t key_group;    // in to 4
+  uint16_t group_state; // out of 4: keys of key_group held down
+};
+
+// Waits for one key (there is no time-out) and returns its KeyCode. Draws the
+// screen's changes before it waits. At the end of a non-terminal standard
+// input it returns 27 (ESC), so that the browser ends.
+KeyCode read_key();
+
+// Drops every byte waiting in the console input; returns at once when empty.
+void flush_keys();
+
+// Calls keyboard BIOS function block.function (0..4) on the emulated key
+// buffer; any other function writes no field.
+void key_bios(KeyBiosBlock& block);
+
+// Bit 0: cursor shown; bit 1: steady cursor. Other bits are ignored.
+void set_cursor_mode(int16_t mode);
+
+// Full-screen display around the browser.
+void prepare_screen();
+void release_screen();
+
+// Console library operations on the text screen (cells 1-based, inclusive).
+void set_window(int16_t left, int16_t top, int16_t right, int16_t bottom);
+void clear_screen();
+void set_text_mode(int16_t mode);
+int console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#endif  // TOTALIZER_CONSOLE_H_

@@ -1,0 +1,48 @@
+// The month tally: one cell per calendar month met in the loaded catalogues,
+// cell 0 for the undated books, and the index of the first cell of each year.
+// All state is program-wide; the driver resets it, loading fills it, the
+// browser, the table and the export only read it.
+#ifndef TOTALIZER_TALLY_H_
+#define TOTALIZER_TALLY_H_
+
+#include <cstdint>
+
+// One month's books and yen. key is YYYYMM (date / 100); 0 marks the undated
+// cell, whose count starts at 1 so that it is one above the undated books.
+struct MonthTally {
+  uint32_t key;     // month key, date taken unsigned and divided by 100
+  uint32_t amount;  // sum of the prices in yen, wrapping modulo 2^32
+  int16_t count;    // number of the month's records
+};
+
+constexpr int YEAR_INDEX_SIZE = 400;
+
+extern MonthTally* TallyTable;  // heap array of exactly tally_count cells
+extern int16_t tally_count;
+extern int16_t YearIndex[YEAR_INDEX_SIZE];  // entry 0 is 0; 1..year_count first cells
+extern int16_t year_count;
+
+// Resets the table to the single undated cell {0, 0, 1} and every YearIndex
+// entry to -1. Returns 0, or -1 when the first allocation fails.
+int16_t reset_tally();
+
+// Reads up to count records through read_record from catalogue_stream
+// (fewer when the file ends first), adds each to the table and returns
+// tally_count. A failed growth of the table ends the run through fail(1).
+int16_t tally_records(int16_t count);
+
+// Adds current_record's price and one book to the cell with key among the
+// first cells cells. Returns 0, or -1 (nothing changed) when no cell has key.
+int16_t add_to_tally(int16_t cells, uint32_t key);
+
+// Sort order of the table: 1, -1 or 0 as a's key is greater, smaller or equal
+// (keys compared unsigned).
+int compare_tallies(const void* a, const void* b);
+
+// Sorts the first tally_count cells by compare_tallies.
+void sort_tallies();
+
+// REQUIRES: the first cells cells are sorted. Fills YearIndex and year_count.
+void build_year_index(int16_t cells);
+
+#endif  // TOTALIZER_TALLY_H_
