@@ -17,7 +17,9 @@ namespace platform::console_in {
 bool status();
 
 // Raw console input: waits for one byte, without echo (raw mode on a
-// terminal while it waits). -1 at the end of input.
+// terminal while it waits). -1 at the end of input. On a terminal in a UTF-8
+// locale a typed character arrives as its Shift-JIS bytes (one that Shift-JIS
+// cannot hold is dropped); from any other input the bytes are as they are.
 int read_byte();
 
 // Key buffer sense: the key that would be read next, which stays waiting;
@@ -38,11 +40,17 @@ void wait();
 // The input has ended and nothing is waiting.
 bool at_end();
 
-// Whole-line input with the terminal's own echo and editing. The line is
-// stored without its LF (and without a CR just before it). False when the
+// Whole-line input with the terminal's own echo and editing. The line holds
+// the bytes as typed (the terminal's encoding; from a pipe, as they are),
+// without its LF (and without a CR just before it). False when the
 // input ended before any byte. A keyboard break while it waits calls the
 // break handler.
 bool read_line(std::string& line);
+
+// Asks the terminal where its cursor is (CSI 6n) and waits up to timeout_ms
+// for the reply; keys typed meanwhile stay in the input. The 1-based column,
+// or nullopt without a terminal or a reply in time.
+std::optional<int> query_cursor_column(int timeout_ms);
 
 // The handler that a keyboard break (SIGINT) during read_line or output runs,
 // in normal context; nullptr for none.
