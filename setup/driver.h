@@ -2,7 +2,39 @@
 #ifndef SETUP_DRIVER_H_
 #define SETUP_DRIVER_H_
 
-// Runs the programme; returns 0 after a saved run, or ends with 255.
+#include "setup/settings.h"
+
+// Runs the programme from the built-in defaults; the command line is ignored.
+// Returns 0 after a saved run; every abort (the save declined, a keyboard
+// break, a file that cannot be written) ends the programme with 255.
 int run_setup();
+
+// Clears the screen ("\x1b*"), prints the banner and the four help lines,
+// empties both directories and installs on_break as the keyboard-break
+// handler.
+void show_banner();
+
+// The keyboard-break handler: "User Break !!\n" on standard error, then the
+// end of the programme with 255. Does not return. The console calls it for a
+// break during a whole-line read or during output; a break during a raw key
+// read is an ordinary key.
+void on_break(int signal_number);
+
+// Asks the twenty questions in order, each storing its answer into settings
+// at once (question 10 only after EMS yes, question 12 only after temporary
+// files yes). Ends the programme with 255 when the save is declined;
+// otherwise gives temp_dir its trailing backslash and returns.
+void ask_all();
+
+// True when text (length bytes of Shift-JIS) ends in a backslash character:
+// its last character, not merely its last byte, is 0x5C. The second byte of
+// a double-byte character (表 is 0x95 0x5C) is no backslash.
+bool ends_in_backslash(const char* text, size_t length);
+
+// Makes the directory end in a backslash: an empty one becomes "\", one whose
+// last character is not a backslash gets one appended. The field stays
+// terminated and zero after the terminator. A 79-byte text has no room and
+// is left as it is; the temporary-directory question refuses such an answer.
+void add_trailing_backslash(DirField& field);
 
 #endif  // SETUP_DRIVER_H_

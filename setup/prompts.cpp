@@ -1,0 +1,262 @@
+#include "setup/prompts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "platform/console_in.h"
+#include "platform/console_out.h"
+#include "platform/sjis.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr int RET = 13;
+constexpr int BACKSPACE = 8;
+constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field holds
+
+// \n機能番号が不正です。
+constexpr std::string_view INVALID_FUNCTION_MESSAGE =
+    "\n\x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xaa\x95\x73\x90\xb3\x82\xc5\x82\xb7\x81\x42";
+
+// The seventeen functions of the editor, shown for "?"; the last line has no
+// line end.
+constexpr std::string_view FUNCTION_TABLE =
+    //   Tovix Function key 機能番号 : \n
+    "  Tovix Function key \x8b\x40\x94\x5c\x94\xd4\x8d\x86 : \n"
+    //    1:Tovixフォーマットセーブ , 10:優先付ソート\n
+    "   1:Tovix\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
+    " , 10:\x97\x44\x90\xe6\x95\x74\x83\x5c\x81\x5b\x83\x67\n"
+    //    2:CSVフォーマットセーブ   , 11:レコードデリート\n
+    "   2:CSV\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
+    "   , 11:\x83\x8c\x83\x52\x81\x5b\x83\x68\x83\x66\x83\x8a\x81\x5b\x83\x67\n"
+    //    3:TeX フォーマットセーブ  , 12:レコードインサート\n
+    "   3:TeX \x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
+    "  , 12:\x83\x8c\x83\x52\x81\x5b\x83\x68\x83\x43\x83\x93\x83\x54\x81\x5b\x83\x67\n"
+    //    4:TXTフォーマットセーブ   , 13:検索後一覧モード\n
+    "   4:TXT\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
+    "   , 13:\x8c\x9f\x8d\xf5\x8c\xe3\x88\xea\x97\x97\x83\x82\x81\x5b\x83\x68\n"
+    //    5:CRDフォーマットセーブ   , 14:全検索\n
+    "   5:CRD\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
+    "   , 14:\x91\x53\x8c\x9f\x8d\xf5\n"
+    //    6:Tovixフォーマットロード , 15:前方への単純検索\n
+    "   6:Tovix\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x8d\x81\x5b\x83\x68"
+    " , 15:\x91\x4f\x95\xfb\x82\xd6\x82\xcc\x92\x50\x8f\x83\x8c\x9f\x8d\xf5\n"
+    //    7:CSVフォーマットロード   , 16:後方への単純検索\n
+    "   7:CSV\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x8d\x81\x5b\x83\x68"
+    "   , 16:\x8c\xe3\x95\xfb\x82\xd6\x82\xcc\x92\x50\x8f\x83\x8c\x9f\x8d\xf5\n"
+    //    8:Tovixフォーマットマージ , 17:Tovix終了\n
+    "   8:Tovix\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x7d\x81\x5b\x83\x57"
+    " , 17:Tovix\x8f\x49\x97\xb9\n"
+    //    9:CSVフォーマットマージ
+    "   9:CSV\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x7d\x81\x5b\x83\x57";
+
+//   Shift-JISで表せない文字は使えません。\n
+constexpr std::string_view UNCONVERTIBLE_MESSAGE =
+    "  Shift-JIS\x82\xc5\x95\x5c\x82\xb9\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xcd\x8e\x67\x82\xa6"
+    "\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+
+//   長すぎます(79バイトまで)。\n
+constexpr std::string_view TOO_LONG_MESSAGE =
+    "  \x92\xb7\x82\xb7\x82\xac\x82\xdc\x82\xb7(79\x83\x6f\x83\x43\x83\x67\x82\xdc\x82\xc5)"
+    "\x81\x42\n";
+
+int console_read_key() {
+  platform::console_out::flush_stdout();
+  return platform::console_in::read_byte();
+}
+
+bool console_read_line(std::string& line) {
+  platform::console_out::flush_stdout();
+  return platform::console_in::read_line(line);
+}
+
+bool console_line_is_utf8() {
+  return platform::terminal::stdin_is_tty() && platform::sjis::locale_is_utf8();
+}
+
+void console_write_out(std::string_view bytes) { platform::console_out::write_stdout(bytes); }
+
+void console_echo(std::string_view bytes) { platform::console_out::echo(bytes); }
+
+PromptConsole io = console_prompt_console();
+
+void print(std::string_view bytes) { io.write_out(bytes); }
+
+void print_prompt(const char* prompt, std::string_view hint) {
+  std::string text(prompt);
+  text += hint;
+  print(text);
+}
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_lead(char c) { return platform::sjis::is_lead_byte(static_cast<uint8_t>(c)); }
+
+// Erases the last character of the k bytes at text from the screen and
+// returns its length in bytes. Characters were taken whole, so walking from
+// the start finds where the last one begins.
+int erase_last_character(const char* text, int k) {
+  int start = 0;
+  for (int at = 0; at < k; at += is_lead(text[at]) ? 2 : 1) start = at;
+  const int bytes = k - start;
+  const int cells = bytes == 2 ? platform::sjis::cells_of(static_cast<uint8_t>(text[start]),
+                                                          static_cast<uint8_t>(text[start + 1]))
+                               : 1;
+  const std::string back(static_cast<size_t>(cells), '\b');
+  io.echo(back + std::string(static_cast<size_t>(cells), ' ') + back);
+  return bytes;
+}
+
+// The typed line as Shift-JIS, or nullopt (after its message) when it cannot
+// be stored. A carriage return before the line feed and anything from a zero
+// byte on are not part of the text.
+std::optional<std::string> field_text(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (io.line_is_utf8()) {
+    std::optional<std::string> converted = platform::sjis::from_utf8(line);
+    if (!converted) {
+      print(UNCONVERTIBLE_MESSAGE);
+      return std::nullopt;
+    }
+    line = *converted;
+  }
+  line = line.substr(0, line.find('\0'));
+  if (line.size() > TEXT_LIMIT) {
+    print(TOO_LONG_MESSAGE);
+    return std::nullopt;
+  }
+  return line;
+}
+
+}  // namespace
+
+PromptConsole console_prompt_console() {
+  return {console_read_key, console_read_line, console_line_is_utf8, console_write_out,
+          console_echo};
+}
+
+void set_prompt_console(const PromptConsole& console) { io = console; }
+
+YesNo read_yes_no_key(YesNo current) {
+  for (;;) {
+    switch (io.read_key()) {
+      case 'Y': case 'y': return YES;
+      case 'N': case 'n': return NO;
+      case RET: case -1: return current;
+      default: break;
+    }
+  }
+}
+
+AutoInputMode read_mode_key(AutoInputMode current) {
+  for (;;) {
+    switch (io.read_key()) {
+      case 'O': case 'o': return NORMAL;  // n belongs to NO USE
+      case 'E': case 'e': return EXTRA;
+      case 'N': case 'n': return NO_USE;
+      case RET: case -1: return current;
+      default: break;
+    }
+  }
+}
+
+void ask_yes_no(const char* prompt, YesNo& field) {
+  print_prompt(prompt, field == YES ? "  <Yes/n> : " : "  <y/No> : ");
+  const YesNo answer = read_yes_no_key(field);
+  print(answer == YES ? "YES\n" : "NO\n");
+  field = answer;
+}
+
+void ask_mode(const char* prompt, AutoInputMode& field) {
+  static constexpr const char* HINTS[] = {"  <Normal/e/n> : ", "  <o/Extra/n> : ",
+                                          "  <o/e/NO> : "};
+  static constexpr const char* ECHOES[] = {"NORMAL\n", "EXTRA\n", "NO USE\n"};
+  print_prompt(prompt, HINTS[field]);
+  const AutoInputMode answer = read_mode_key(field);
+  print(ECHOES[answer]);
+  field = answer;
+}
+
+char* edit_line(char* buffer) {
+  const int capacity = static_cast<uint8_t>(buffer[0]);
+  char* const text = buffer + 2;
+  int k = 0;
+  for (;;) {
+    const int key = io.read_key();
+    if (key == RET || key == -1) break;
+    if (key == BACKSPACE) {
+      if (k > 0) k -= erase_last_character(text, k);
+      continue;
+    }
+    const char byte = static_cast<char>(key);
+    if (is_lead(byte)) {
+      const int trail = io.read_key();
+      if (trail == -1) break;
+      if (k + 2 < capacity) {
+        text[k] = byte;
+        text[k + 1] = static_cast<char>(trail);
+        io.echo(std::string_view(text + k, 2));
+        k += 2;
+      }
+      continue;
+    }
+    if (k + 1 < capacity) {
+      text[k] = byte;
+      io.echo(std::string_view(text + k, 1));
+      k += 1;
+    }
+  }
+  text[k] = '\0';
+  buffer[1] = static_cast<char>(k);
+  return text;
+}
+
+int16_t parse_number(const char* text) {
+  while (is_blank(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  int value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = (value * 10 + (*text - '0')) & 0xFFFF;
+  if (negative) value = -value;
+  return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+}
+
+void ask_number(const char* prompt, int16_t& field, NumberKind kind) {
+  const bool function = kind == FUNCTION_NUMBER;
+  const int shown = function ? field + 1 : field;
+  for (;;) {
+    char hint[32];
+    std::snprintf(hint, sizeof hint, function ? "  <%d/?(help)> : " : "  <%d> : ", shown);
+    print_prompt(prompt, hint);
+    char entry[NUMBER_ENTRY_SIZE] = {NUMBER_ENTRY_CAPACITY, 0};
+    const char* text = edit_line(entry);
+    int16_t n = parse_number(text);
+    if (entry[1] == 0) {
+      n = static_cast<int16_t>(shown);
+      print(std::to_string(n));
+    } else if (function && text[0] == '?') {
+      print("\n");
+      print(FUNCTION_TABLE);
+      continue;
+    } else if (function && (n < 1 || n > 17)) {
+      print(INVALID_FUNCTION_MESSAGE);
+      continue;
+    }
+    field = static_cast<int16_t>(function ? n - 1 : n);
+    return;
+  }
+}
+
+void ask_text(const char* prompt, DirField& field) {
+  for (;;) {
+    print_prompt(prompt, "  : ");
+    std::string line;
+    if (!io.read_line(line)) return;
+    const std::optional<std::string> text = field_text(std::move(line));
+    if (!text) continue;
+    std::memset(field, 0, DIR_FIELD_SIZE);
+    std::memcpy(field, text->data(), text->size());
+    return;
+  }
+}

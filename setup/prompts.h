@@ -1,0 +1,90 @@
+// The four prompt routines of the setup programme and the console input under
+// them. Each prints its question, reads the answer, echoes it where the
+// console has not already shown it and stores it into the field it is given.
+// Output is Shift-JIS on standard output, each prompt out before its answer
+// is read.
+#ifndef SETUP_PROMPTS_H_
+#define SETUP_PROMPTS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "setup/settings.h"
+
+// The third argument of ask_number. Any value other than FUNCTION_NUMBER
+// behaves as PLAIN_NUMBER.
+enum NumberKind : int {
+  FUNCTION_NUMBER = 1,  // a function key's number 1..17, shown plus one, stored minus one
+  PLAIN_NUMBER = 2,     // a count, shown and stored as it is, any value
+};
+
+// ask_number's entry buffer: byte 0 the capacity, byte 1 the count taken,
+// text from byte 2 ended by a zero byte.
+constexpr int NUMBER_ENTRY_CAPACITY = 4;
+constexpr int NUMBER_ENTRY_SIZE = NUMBER_ENTRY_CAPACITY + 2;
+
+// Prints "<prompt>  <Yes/n> : " or "<prompt>  <y/No> : " by the field (1 or
+// 2), waits for Y, N or RET (the field's value), echoes "YES\n" or "NO\n"
+// and stores the answer.
+void ask_yes_no(const char* prompt, YesNo& field);
+
+// Prints the hint of the field (0 <Normal/e/n>, 1 <o/Extra/n>, 2 <o/e/NO>),
+// waits for O, E, N or RET, echoes "NORMAL\n", "EXTRA\n" or "NO USE\n" and
+// stores the answer.
+void ask_mode(const char* prompt, AutoInputMode& field);
+
+// Asks until an answer is accepted: prints "<prompt>  <%d/?(help)> : " with
+// the field plus one (FUNCTION_NUMBER) or "<prompt>  <%d> : " with the field,
+// takes up to three bytes through edit_line and converts them as atoi does.
+// RET alone echoes and keeps the default; for FUNCTION_NUMBER "?" first shows
+// the function table and a number outside 1..17 "\n機能番号が不正です。", and
+// both ask again. Stores n - 1 (FUNCTION_NUMBER) or n. Ends no line.
+void ask_number(const char* prompt, int16_t& field, NumberKind kind);
+
+// Prints "<prompt>  : " and reads one whole line, with the terminal's own echo
+// and editing, into the field as Shift-JIS ended by a zero byte, the rest of
+// the field zeroed. A carriage return before the line feed is not part of the
+// line. A line of more than 79 bytes, or one holding a character that
+// Shift-JIS cannot hold, is refused with a message and asked again. At the
+// end of the input the field is left as it is.
+void ask_text(const char* prompt, DirField& field);
+
+// Raw keys without echo until Y/y (1), N/n (2) or RET, code 13 (current);
+// every other key is dropped. The end of the input counts as RET.
+YesNo read_yes_no_key(YesNo current);
+
+// Raw keys without echo until O/o (0), E/e (1), N/n (2) or RET (current);
+// every other key is dropped. The end of the input counts as RET.
+AutoInputMode read_mode_key(AutoInputMode current);
+
+// The number line editor. REQUIRES: buffer[0] holds the capacity c (1..255)
+// and buffer has room for c + 2 bytes. Takes raw keys until RET (or the end
+// of the input): a byte is taken while the count k stays below c - 1, a
+// Shift-JIS double-byte character whole when k + 2 < c as its lead byte
+// comes; taken bytes are echoed at the cursor; backspace (8) erases the last
+// character, both bytes and both screen cells of a double-byte one. Sets
+// buffer[1] to k, ends the text with a zero byte and returns it (buffer + 2).
+// RET is not echoed and no line end is written.
+char* edit_line(char* buffer);
+
+// atoi on the entry text: leading blanks (tab, LF, VT, FF, CR, space), one
+// optional sign, then decimal digits up to the first other byte; 0 without
+// digits. Held as signed 16-bit.
+int16_t parse_number(const char* text);
+
+// Where the prompts read and write; the console unless a test puts in its own.
+struct PromptConsole {
+  int (*read_key)();                           // raw key without echo; -1 at the end
+  bool (*read_line)(std::string& line);        // whole line; false at the end before any byte
+  bool (*line_is_utf8)();                      // read_line gives UTF-8 to convert
+  void (*write_out)(std::string_view bytes);   // standard output
+  void (*echo)(std::string_view bytes);        // the line editor's echo at the cursor
+};
+// The console: platform console_in and console_out; lines are UTF-8 when
+// standard input is a terminal in a UTF-8 locale. Standard output is flushed
+// before every read.
+PromptConsole console_prompt_console();
+void set_prompt_console(const PromptConsole& console);
+
+#endif  // SETUP_PROMPTS_H_
