@@ -1,0 +1,238 @@
+// The terminal byte strings of each key, as the decoder must read them.
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using platform::keys::decode;
+using platform::keys::Decoded;
+using platform::keys::DecodeOptions;
+using platform::keys::Pc98Key;
+
+struct KeyCase {
+  const char* label;
+  std::string bytes;
+  Pc98Key key;
+};
+
+// Every form of every special key: xterm normal and application cursor mode,
+// VT220, rxvt, the Linux console, with modifier parameters.
+const KeyCase kKeyCases[] = {
+    {"up xterm", "\x1b[A", Pc98Key::up},
+    {"up application", "\x1bOA", Pc98Key::up},
+    {"ctrl up", "\x1b[1;5A", Pc98Key::up},
+    {"shift up rxvt", "\x1b[a", Pc98Key::up},
+    {"ctrl up rxvt", "\x1bOa", Pc98Key::up},
+    {"down", "\x1b[B", Pc98Key::down},
+    {"down application", "\x1bOB", Pc98Key::down},
+    {"right", "\x1b[C", Pc98Key::right},
+    {"right application", "\x1bOC", Pc98Key::right},
+    {"left", "\x1b[D", Pc98Key::left},
+    {"left application", "\x1bOD", Pc98Key::left},
+    {"alt left", "\x1b[1;3D", Pc98Key::left},
+    {"home xterm", "\x1b[H", Pc98Key::home_clr},
+    {"home application", "\x1bOH", Pc98Key::home_clr},
+    {"home vt220/linux", "\x1b[1~", Pc98Key::home_clr},
+    {"home rxvt", "\x1b[7~", Pc98Key::home_clr},
+    {"shift home xterm", "\x1b[1;2H", Pc98Key::clr},
+    {"shift home rxvt", "\x1b[7$", Pc98Key::clr},
+    {"ctrl home", "\x1b[1;5H", Pc98Key::home_clr},
+    {"end xterm", "\x1b[F", Pc98Key::help},
+    {"end application", "\x1bOF", Pc98Key::help},
+    {"end vt220/linux", "\x1b[4~", Pc98Key::help},
+    {"end rxvt", "\x1b[8~", Pc98Key::help},
+    {"insert", "\x1b[2~", Pc98Key::ins},
+    {"delete", "\x1b[3~", Pc98Key::del},
+    {"shift delete", "\x1b[3;2~", Pc98Key::del},
+    {"ctrl delete rxvt", "\x1b[3^", Pc98Key::del},
+    {"page up is roll down", "\x1b[5~", Pc98Key::roll_down},
+    {"page down is roll up", "\x1b[6~", Pc98Key::roll_up},
+    {"f1 xterm", "\x1bOP", Pc98Key::f1},
+    {"f1 old xterm/rxvt", "\x1b[11~", Pc98Key::f1},
+    {"f1 linux", "\x1b[[A", Pc98Key::f1},
+    {"shift f1", "\x1b[1;2P", Pc98Key::f1},
+    {"f1 old xterm modifier", "\x1bO2P", Pc98Key::f1},
+    {"f2 xterm", "\x1bOQ", Pc98Key::f2},
+    {"f2 rxvt", "\x1b[12~", Pc98Key::f2},
+    {"f2 linux", "\x1b[[B", Pc98Key::f2},
+    {"f3 xterm", "\x1bOR", Pc98Key::f3},
+    {"f3 rxvt", "\x1b[13~", Pc98Key::f3},
+    {"f3 linux", "\x1b[[C", Pc98Key::f3},
+    {"f4 xterm", "\x1bOS", Pc98Key::f4},
+    {"f4 rxvt", "\x1b[14~", Pc98Key::f4},
+    {"f4 linux", "\x1b[[D", Pc98Key::f4},
+    {"f5", "\x1b[15~", Pc98Key::f5},
+    {"shift f5", "\x1b[15;2~", Pc98Key::f5},
+    {"f5 linux", "\x1b[[E", Pc98Key::f5},
+    {"f6", "\x1b[17~", Pc98Key::f6},
+    {"f7", "\x1b[18~", Pc98Key::f7},
+    {"f8", "\x1b[19~", Pc98Key::f8},
+    {"f9", "\x1b[20~", Pc98Key::f9},
+    {"f10", "\x1b[21~", Pc98Key::f10},
+    {"ctrl f10", "\x1b[21;5~", Pc98Key::f10},
+    {"backspace DEL", "\x7f", Pc98Key::bs},
+    {"backspace BS", "\x08", Pc98Key::bs},
+    {"alt up (ESC before a sequence)", "\x1b\x1b[A", Pc98Key::up},
+};
+
+TEST(KeyDecoder, reads_every_form_of_every_special_key_whole) {
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.label);
+    Decoded d = decode(c.bytes, {});
+    EXPECT_EQ(d.kind, Decoded::special_key);
+    EXPECT_EQ(d.key, c.key);
+    EXPECT_EQ(d.length, c.bytes.size());
+    // followed by more input, the key takes only its own bytes
+    Decoded more = decode(c.bytes + "q", {});
+    EXPECT_EQ(more.key, c.key);
+    EXPECT_EQ(more.length, c.bytes.size());
+  }
+}
+
+TEST(KeyDecoder, a_partial_sequence_waits_for_the_rest_and_is_dropped_at_the_delay) {
+  for (const KeyCase& c : kKeyCases) {
+    if (c.bytes.size() < 2) continue;
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      std::string part = c.bytes.substr(0, cut);
+      SCOPED_TRACE(std::string(c.label) + " cut at " + std::to_string(cut));
+      if (part == "\x1b" || part == "\x1b\x1b") continue;  // ESC alone: below
+      EXPECT_EQ(decode(part, {}).kind, Decoded::need_more);
+      Decoded late = decode(part, {.utf8 = true, .final = true});
+      EXPECT_EQ(late.kind, Decoded::dropped);
+      EXPECT_EQ(late.length, part.size());
+    }
+  }
+}
+
+struct DropCase {
+  const char* label;
+  std::string bytes;
+  size_t length;  // bytes taken by the dropped item
+};
+
+const DropCase kDropCases[] = {
+    {"paste start marker", "\x1b[200~", 6},
+    {"paste end marker", "\x1b[201~", 6},
+    {"focus in", "\x1b[I", 3},
+    {"focus out", "\x1b[O", 3},
+    {"X10 mouse report", "\x1b[M !!", 6},
+    {"X10 mouse report with ESC-like bytes", "\x1b[M\x1b\x1b\x1b", 6},
+    {"SGR mouse press", "\x1b[<0;12;5M", 10},
+    {"SGR mouse release", "\x1b[<0;12;5m", 10},
+    {"urxvt mouse", "\x1b[32;12;5M", 10},
+    {"unknown numbered key", "\x1b[99~", 5},
+    {"shift tab", "\x1b[Z", 3},
+    {"keypad 5", "\x1b[E", 3},
+    {"application keypad digit", "\x1bOp", 3},
+    {"device attributes reply", "\x1b[?1;2c", 7},
+    {"alt + letter", "\x1bq", 2},
+    {"unknown linux console form", "\x1b[[Z", 4},
+    {"sequence broken by a control byte", "\x1b[1\x03", 3},
+};
+
+TEST(KeyDecoder, drops_unknown_sequences_whole) {
+  for (const DropCase& c : kDropCases) {
+    SCOPED_TRACE(c.label);
+    Decoded d = decode(c.bytes, {});
+    EXPECT_EQ(d.kind, Decoded::dropped);
+    EXPECT_EQ(d.length, c.length);
+  }
+}
+
+TEST(KeyDecoder, a_paste_between_markers_reads_as_typed_keys) {
+  std::string input = "\x1b[200~p\x1b[201~";
+  Decoded start = decode(input, {});
+  EXPECT_EQ(start.kind, Decoded::dropped);
+  Decoded letter = decode(std::string_view(input).substr(start.length), {});
+  EXPECT_EQ(letter.kind, Decoded::plain_byte);
+  EXPECT_EQ(letter.byte, 'p');
+  Decoded end = decode(std::string_view(input).substr(start.length + 1), {});
+  EXPECT_EQ(end.kind, Decoded::dropped);
+  EXPECT_EQ(end.length, 6u);
+}
+
+TEST(KeyDecoder, esc_is_the_esc_key_only_when_nothing_follows_within_the_delay) {
+  EXPECT_EQ(decode("\x1b", {}).kind, Decoded::need_more);
+  Decoded lone = decode("\x1b", {.utf8 = true, .final = true});
+  EXPECT_EQ(lone.kind, Decoded::plain_byte);
+  EXPECT_EQ(lone.byte, 0x1b);
+  EXPECT_EQ(lone.length, 1u);
+  // ESC with a byte after it is one (Alt) key, not ESC
+  EXPECT_EQ(decode("\x1bp", {}).kind, Decoded::dropped);
+  EXPECT_EQ(decode("\x1b[", {}).kind, Decoded::need_more);
+  EXPECT_EQ(decode("\x1bO", {}).kind, Decoded::need_more);
+  // two ESCs without a sequence after them are one ESC
+  Decoded twice = decode("\x1b\x1b", {.utf8 = true, .final = true});
+  EXPECT_EQ(twice.kind, Decoded::plain_byte);
+  EXPECT_EQ(twice.byte, 0x1b);
+  EXPECT_EQ(twice.length, 2u);
+}
+
+TEST(KeyDecoder, cursor_position_reports_carry_row_and_column) {
+  Decoded d = decode("\x1b[2;3R", {});
+  EXPECT_EQ(d.kind, Decoded::cursor_report);
+  EXPECT_EQ(d.row, 2);
+  EXPECT_EQ(d.column, 3);
+  EXPECT_EQ(d.key, Pc98Key::none);
+  EXPECT_EQ(d.length, 6u);
+  // on line 1 the same bytes are Shift + F3 as xterm sends it
+  Decoded f3 = decode("\x1b[1;2R", {});
+  EXPECT_EQ(f3.kind, Decoded::cursor_report);
+  EXPECT_EQ(f3.key, Pc98Key::f3);
+}
+
+TEST(KeyDecoder, plain_bytes_and_utf8_characters) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    DecodeOptions options;
+    Decoded::Kind kind;
+    size_t length;
+  } cases[] = {
+      {"letter", "p", {}, Decoded::plain_byte, 1},
+      {"return", "\r", {}, Decoded::plain_byte, 1},
+      {"ctrl-c is a byte", "\x03", {}, Decoded::plain_byte, 1},
+      {"ctrl-z is a byte", "\x1a", {}, Decoded::plain_byte, 1},
+      {"two-byte utf-8", "\xc3\xa9x", {}, Decoded::text, 2},
+      {"three-byte utf-8", "\xe3\x81\x82", {}, Decoded::text, 3},
+      {"four-byte utf-8", "\xf0\x9f\x98\x80", {}, Decoded::text, 4},
+      {"utf-8 cut short", "\xe3\x81", {}, Decoded::need_more, 0},
+      {"utf-8 cut short at the delay", "\xe3\x81", {.utf8 = true, .final = true},
+       Decoded::dropped, 2},
+      {"stray continuation byte", "\x81", {}, Decoded::dropped, 1},
+      {"lead without continuation", "\xe3x", {}, Decoded::dropped, 1},
+      {"high byte on a non-utf-8 terminal", "\x82", {.utf8 = false, .final = false},
+       Decoded::plain_byte, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Decoded d = decode(c.bytes, c.options);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.length, c.length);
+  }
+  EXPECT_EQ(decode("\x03", {}).byte, 3);
+}
+
+TEST(KeyDecoder, keypad_enter_in_application_mode_is_return) {
+  Decoded d = decode("\x1bOM", {});
+  EXPECT_EQ(d.kind, Decoded::plain_byte);
+  EXPECT_EQ(d.byte, 13);
+}
+
+TEST(KeyDecoder, every_special_key_has_its_pc98_scan_code) {
+  using platform::keys::key_data;
+  EXPECT_EQ(key_data(Pc98Key::bs).scan_code, 0x0E);
+  EXPECT_EQ(key_data(Pc98Key::bs).char_code, 0x08);
+  EXPECT_EQ(key_data(Pc98Key::roll_up).scan_code, 0x36);
+  EXPECT_EQ(key_data(Pc98Key::up).console_bytes, "\x0b");
+  EXPECT_EQ(key_data(Pc98Key::left).console_bytes, "\x08");
+  EXPECT_EQ(key_data(Pc98Key::f1).scan_code, 0x62);
+  EXPECT_EQ(key_data(Pc98Key::f10).scan_code, 0x6B);
+  EXPECT_EQ(key_data(Pc98Key::clr).scan_code, 0xAE);
+  EXPECT_TRUE(key_data(Pc98Key::f1).console_bytes.empty());
+}
+
+}  // namespace
