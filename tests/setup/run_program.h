@@ -1,0 +1,37 @@
+// Runs the setup binary as a child with no controlling terminal: standard
+// input from bytes, standard output and error captured, in a directory of
+// the test's choosing, optionally as an unprivileged user or with a file
+// size limit.
+#ifndef TESTS_SETUP_RUN_PROGRAM_H_
+#define TESTS_SETUP_RUN_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  std::string working_dir;
+  std::string input;           // all of standard input, then its end
+  int as_uid = -1;             // drop to this uid and gid before exec (-1: stay)
+  long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored (-1: none)
+  // Before exec, in a mount namespace of its own: a tmpfs of this many bytes
+  // on working_dir, filled up (0: none). The run is skipped (status -2) where
+  // namespaces cannot be had.
+  long full_tmpfs_bytes = 0;
+};
+
+struct ProgramResult {
+  int status = -1;  // exit status, or 128 + signal, or -2 when it could not be set up
+  std::string out;
+  std::string err;
+};
+
+ProgramResult run_setup_program(const ProgramRun& run);
+
+// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir();
+// Removes a directory and everything in it.
+void remove_tree(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> dir_entries(const std::string& path);
+
+#endif  // TESTS_SETUP_RUN_PROGRAM_H_
