@@ -1,14 +1,199 @@
-// Placeholder until the real module lands.
+// Whole-file replacement: temporary file in the same directory, written,
+// synced and closed, then renamed over the target. A rename within one
+// directory is atomic, so the target is at every moment either the old file
+// or the complete new one.
 #include "platform/file_replace.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/terminal.h"
 
 namespace platform {
+namespace {
+
+struct Injection {
+  bool armed = false;
+  ReplaceStep step = ReplaceStep::create;
+  int error = 0;
+};
+Injection injection;
+
+// True (with errno set) when a failure is injected at step; uses it up.
+bool injected(ReplaceStep step) {
+  if (!injection.armed || injection.step != step) return false;
+  injection.armed = false;
+  errno = injection.error;
+  return true;
+}
+
+ReplaceResult failure(const std::string& name, int error) {
+  return {false, name + ": " + std::strerror(error)};
+}
+
+std::string directory_of(const std::string& name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+std::string temp_pattern(const std::string& name) {
+  size_t slash = name.rfind('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  return prefix + "." + base + ".XXXXXX";
+}
+
+mode_t new_file_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes every byte, going on after short writes and EINTR. False with
+// errno set on error.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (injected(ReplaceStep::write)) return false;
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Makes the rename durable; a file system that cannot sync a directory
+// is no reason to fail, the data itself is already synced.
+void sync_directory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The target as it stands: what mode (and owner) the new file takes, or
+// why it must not be replaced.
+struct Target {
+  bool refused = false;
+  ReplaceResult refusal;
+  mode_t mode = 0;
+  bool keep_owner = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+Target examine(const std::string& name) {
+  Target target;
+  target.mode = new_file_mode();
+  struct stat status;
+  if (::lstat(name.c_str(), &status) != 0) {
+    if (errno != ENOENT) {
+      target.refused = true;
+      target.refusal = failure(name, errno);
+    }
+    return target;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    target.refused = true;
+    target.refusal = failure(name, EISDIR);
+  } else if (S_ISREG(status.st_mode)) {
+    // A file without write permission is read-only, as the DOS attribute:
+    // the mode bits decide even for root, whom access() lets through.
+    if ((status.st_mode & 0222) == 0) {
+      target.refused = true;
+      target.refusal = {false, name + ": read-only file"};
+    } else if (::access(name.c_str(), W_OK) != 0) {
+      target.refused = true;
+      target.refusal = failure(name, errno);
+    } else {
+      target.mode = status.st_mode & 0777;
+      target.keep_owner = true;
+      target.uid = status.st_uid;
+      target.gid = status.st_gid;
+    }
+  }
+  // A symbolic link (or any other kind of entry) is replaced by the new file.
+  return target;
+}
+
+}  // namespace
+
+void fail_next_replace(ReplaceStep step, int error) {
+  injection.armed = true;
+  injection.step = step;
+  injection.error = error;
+}
+
 ReplaceResult replace_file(const std::string& name, std::string_view contents) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) return {false, name + ": cannot create"};
-  std::fwrite(contents.data(), 1, contents.size(), f);
-  std::fclose(f);
+  Target target = examine(name);
+  if (target.refused) {
+    injection.armed = false;
+    return target.refusal;
+  }
+
+  std::string pattern = temp_pattern(name);
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  int fd = injected(ReplaceStep::create) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    injection.armed = false;
+    return failure(name, error);
+  }
+  terminal::set_temp_file(temp.data());
+
+  // Undoes the temporary file and reports error against the target's name.
+  auto abandon = [&](int error) {
+    terminal::set_temp_file(nullptr);
+    ::unlink(temp.data());
+    injection.armed = false;
+    return failure(name, error);
+  };
+
+  if (::fchmod(fd, target.mode) != 0 || !write_all(fd, contents)) {
+    int error = errno;
+    ::close(fd);
+    return abandon(error);
+  }
+  if (target.keep_owner) {
+    // Best effort: only root may give a file away.
+    if (::fchown(fd, target.uid, target.gid) != 0) errno = 0;
+  }
+  if (injected(ReplaceStep::sync) || ::fsync(fd) != 0) {
+    int error = errno;
+    ::close(fd);
+    return abandon(error);
+  }
+  // A failed close may be the first report of a failed write (NFS, quotas).
+  // It is never retried: the descriptor is gone either way. After EINTR the
+  // data has already been synced.
+  bool close_failed = injected(ReplaceStep::close);
+  int close_error = errno;
+  if (::close(fd) != 0 && errno != EINTR) {
+    close_failed = true;
+    close_error = errno;
+  }
+  if (close_failed) return abandon(close_error);
+  if (injected(ReplaceStep::rename) || ::rename(temp.data(), name.c_str()) != 0)
+    return abandon(errno);
+  terminal::set_temp_file(nullptr);
+  injection.armed = false;
+  sync_directory(directory_of(name));
   return {true, {}};
 }
+
 }  // namespace platform

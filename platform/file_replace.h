@@ -19,7 +19,20 @@ struct ReplaceResult {
 // never written through. A new file gets the mode 0666 less the umask, an
 // old one keeps its mode. On any failure the old file is untouched and the
 // temporary file removed. The name has no directory part.
+//
+// (A name with a directory part works the same way in that directory.) The
+// temporary file is ".<name>.XXXXXX"; while it exists it is registered with
+// the terminal's signal handlers, which remove it if a signal ends the run.
+// Hard links to the old file are broken, and the new file belongs to the
+// writer (its old owner and group are kept where the system allows it).
 ReplaceResult replace_file(const std::string& name, std::string_view contents);
+
+// For tests: the steps of a replacement at which a failure can be injected.
+enum class ReplaceStep { create, write, sync, close, rename };
+
+// For tests: makes the next replace_file fail at step as if that system call
+// had failed with errno error. The injection is used up by that one call.
+void fail_next_replace(ReplaceStep step, int error);
 
 }  // namespace platform
 

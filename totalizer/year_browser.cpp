@@ -1,7 +1,77 @@
-// Placeholder until the real module lands.
+// The year browser: which view is on show, its month values, and the keys
+// that step between views, export the table or end the browser.
+#include "totalizer/console.h"
+#include "totalizer/tally.h"
 #include "totalizer/year_view.h"
 
 MonthSlots month_slots;
-void browse_years() {}
-void draw_year_table(int16_t, int16_t) {}
-void export_year_table(int16_t, int16_t) {}
+
+namespace {
+
+// KeyCodes the browser acts on.
+constexpr KeyCode KEY_DOWN = 10;    // ↓, the next year
+constexpr KeyCode KEY_UP = 11;      // ↑, the previous year
+constexpr KeyCode KEY_RETURN = 13;
+constexpr KeyCode KEY_ESCAPE = 27;
+constexpr KeyCode KEY_P = 112;      // export the table
+constexpr KeyCode KEY_Q = 113;
+
+uint32_t month_part(const MonthTally& cell) { return cell.key % 100u; }
+
+}  // namespace
+
+void fill_month_slots(int16_t position) {
+  if (position == 0) {
+    // The undated view uses entry 0 only; the others keep what they held.
+    month_slots.month_amount[0] = TallyTable[0].amount;
+    month_slots.month_count[0] = TallyTable[0].count;
+    return;
+  }
+  int cell = YearIndex[position];
+  int end = position == year_count ? tally_count : YearIndex[position + 1];
+  for (uint32_t month = 1; month <= 12; ++month) {
+    // A month part of 0 names no month: pass such a cell over, so that it
+    // neither shows as January nor holds the walk up. Cells come in
+    // ascending month order, so only month 0 can lie below the month sought.
+    while (cell < end && month_part(TallyTable[cell]) < month) ++cell;
+    if (cell < end && month_part(TallyTable[cell]) == month) {
+      month_slots.month_amount[month - 1] = TallyTable[cell].amount;
+      month_slots.month_count[month - 1] = TallyTable[cell].count;
+      ++cell;
+    } else {
+      month_slots.month_amount[month - 1] = 0;
+      month_slots.month_count[month - 1] = 0;
+    }
+  }
+  // Cells with a month part above 12 match no month and are not shown.
+}
+
+void browse_years() {
+  int16_t position = year_count;
+  month_slots = MonthSlots{};
+  for (;;) {
+    int16_t undated = position == 0 ? 1 : 0;
+    fill_month_slots(position);
+    draw_year_table(undated, position);
+    report_export_failure();
+    switch (read_key()) {
+      case KEY_DOWN:
+        if (position < year_count) ++position;
+        break;
+      case KEY_UP:
+        if (position > 0) --position;
+        break;
+      case KEY_RETURN:
+      case KEY_ESCAPE:
+      case KEY_Q:
+        return;
+      case KEY_P:
+        export_year_table(undated, position);
+        break;
+      default:
+        // Any other key swallows the key after it, whatever that is.
+        read_key();
+        break;
+    }
+  }
+}

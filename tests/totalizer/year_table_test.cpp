@@ -1,0 +1,213 @@
+// The year table as data: its 23 lines against the fixtures, its layout in
+// columns, the bar rule, and the years and totals of a view.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "year_view_scenarios.h"
+
+namespace {
+
+using year_view_test::Scenario;
+
+// Shift-JIS to UTF-8 for comparing with the fixtures: the PC-98 box
+// characters 0x86 0xA2+n as U+2500+n, everything else as code page 932.
+std::string to_utf8(const std::string& sjis) {
+  std::string out;
+  std::string run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string buffer(run.size() * 4, '\0');
+    char* in = run.data();
+    size_t in_left = run.size();
+    char* put = buffer.data();
+    size_t out_left = buffer.size();
+    size_t done = iconv(cd, &in, &in_left, &put, &out_left);
+    iconv_close(cd);
+    EXPECT_NE(done, static_cast<size_t>(-1)) << "undecodable text: " << run;
+    out.append(buffer.data(), buffer.size() - out_left);
+    run.clear();
+  };
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    auto byte = static_cast<unsigned char>(sjis[i]);
+    if (byte == 0x86 && i + 1 < sjis.size()) {
+      flush();
+      unsigned code = 0x2500u + static_cast<unsigned char>(sjis[i + 1]) - 0xA2u;
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+      ++i;
+    } else {
+      run += sjis[i];
+    }
+  }
+  flush();
+  return out;
+}
+
+// The screen's 23 lines of the scenario's view.
+std::vector<std::string> screen_lines(const Scenario& scenario) {
+  year_view_test::load(scenario);
+  YearTableView view = year_table_view(year_view_test::undated_flag(scenario), scenario.position);
+  std::vector<std::string> lines = year_table_lines(view, "\n\r");
+  lines.push_back(key_help_line("\n\r"));
+  return lines;
+}
+
+// Columns on the PC-98 screen: a double-byte character takes two.
+struct Layout {
+  int width = 0;
+  std::vector<int> rules;  // 1-based columns where a vertical rule or joint starts
+};
+
+Layout layout_of(const std::string& line) {
+  static const std::vector<unsigned char> vertical = {
+      0xA4, 0xA5, 0xB1, 0xB5, 0xB9, 0xBD, 0xC2, 0xC5, 0xCA, 0xCD, 0xD1, 0xD9, 0xDE, 0xE1};
+  Layout layout;
+  for (size_t i = 0; i < line.size(); ++i) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    if ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) {
+      auto trail = static_cast<unsigned char>(line[i + 1]);
+      if (byte == 0x86 && std::find(vertical.begin(), vertical.end(), trail) != vertical.end())
+        layout.rules.push_back(layout.width + 1);
+      layout.width += 2;
+      ++i;
+    } else {
+      layout.width += 1;
+    }
+  }
+  return layout;
+}
+
+TEST(YearTableLines, every_view_matches_its_fixture) {
+  for (const Scenario& scenario : year_view_test::scenarios()) {
+    SCOPED_TRACE(scenario.name);
+    std::vector<std::string> lines = screen_lines(scenario);
+    std::vector<std::string> expected = year_view_test::fixture_lines(std::string(scenario.name) + ".txt");
+    ASSERT_EQ(lines.size(), 23u);
+    ASSERT_EQ(expected.size(), 23u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i + 1));
+      ASSERT_GE(lines[i].size(), 2u);
+      EXPECT_EQ(lines[i].substr(lines[i].size() - 2), "\n\r");
+      EXPECT_EQ(to_utf8(lines[i].substr(0, lines[i].size() - 2)), expected[i]);
+    }
+  }
+}
+
+TEST(YearTableLines, boxes_are_78_columns_wide_with_straight_rules) {
+  const std::vector<int> grand_total_rules = {3, 13, 27, 41, 77};
+  const std::vector<int> year_box_rules = {3, 13, 27, 41, 59, 77};
+  for (const Scenario& scenario : year_view_test::scenarios()) {
+    if (std::string(scenario.name) == "seven_digits") continue;  // widened on purpose
+    SCOPED_TRACE(scenario.name);
+    std::vector<std::string> lines = screen_lines(scenario);
+    for (size_t i = 1; i < 22; ++i) {
+      SCOPED_TRACE("line " + std::to_string(i + 1));
+      Layout layout = layout_of(lines[i].substr(0, lines[i].size() - 2));
+      EXPECT_EQ(layout.width, 78);
+      EXPECT_EQ(layout.rules, i < 4 ? grand_total_rules : year_box_rules);
+    }
+  }
+}
+
+TEST(YearTableLines, seven_digit_numbers_widen_and_push_the_rest_right) {
+  const Scenario& scenario = year_view_test::scenarios()[4];
+  ASSERT_STREQ(scenario.name, "seven_digits");
+  std::vector<std::string> lines = screen_lines(scenario);
+  // Line 3: 1234567 books and 98765432 yen, one and two columns too many.
+  EXPECT_EQ(layout_of(lines[2].substr(0, lines[2].size() - 2)).width, 81);
+  // July: 1234567 yen; the total: 11234566 yen.
+  EXPECT_EQ(layout_of(lines[13].substr(0, lines[13].size() - 2)).width, 79);
+  EXPECT_EQ(layout_of(lines[20].substr(0, lines[20].size() - 2)).width, 80);
+}
+
+TEST(BarRule, cells_are_the_integer_share_of_sixteen) {
+  struct Case {
+    int64_t value;
+    uint32_t total;
+    const char* bar;
+  };
+  const Case cases[] = {
+      {3, 3, "****************"},           // all of the year's books
+      {0, 3, "                "},           // a month without books
+      {1, 3, "*****           "},           // 16 / 3 = 5.33
+      {1, 17, "                "},          // below one sixteenth
+      {1, 16, "*               "},          // exactly one sixteenth
+      {1500, 3000, "********        "},     // half
+      {1000, 3000, "*****           "},
+      {15, 16, "*************** "},
+      {4294967295, 4294967295, "****************"},
+      {2147483648, 4294967295, "********        "},
+      {5, 0, "                "},           // a total of 0 has no ratio: blank
+      {0, 0, "                "},
+      {-3, 10, "                "},         // a count past 32767 reads negative
+      {700000000, 500000000, "****************"},  // a wrapped sum: the bar is full
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.total));
+    EXPECT_EQ(bar_text(c.value, c.total), c.bar);
+  }
+}
+
+TEST(BarRule, integer_form_equals_the_floating_share) {
+  // Extended-precision quotient, rounded to double, times 16, truncated.
+  for (uint32_t total = 1; total <= 400; ++total) {
+    for (uint32_t value = 0; value <= total; ++value) {
+      long double quotient = static_cast<long double>(value) / total;
+      auto floating = static_cast<int>(static_cast<double>(quotient) * 16.0f);
+      ASSERT_EQ(bar_cells(value, total), floating) << value << " of " << total;
+    }
+  }
+  for (uint32_t total : {65535u, 1000003u, 4294967295u}) {
+    for (uint32_t value : {total / 16, total / 16 + 1, total / 3, total - 1, total}) {
+      long double quotient = static_cast<long double>(value) / total;
+      auto floating = static_cast<int>(static_cast<double>(quotient) * 16.0f);
+      EXPECT_EQ(bar_cells(value, total), floating) << value << " of " << total;
+    }
+  }
+}
+
+TEST(YearTableView, years_and_totals_of_a_view) {
+  const Scenario& gaps = year_view_test::scenarios()[1];
+  year_view_test::load(gaps);
+  YearTableView view = year_table_view(0, 1);
+  EXPECT_TRUE(view.has_years);
+  EXPECT_EQ(view.first_year, 2023);
+  EXPECT_EQ(view.last_year, 2024);
+  EXPECT_EQ(view.shown_year, 2023);
+  EXPECT_EQ(view.total_count, 3);
+  EXPECT_EQ(view.total_amount, 3000u);
+
+  month_slots = MonthSlots{};
+  fill_month_slots(0);
+  view = year_table_view(1, 0);
+  EXPECT_EQ(view.first_year, 2023);  // the same in every view
+  EXPECT_EQ(view.last_year, 2024);
+  EXPECT_EQ(view.total_count, 0);  // the undated cell's count less 1
+}
+
+TEST(YearTableView, year_with_no_book_in_months_1_to_12_has_blank_bars) {
+  year_view_test::load_tally({{0, 0, 1}, {202113, 500, 2}});
+  month_slots = MonthSlots{};
+  fill_month_slots(1);
+  YearTableView view = year_table_view(0, 1);
+  EXPECT_EQ(view.total_count, 0);
+  EXPECT_EQ(view.total_amount, 0u);
+  for (const std::string& line : year_table_lines(view, "\n")) EXPECT_EQ(line.find('*'), std::string::npos);
+}
+
+TEST(YearTableView, year_above_32767_shows_its_low_16_bits) {
+  // The year of a key is taken as a signed 16-bit number.
+  year_view_test::load_tally({{0, 0, 1}, {4000001u, 100, 1}});  // year 40000
+  month_slots = MonthSlots{};
+  fill_month_slots(1);
+  EXPECT_EQ(year_table_view(0, 1).shown_year, static_cast<int16_t>(40000 - 65536));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Tallies for the year-view tests, each with the view it shows and the
+// fixture (tests/fixtures/year_view/<name>.txt, the screen as UTF-8 text)
+// that holds its expected table. Loading one sets the program's tally, year
+// index and grand totals directly, as the driver would leave them.
+#ifndef TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
+#define TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "totalizer/catalogue.h"
+#include "totalizer/driver.h"
+#include "totalizer/tally.h"
+#include "totalizer/year_view.h"
+
+namespace year_view_test {
+
+struct Scenario {
+  const char* name;                // fixture name
+  std::vector<MonthTally> cells;   // sorted by key, cell 0 undated
+  uint32_t records_total;
+  uint32_t amount_total;
+  int16_t position;                // the view shown
+};
+
+inline const std::vector<Scenario>& scenarios() {
+  static const std::vector<Scenario> all = {
+      // The latest of three years, books in every month.
+      {"latest_year",
+       {{0, 0, 1}, {202211, 800, 1}, {202305, 1500, 1},
+        {202401, 1000, 1}, {202402, 2000, 2}, {202403, 3000, 3}, {202404, 4000, 4},
+        {202405, 5000, 5}, {202406, 6000, 6}, {202407, 7000, 7}, {202408, 8000, 8},
+        {202409, 9000, 9}, {202410, 10000, 10}, {202411, 11000, 11}, {202412, 12000, 12}},
+       40, 80300, 3},
+      // Three books in March, May and October (5 cells each; 1000, 1500 and
+      // 500 of 3000 yen: 5, 8 and 2 cells); the next year has November and
+      // December, which this year's view must not take.
+      {"year_with_gaps",
+       {{0, 0, 1}, {202303, 1000, 1}, {202305, 1500, 1}, {202310, 500, 1},
+        {202411, 700, 2}, {202412, 300, 1}},
+       6, 4000, 1},
+      // Four undated books (the undated cell counts one more).
+      {"undated", {{0, 12345, 5}, {202303, 1000, 1}, {202305, 1500, 1}}, 6, 14845, 0},
+      // Month parts 00 and 13 in a year: only April is shown and totalled.
+      {"month_outside",
+       {{0, 0, 1}, {201900, 900, 2}, {201904, 1200, 3}, {201913, 400, 1}, {202001, 100, 1}},
+       8, 2600, 1},
+      // Seven- and eight-digit numbers widen their fields.
+      {"seven_digits", {{0, 0, 1}, {202107, 1234567, 30000}, {202108, 9999999, 2767}},
+       1234567, 98765432, 1},
+      // No book of the year has a price: the amount bars stay blank.
+      {"no_prices", {{0, 0, 1}, {202002, 0, 3}, {202006, 0, 1}}, 4, 0, 1},
+      // No dated book at all: the undated view, and no years in line 3.
+      {"no_dated_books", {{0, 2000, 3}}, 2, 2000, 0},
+  };
+  return all;
+}
+
+// The cells of the loaded tally; TallyTable points into them.
+inline std::vector<MonthTally>& loaded_cells() {
+  static std::vector<MonthTally> cells;
+  return cells;
+}
+
+// Sets TallyTable, tally_count, YearIndex and year_count from sorted cells.
+inline void load_tally(const std::vector<MonthTally>& cells) {
+  loaded_cells() = cells;
+  TallyTable = loaded_cells().data();
+  tally_count = static_cast<int16_t>(cells.size());
+  for (int16_t& entry : YearIndex) entry = -1;
+  YearIndex[0] = 0;
+  int16_t next = 1;
+  uint32_t previous_year = 0;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    uint32_t year = cells[i].key / 100;
+    if (year != previous_year) {
+      YearIndex[next++] = static_cast<int16_t>(i);
+      previous_year = year;
+    }
+  }
+  year_count = static_cast<int16_t>(next - 1);
+}
+
+// Loads the scenario and fills month_slots for its view as the browser would.
+inline void load(const Scenario& scenario) {
+  load_tally(scenario.cells);
+  records_total = scenario.records_total;
+  amount_total = scenario.amount_total;
+  month_slots = MonthSlots{};
+  fill_month_slots(scenario.position);
+}
+
+inline int16_t undated_flag(const Scenario& scenario) {
+  return scenario.position == 0 ? 1 : 0;
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::string fixture_path(const std::string& name) {
+  return std::string(FIXTURE_DIR) + "/year_view/" + name;
+}
+
+// The fixture's lines, without their "\n".
+inline std::vector<std::string> fixture_lines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(fixture_path(name)));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace year_view_test
+
+#endif  // TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_

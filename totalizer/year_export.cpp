@@ -1,0 +1,66 @@
+// The table file of the p key: the screen's first 22 lines as a DOS text
+// file (CR LF), replaced whole so that an older table of that name is never
+// left empty or half-written.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/console_out.h"
+#include "platform/file_replace.h"
+#include "platform/sjis.h"
+#include "totalizer/console.h"
+#include "totalizer/year_view.h"
+
+namespace {
+
+// What went wrong in the last export ("name: reason" in Shift-JIS), or empty.
+std::string export_failure;
+
+// "ファイル出力できません: " (the table file cannot be written)
+constexpr const char* EXPORT_FAILED =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x8f\x6f\x97\xcd\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1: ";
+
+// The text cut at a character boundary to at most columns one-byte columns,
+// so that the notice stays on its line and never scrolls the table.
+std::string fit_columns(const std::string& text, size_t columns) {
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t width = platform::sjis::is_lead_byte(static_cast<uint8_t>(text[end])) ? 2 : 1;
+    if (end + width > columns || end + width > text.size()) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string year_table_file_name(const YearTableView& view) {
+  if (view.undated) return "unknown.tbl";
+  return std::to_string(view.shown_year) + ".tbl";
+}
+
+std::string year_table_file_image(const YearTableView& view) {
+  std::string image;
+  // Text mode: each "\n" reaches the disk as CR LF.
+  for (const std::string& line : year_table_lines(view, "\r\n")) image += line;
+  return image;
+}
+
+void export_year_table(int16_t undated, int16_t position) {
+  YearTableView view = year_table_view(undated, position);
+  platform::ReplaceResult result =
+      platform::replace_file(year_table_file_name(view), year_table_file_image(view));
+  // The reason comes in the locale's encoding; the console shows Shift-JIS.
+  export_failure = result.ok ? std::string() : platform::sjis::from_locale(result.message);
+}
+
+void report_export_failure() {
+  if (export_failure.empty()) return;
+  // The cursor stands at the start of line 24, below the key help.
+  // 6 blanks and the 24 columns of the notice's opening, then the reason
+  // up to column 79.
+  console_printf("\a      %s%s", EXPORT_FAILED, fit_columns(export_failure, 79 - 6 - 24).c_str());
+  if (isatty(STDERR_FILENO) != 1)
+    platform::console_out::write_stderr(std::string(EXPORT_FAILED) + export_failure + "\n");
+  export_failure.clear();
+}
