@@ -1,12 +1,166 @@
-// Placeholder until the real module lands.
+// The 80 x 25 cell model and the console library's rules for writing on it.
 #include "platform/screen.h"
 
+#include "platform/sjis.h"
+
 namespace platform {
+namespace {
+
+constexpr uint8_t kBel = 7;
+constexpr uint8_t kBs = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kCr = 13;
+constexpr int kTabWidth = 8;
+
+}  // namespace
+
 Screen::Screen() = default;
-void Screen::set_window(int, int, int, int) {}
-void Screen::clear_window() {}
-void Screen::reset() {}
-void Screen::write(std::string_view) {}
+
+void Screen::set_window(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > columns || bottom > lines || right < left || bottom < top) {
+    return;
+  }
+  left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+  column_ = left, line_ = top;
+}
+
+void Screen::clear_window() {
+  for (int line = top_; line <= bottom_; ++line) {
+    for (int column = left_; column <= right_; ++column) cell(line, column) = Cell{};
+    repair(line);
+  }
+  column_ = left_, line_ = top_;
+}
+
+void Screen::clear_all() {
+  for (auto& row : cells_) row.fill(Cell{});
+  column_ = left_, line_ = top_;
+}
+
+void Screen::reset() {
+  left_ = 1, top_ = 1, right_ = columns, bottom_ = lines;
+  pending_lead_ = -1;
+  clear_all();
+}
+
 const Cell& Screen::at(int line, int column) const { return cells_[line - 1][column - 1]; }
-std::string Screen::line_utf8(int) const { return {}; }
+
+void Screen::write(std::string_view bytes) {
+  for (char ch : bytes) {
+    uint8_t b = static_cast<uint8_t>(ch);
+    if (pending_lead_ >= 0) {
+      uint8_t lead = static_cast<uint8_t>(pending_lead_);
+      pending_lead_ = -1;
+      if (sjis::is_trail_byte(b)) {
+        put(lead, b, sjis::cells_of(lead, b));
+        continue;
+      }
+      put(lead, 0, 1);  // a lead byte without its second byte stands alone
+    }
+    switch (b) {
+      case kLf:
+        advance_line();
+        break;
+      case kCr:
+        column_ = left_;
+        break;
+      case kBel:
+        ++bells_;
+        break;
+      case kBs:
+        if (column_ > left_) --column_;
+        break;
+      case kTab: {
+        int stop = left_ + ((column_ - left_) / kTabWidth + 1) * kTabWidth;
+        column_ = stop <= right_ ? stop : right_;
+        break;
+      }
+      default:
+        if (sjis::is_lead_byte(b)) {
+          pending_lead_ = b;
+        } else {
+          put(b, 0, 1);
+        }
+    }
+  }
+}
+
+void Screen::put(uint8_t lead, uint8_t trail, int cells) {
+  if (cells == 2 && column_ == right_) {
+    if (left_ == right_) {  // a one-column window can hold no two-cell character
+      blank(line_, column_);
+      advance_line();
+      return;
+    }
+    column_ = left_;
+    advance_line();
+  }
+  blank(line_, column_);
+  if (cells == 2) {
+    blank(line_, column_ + 1);
+    cell(line_, column_) = Cell{lead, trail, Cell::left_half};
+    cell(line_, column_ + 1) = Cell{lead, trail, Cell::right_half};
+  } else {
+    cell(line_, column_) = Cell{lead, trail, Cell::single};
+  }
+  column_ += cells;
+  if (column_ > right_) {
+    column_ = left_;
+    advance_line();
+  }
+}
+
+void Screen::advance_line() {
+  if (line_ < bottom_) {
+    ++line_;
+  } else {
+    scroll_up();
+  }
+}
+
+void Screen::scroll_up() {
+  for (int line = top_; line < bottom_; ++line) {
+    for (int column = left_; column <= right_; ++column) cell(line, column) = cell(line + 1, column);
+    repair(line);
+  }
+  for (int column = left_; column <= right_; ++column) cell(bottom_, column) = Cell{};
+  repair(bottom_);
+}
+
+void Screen::blank(int line, int column) {
+  Cell& target = cell(line, column);
+  if (target.kind == Cell::left_half && column < columns) cell(line, column + 1) = Cell{};
+  if (target.kind == Cell::right_half && column > 1) cell(line, column - 1) = Cell{};
+  target = Cell{};
+}
+
+// A window narrower than the screen moves or clears only part of a line, so
+// a two-cell character across its edge can lose one half.
+void Screen::repair(int line) {
+  auto& row = cells_[line - 1];
+  for (int i = 0; i < columns; ++i) {
+    bool paired_right = i + 1 < columns && row[i + 1].kind == Cell::right_half &&
+                        row[i + 1].lead == row[i].lead && row[i + 1].trail == row[i].trail;
+    if (row[i].kind == Cell::left_half) {
+      if (paired_right) {
+        ++i;
+      } else {
+        row[i] = Cell{};
+      }
+    } else if (row[i].kind == Cell::right_half) {
+      row[i] = Cell{};
+    }
+  }
+}
+
+std::string Screen::line_utf8(int line) const {
+  std::string out;
+  for (const Cell& c : cells_[line - 1]) {
+    if (c.kind == Cell::right_half) continue;
+    out += sjis::char_utf8(c.lead, c.trail);
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -39,6 +39,15 @@ class Screen {
   // next stop of 8 from the left column, double-byte characters in two cells
   // (one for the one-cell graphics) never split at the right edge, wrapping
   // and scrolling the window. A lead byte at the end waits for the next call.
+  // In detail: writing the window's right column moves the cursor at once to
+  // the left column of the next line (scrolling when that was the bottom
+  // line); a two-cell character met in the right column first moves the
+  // cursor so, leaving that cell as it was; LF on the bottom line scrolls;
+  // BS stops at the left column and erases nothing; a TAB with no stop left
+  // on the line goes to the right column; a lead byte followed by a byte that
+  // cannot follow it takes one cell of its own; every other byte, control
+  // bytes included, takes one cell. A character written over half of a
+  // two-cell character blanks the other half.
   void write(std::string_view bytes);
 
   int cursor_column() const { return column_; }  // 1-based
@@ -46,16 +55,36 @@ class Screen {
   const Cell& at(int line, int column) const;    // 1-based
   int bells() const { return bells_; }
 
-  // One line of the model as UTF-8 text, 80 cells wide, for tests and tools.
+  // Clears the whole screen whatever the window, cursor to the window's top
+  // left: the console's own "\x1b[2J" and "\x1b*".
+  void clear_all();
+
+  int window_left() const { return left_; }
+  int window_top() const { return top_; }
+  int window_right() const { return right_; }
+  int window_bottom() const { return bottom_; }
+
+  // One line of the model as UTF-8 text, for tests and tools: each character
+  // once, as sjis::char_utf8 gives it (a double-byte character once for its
+  // two cells, a box character as its U+2500+n, never the terminal's pairs or
+  // padding, U+FFFD where a character has no Unicode counterpart), blanks
+  // kept to the end, so that the line always covers all 80 cells.
+  // REQUIRES: 1 <= line <= 25.
   std::string line_utf8(int line) const;
 
  private:
-  // ... implementation state
+  void put(uint8_t lead, uint8_t trail, int cells);
+  void advance_line();   // to the next line, scrolling at the window's bottom
+  void scroll_up();
+  void blank(int line, int column);  // one cell, unpairing what it cut
+  void repair(int line);             // drops halves left without their other half
+  Cell& cell(int line, int column) { return cells_[line - 1][column - 1]; }
+
   std::array<std::array<Cell, columns>, lines> cells_;
   int left_ = 1, top_ = 1, right_ = columns, bottom_ = lines;
   int column_ = 1, line_ = 1;
   int bells_ = 0;
-  int pending_lead_ = -1;
+  int pending_lead_ = -1;  // a lead byte waiting for its second byte
 };
 
 }  // namespace platform

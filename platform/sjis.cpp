@@ -1,15 +1,334 @@
-// Placeholder until the real module lands.
+// Shift-JIS decoding through one table built at first use, glyphs of the
+// right terminal width, and the conversion of outside text to Shift-JIS.
 #include "platform/sjis.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sjis_table.h"
+
 namespace platform::sjis {
-bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-int cells_of(uint8_t lead, uint8_t trail) {
-  return (lead == 0x85 || (lead == 0x86 && trail < 0x9F)) ? 1 : 2;
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kOneCellStandIn = "?";
+constexpr std::string_view kTwoCellStandIn = "\xef\xbc\x9f";  // U+FF1F ？
+
+// The PC-98 box row: 0x86 0xA2+n is U+2500+n.
+constexpr uint8_t kBoxLead = 0x86;
+constexpr uint8_t kBoxFirstTrail = 0xA2;
+constexpr char32_t kBoxFirst = 0x2500;
+constexpr char32_t kBoxLast = kBoxFirst + (0xFC - kBoxFirstTrail);  // U+255A
+
+// Half-width katakana: the single bytes 0xA1..0xDF are U+FF61..U+FF9F.
+constexpr uint8_t kKanaFirst = 0xA1;
+constexpr uint8_t kKanaLast = 0xDF;
+constexpr char32_t kKanaBase = 0xFF61;
+
+constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);  // 60
+constexpr int kTrailCount = 0xFC - 0x40 + 1;                       // 189, 0x7F unused
+
+int lead_index(uint8_t lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
+
+bool is_private_use(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+
+bool is_one_cell_graphic(uint8_t lead, uint8_t trail) {
+  return lead == 0x85 || (lead == 0x86 && trail < 0x9F);
 }
-std::string glyph_utf8(uint8_t, uint8_t, AmbiguousWidth) { return "?"; }
-std::string to_utf8(std::string_view text, AmbiguousWidth) { return std::string(text); }
-std::string StreamDecoder::feed(std::string_view piece) { return std::string(piece); }
-std::optional<std::string> from_utf8(std::string_view text) { return std::string(text); }
-std::string from_locale(std::string_view text) { return std::string(text); }
-bool locale_is_utf8() { return true; }
+
+// Every double-byte code of code page 932 as iconv decodes it, 0 where it has
+// no character. Built once; a converter that cannot be opened leaves only
+// our own PC-98 rows.
+class DecodeTable {
+ public:
+  DecodeTable() {
+    codes_.fill(0);
+    iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!is_lead_byte(static_cast<uint8_t>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!is_trail_byte(static_cast<uint8_t>(trail))) continue;
+        slot(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)) = convert(cd, lead, trail);
+      }
+    }
+    iconv_close(cd);
+  }
+
+  char32_t at(uint8_t lead, uint8_t trail) const {
+    return codes_[static_cast<size_t>(lead_index(lead) * kTrailCount + (trail - 0x40))];
+  }
+
+ private:
+  char32_t& slot(uint8_t lead, uint8_t trail) {
+    return codes_[static_cast<size_t>(lead_index(lead) * kTrailCount + (trail - 0x40))];
+  }
+
+  static char32_t convert(iconv_t cd, int lead, int trail) {
+    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    unsigned char out[8] = {};
+    char* in_ptr = in;
+    char* out_ptr = reinterpret_cast<char*>(out);
+    size_t in_left = sizeof in;
+    size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) return 0;
+    if (in_left != 0 || sizeof out - out_left != 4) return 0;  // one character, no more
+    char32_t c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    return is_private_use(c) ? 0 : c;
+  }
+
+  std::array<char32_t, static_cast<size_t>(kLeadCount * kTrailCount)> codes_;
+};
+
+const DecodeTable& decode_table() {
+  static const DecodeTable table;
+  return table;
+}
+
+// Code page 932 holds some characters twice or three times; the reverse
+// direction prefers JIS X 0208, then the NEC row 13 (lead 0x87), then the
+// IBM extension (0xFA..0xFC), then the NEC-selected copy of it (0xED, 0xEE).
+int preference(int lead) {
+  if (lead == 0x87) return 1;
+  if (lead >= 0xFA) return 2;
+  if (lead == 0xED || lead == 0xEE) return 3;
+  return 0;
+}
+
+const std::unordered_map<char32_t, uint16_t>& encode_table() {
+  static const std::unordered_map<char32_t, uint16_t> table = [] {
+    std::unordered_map<char32_t, uint16_t> codes;
+    const DecodeTable& decoded = decode_table();
+    for (int rank = 0; rank <= 3; ++rank) {
+      for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!is_lead_byte(static_cast<uint8_t>(lead)) || preference(lead) != rank) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+          if (!is_trail_byte(static_cast<uint8_t>(trail))) continue;
+          char32_t c = decoded.at(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+          if (c != 0) codes.emplace(c, static_cast<uint16_t>(lead << 8 | trail));
+        }
+      }
+    }
+    return codes;
+  }();
+  return table;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// One UTF-8 sequence from the front of text: the character and its length,
+// or length 0 when the bytes there are not a valid (shortest-form) sequence.
+struct Utf8Char {
+  char32_t value;
+  size_t length;
+};
+Utf8Char next_utf8(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  uint8_t first = byte(0);
+  if (first < 0x80) return {first, 1};
+  size_t length;
+  char32_t value;
+  char32_t minimum;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2, value = first & 0x1Fu, minimum = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3, value = first & 0x0Fu, minimum = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4, value = first & 0x07u, minimum = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (text.size() < length) return {0, 0};
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+    value = value << 6 | (byte(i) & 0x3Fu);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
+  return {value, length};
+}
+
+// Shift-JIS bytes of one character, or empty when Shift-JIS cannot hold it.
+std::string encode(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c >= kKanaBase && c <= kKanaBase + (kKanaLast - kKanaFirst)) {
+    return std::string(1, static_cast<char>(kKanaFirst + (c - kKanaBase)));
+  }
+  if (c >= kBoxFirst && c <= kBoxLast) {
+    return {static_cast<char>(kBoxLead), static_cast<char>(kBoxFirstTrail + (c - kBoxFirst))};
+  }
+  const auto& table = encode_table();
+  auto it = table.find(c);
+  if (it == table.end()) return {};
+  return {static_cast<char>(it->second >> 8), static_cast<char>(it->second & 0xFF)};
+}
+
+bool codeset_is(const char* const* names) {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return false;
+  for (; *names != nullptr; ++names) {
+    if (strcasecmp(codeset, *names) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+bool is_trail_byte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+int cells_of(uint8_t lead, uint8_t trail) { return is_one_cell_graphic(lead, trail) ? 1 : 2; }
+
+char32_t decode(uint8_t lead, uint8_t trail) {
+  if (trail == 0) {
+    if (lead < 0x80) return lead;
+    if (lead >= kKanaFirst && lead <= kKanaLast) return kKanaBase + (lead - kKanaFirst);
+    return 0;
+  }
+  if (!is_lead_byte(lead) || !is_trail_byte(trail)) return 0;
+  if (lead == kBoxLead && trail >= kBoxFirstTrail) return kBoxFirst + (trail - kBoxFirstTrail);
+  if (is_one_cell_graphic(lead, trail)) return 0;
+  return decode_table().at(lead, trail);
+}
+
+std::string char_utf8(uint8_t lead, uint8_t trail) {
+  char32_t c = decode(lead, trail);
+  std::string out;
+  append_utf8(out, c != 0 || (trail == 0 && lead == 0) ? c : kReplacement);
+  return out;
+}
+
+std::string glyph_utf8(uint8_t lead, uint8_t trail, AmbiguousWidth width) {
+  if (trail == 0) {
+    char32_t c = decode(lead, 0);
+    if (c == 0 && lead != 0) return std::string(kOneCellStandIn);
+    std::string out;
+    append_utf8(out, c);
+    return out;
+  }
+  if (cells_of(lead, trail) == 1) return std::string(kOneCellStandIn);
+  char32_t c = decode(lead, trail);
+  if (c == 0) return std::string(kTwoCellStandIn);
+  std::string out;
+  append_utf8(out, c);
+  table::TerminalWidth drawn = table::terminal_width(c);
+  bool two_columns = drawn == table::TerminalWidth::wide ||
+                     (drawn == table::TerminalWidth::ambiguous && width == AmbiguousWidth::wide);
+  if (!two_columns) {
+    append_utf8(out, table::is_box_drawing(c) ? table::box_right_arm(c) : U' ');
+  }
+  return out;
+}
+
+std::string glyph_left_column_utf8(uint8_t lead, uint8_t trail, AmbiguousWidth width) {
+  char32_t c = decode(lead, trail);
+  if (c == 0 || cells_of(lead, trail) == 1) return std::string(kOneCellStandIn);
+  table::TerminalWidth drawn = table::terminal_width(c);
+  if (drawn == table::TerminalWidth::wide ||
+      (drawn == table::TerminalWidth::ambiguous && width == AmbiguousWidth::wide)) {
+    return " ";
+  }
+  std::string out;
+  append_utf8(out, c);
+  return out;
+}
+
+std::string to_utf8(std::string_view text, AmbiguousWidth width) {
+  StreamDecoder decoder(width);
+  return decoder.feed(text);  // a lead byte left at the end is dropped
+}
+
+std::string StreamDecoder::feed(std::string_view piece) {
+  std::string out;
+  out.reserve(piece.size() * 2);
+  for (char ch : piece) {
+    uint8_t b = static_cast<uint8_t>(ch);
+    if (pending_ >= 0) {
+      uint8_t lead = static_cast<uint8_t>(pending_);
+      pending_ = -1;
+      if (is_trail_byte(b)) {
+        out += glyph_utf8(lead, b, width_);
+        continue;
+      }
+      out += kOneCellStandIn;  // a lead byte that nothing can follow; b stands alone
+    }
+    if (is_lead_byte(b)) {
+      pending_ = b;
+    } else {
+      out += glyph_utf8(b, 0, width_);
+    }
+  }
+  return out;
+}
+
+std::string StreamDecoder::finish() {
+  if (pending_ < 0) return {};
+  pending_ = -1;
+  return std::string(kOneCellStandIn);
+}
+
+std::optional<std::string> from_utf8(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    Utf8Char c = next_utf8(text);
+    if (c.length == 0) return std::nullopt;
+    std::string bytes = encode(c.value);
+    if (bytes.empty()) return std::nullopt;
+    out += bytes;
+    text.remove_prefix(c.length);
+  }
+  return out;
+}
+
+std::string from_locale(std::string_view text) {
+  if (!locale_is_utf8()) return std::string(text);
+  std::string out;
+  while (!text.empty()) {
+    Utf8Char c = next_utf8(text);
+    if (c.length == 0) {
+      out += '?';
+      text.remove_prefix(1);
+      continue;
+    }
+    std::string bytes = encode(c.value);
+    out += bytes.empty() ? std::string("?") : bytes;
+    text.remove_prefix(c.length);
+  }
+  return out;
+}
+
+bool locale_is_utf8() {
+  static const char* const names[] = {"UTF-8", "UTF8", nullptr};
+  return codeset_is(names);
+}
+
+bool locale_is_shift_jis() {
+  static const char* const names[] = {"SHIFT_JIS", "SHIFT-JIS", "SJIS",       "CP932",
+                                      "WINDOWS-31J", "MS_KANJI", "SHIFT_JISX0213", nullptr};
+  return codeset_is(names);
+}
+
 }  // namespace platform::sjis

@@ -1,0 +1,266 @@
+#include "platform/sjis.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cwchar>
+#include <string>
+
+namespace platform::sjis {
+namespace {
+
+using W = AmbiguousWidth;
+
+// Columns a UTF-8 string takes on a terminal that draws ambiguous characters
+// one column wide, counted by the C library's own width table.
+int narrow_columns(const std::string& utf8) {
+  static locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  locale_t previous = uselocale(utf8_locale);
+  std::mbstate_t state{};
+  int columns = 0;
+  const char* p = utf8.data();
+  const char* end = p + utf8.size();
+  while (p < end) {
+    wchar_t wc;
+    size_t n = std::mbrtowc(&wc, p, static_cast<size_t>(end - p), &state);
+    if (n == 0 || n > static_cast<size_t>(end - p)) {
+      columns = -1000;
+      break;
+    }
+    columns += wcwidth(wc);
+    p += n;
+  }
+  uselocale(previous);
+  return columns;
+}
+
+// Switches LC_CTYPE for one test and puts it back.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* name) : saved_(setlocale(LC_CTYPE, nullptr)) {
+    setlocale(LC_CTYPE, name);
+  }
+  ~ScopedLocale() { setlocale(LC_CTYPE, saved_.c_str()); }
+
+ private:
+  std::string saved_;
+};
+
+TEST(Sjis, byte_classes) {
+  EXPECT_TRUE(is_lead_byte(0x81));
+  EXPECT_TRUE(is_lead_byte(0x9F));
+  EXPECT_TRUE(is_lead_byte(0xE0));
+  EXPECT_TRUE(is_lead_byte(0xFC));
+  EXPECT_FALSE(is_lead_byte(0x80));
+  EXPECT_FALSE(is_lead_byte(0xA0));
+  EXPECT_FALSE(is_lead_byte(0xB1));  // half-width katakana
+  EXPECT_FALSE(is_lead_byte(0xFD));
+  EXPECT_TRUE(is_trail_byte(0x40));
+  EXPECT_TRUE(is_trail_byte(0x5C));
+  EXPECT_FALSE(is_trail_byte(0x7F));
+  EXPECT_FALSE(is_trail_byte(0x3F));
+  EXPECT_FALSE(is_trail_byte(0xFD));
+  EXPECT_EQ(cells_of(0x85, 0x40), 1);
+  EXPECT_EQ(cells_of(0x85, 0xFC), 1);
+  EXPECT_EQ(cells_of(0x86, 0x9E), 1);
+  EXPECT_EQ(cells_of(0x86, 0x9F), 2);
+  EXPECT_EQ(cells_of(0x86, 0xA2), 2);
+  EXPECT_EQ(cells_of(0x91, 0x8D), 2);
+}
+
+struct GlyphCase {
+  const char* label;
+  uint8_t lead, trail;
+  const char* narrow;
+  const char* wide;
+  const char* plain;  // char_utf8
+};
+
+TEST(Sjis, glyphs_of_the_characters_the_programs_show) {
+  const GlyphCase cases[] = {
+      {"light horizontal", 0x86, 0xA2, "──", "─", "─"},
+      {"heavy horizontal", 0x86, 0xA3, "━━", "━", "━"},
+      {"light vertical", 0x86, 0xA4, "│ ", "│", "│"},
+      {"heavy vertical", 0x86, 0xA5, "┃ ", "┃", "┃"},
+      {"dashed light", 0x86, 0xAA, "┈┈", "┈", "┈"},
+      {"heavy down and right", 0x86, 0xB1, "┏━", "┏", "┏"},
+      {"heavy down and left", 0x86, 0xB5, "┓ ", "┓", "┓"},
+      {"heavy up and right", 0x86, 0xB9, "┗━", "┗", "┗"},
+      {"heavy up and left", 0x86, 0xBD, "┛ ", "┛", "┛"},
+      {"heavy vertical light right", 0x86, 0xC2, "┠─", "┠", "┠"},
+      {"heavy vertical and right", 0x86, 0xC5, "┣━", "┣", "┣"},
+      {"heavy vertical light left", 0x86, 0xCA, "┨ ", "┨", "┨"},
+      {"heavy vertical and left", 0x86, 0xCD, "┫ ", "┫", "┫"},
+      {"down light horizontal heavy", 0x86, 0xD1, "┯━", "┯", "┯"},
+      {"up light horizontal heavy", 0x86, 0xD9, "┷━", "┷", "┷"},
+      {"light cross", 0x86, 0xDE, "┼─", "┼", "┼"},
+      {"light vertical heavy horizontal", 0x86, 0xE1, "┿━", "┿", "┿"},
+      {"heavy cross, end of the classic set", 0x86, 0xED, "╋━", "╋", "╋"},
+      {"neutral dashed: one column in both modes", 0x86, 0xEE, "╌╌", "╌╌", "╌"},
+      {"double down and right", 0x86, 0xF6, "╔═", "╔", "╔"},
+      {"up arrow", 0x81, 0xAA, "↑ ", "↑", "↑"},
+      {"down arrow", 0x81, 0xAB, "↓ ", "↓", "↓"},
+      {"wave dash is fullwidth", 0x81, 0x60, "～", "～", "～"},
+      {"kanji", 0x91, 0x8D, "総", "総", "総"},
+      {"kanji with trail 0x5C", 0x95, 0x5C, "表", "表", "表"},
+      {"hiragana", 0x82, 0xA0, "あ", "あ", "あ"},
+      {"katakana", 0x83, 0x74, "フ", "フ", "フ"},
+      {"ambiguous circle", 0x81, 0x9B, "○ ", "○", "○"},
+      {"NEC row 13", 0x87, 0x40, "① ", "①", "①"},
+      {"IBM extension", 0xFA, 0x5C, "纊", "纊", "纊"},
+      {"JIS row 8 box", 0x84, 0x9F, "──", "─", "─"},
+      {"one-cell graphic 0x85", 0x85, 0x40, "?", "?", "\xef\xbf\xbd"},
+      {"one-cell graphic 0x86", 0x86, 0x50, "?", "?", "\xef\xbf\xbd"},
+      {"two-cell code without a character", 0x86, 0xA0, "？", "？", "\xef\xbf\xbd"},
+      {"user-defined character", 0xF0, 0x40, "？", "？", "\xef\xbf\xbd"},
+      {"undefined row", 0xEB, 0x40, "？", "？", "\xef\xbf\xbd"},
+      {"ASCII", 'A', 0, "A", "A", "A"},
+      {"backslash stays ASCII", 0x5C, 0, "\\", "\\", "\\"},
+      {"half-width katakana", 0xB1, 0, "ｱ", "ｱ", "ｱ"},
+      {"half-width first", 0xA1, 0, "｡", "｡", "｡"},
+      {"single 0x80", 0x80, 0, "?", "?", "\xef\xbf\xbd"},
+      {"single 0xA0", 0xA0, 0, "?", "?", "\xef\xbf\xbd"},
+      {"single 0xFD", 0xFD, 0, "?", "?", "\xef\xbf\xbd"},
+      {"control byte", 0x1B, 0, "\x1b", "\x1b", "\x1b"},
+  };
+  for (const GlyphCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(glyph_utf8(c.lead, c.trail, W::narrow), c.narrow);
+    EXPECT_EQ(glyph_utf8(c.lead, c.trail, W::wide), c.wide);
+    EXPECT_EQ(char_utf8(c.lead, c.trail), c.plain);
+  }
+}
+
+TEST(Sjis, every_narrow_glyph_takes_as_many_columns_as_cells) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!is_lead_byte(static_cast<uint8_t>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!is_trail_byte(static_cast<uint8_t>(trail))) continue;
+      auto l = static_cast<uint8_t>(lead), t = static_cast<uint8_t>(trail);
+      std::string glyph = glyph_utf8(l, t, W::narrow);
+      ASSERT_EQ(narrow_columns(glyph), cells_of(l, t)) << std::hex << lead << trail << " " << glyph;
+    }
+  }
+  for (int b = 0x20; b <= 0xFF; ++b) {
+    if (b == 0x7F || is_lead_byte(static_cast<uint8_t>(b))) continue;
+    ASSERT_EQ(narrow_columns(glyph_utf8(static_cast<uint8_t>(b), 0, W::narrow)), 1) << b;
+  }
+}
+
+TEST(Sjis, left_column_of_a_glyph_at_the_terminal_edge) {
+  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xB1, W::narrow), "┏");
+  EXPECT_EQ(glyph_left_column_utf8(0x81, 0xAA, W::narrow), "↑");
+  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xB1, W::wide), " ");
+  EXPECT_EQ(glyph_left_column_utf8(0x91, 0x8D, W::narrow), " ");
+  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xEE, W::wide), "╌");
+}
+
+struct TextCase {
+  const char* label;
+  std::string sjis;
+  std::string narrow;
+};
+
+TEST(Sjis, text_to_utf8) {
+  const TextCase cases[] = {
+      {"mixed line", "  \x86\xa5 \x91\x8d  \x8c\x76 \x86\xa4", "  ┃  総  計 │ "},
+      {"controls and escapes pass", "\x1b[2J\n\r\a\b\t", "\x1b[2J\n\r\a\b\t"},
+      {"lead byte before a byte that cannot follow it", "\x81 x", "? x"},
+      {"lead byte before a control", "\x91\n", "?\n"},
+      {"lead byte at the end is dropped", "ab\x91", "ab"},
+      {"invalid single bytes", "\x80\xa0\xfd\xfe\xff", "?????"},
+      {"half-width kana", "\xb1\xb2\xdf", "ｱｲﾟ"},
+      {"arrows in the key help", "[\x81\xaa] [\x81\xab]", "[↑ ] [↓ ]"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(to_utf8(c.sjis, W::narrow), c.narrow);
+  }
+  EXPECT_EQ(to_utf8("\x86\xb1\x86\xa3\x81\xaa", W::wide), "┏━↑");
+}
+
+TEST(Sjis, stream_decoder_holds_a_lead_byte_between_pieces) {
+  StreamDecoder decoder(W::narrow);
+  EXPECT_EQ(decoder.feed("a\x91"), "a");
+  EXPECT_EQ(decoder.feed("\x8d\x86"), "総");
+  EXPECT_EQ(decoder.feed("\xb1"), "┏━");
+  decoder.set_width(W::wide);
+  EXPECT_EQ(decoder.feed("\x86\xb1"), "┏");
+  EXPECT_EQ(decoder.feed("\x91"), "");
+  EXPECT_EQ(decoder.finish(), "?");
+  EXPECT_EQ(decoder.finish(), "");
+}
+
+struct EncodeCase {
+  const char* label;
+  std::string utf8;
+  std::string sjis;
+};
+
+TEST(Sjis, utf8_to_sjis) {
+  const EncodeCase cases[] = {
+      {"ASCII", "tovix.ini", "tovix.ini"},
+      {"kanji", "総計", "\x91\x8d\x8c\x76"},
+      {"box characters go to the PC-98 row", "┏━┓", "\x86\xb1\x86\xa3\x86\xb5"},
+      {"last of the box row", "╚", "\x86\xfc"},
+      {"half-width katakana", "ｱ", "\xb1"},
+      {"wave dash", "～", "\x81\x60"},
+      {"arrows", "↑↓", "\x81\xaa\x81\xab"},
+      {"duplicate: JIS X 0208 before NEC row 13", "∵", "\x81\xe6"},
+      {"duplicate: NEC row 13 before IBM", "Ⅰ", "\x87\x54"},
+      {"duplicate: IBM before NEC-selected IBM", "ⅰ", "\xfa\x40"},
+      {"duplicate: not sign", "￢", "\x81\xca"},
+  };
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(from_utf8(c.utf8), std::optional<std::string>(c.sjis));
+  }
+  const EncodeCase failures[] = {
+      {"accented letter", "caf\xc3\xa9", ""},
+      {"emoji", "\xf0\x9f\x98\x80", ""},
+      {"box character past the PC-98 row", "╛", ""},
+      {"truncated sequence", "\xe7\xb7", ""},
+      {"overlong slash", "\xc0\xaf", ""},
+      {"surrogate", "\xed\xa0\x80", ""},
+      {"stray continuation byte", "\x80", ""},
+  };
+  for (const EncodeCase& c : failures) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(from_utf8(c.utf8), std::nullopt);
+  }
+}
+
+TEST(Sjis, every_character_survives_a_round_trip) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!is_lead_byte(static_cast<uint8_t>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      auto l = static_cast<uint8_t>(lead), t = static_cast<uint8_t>(trail);
+      if (!is_trail_byte(t) || decode(l, t) == 0) continue;
+      std::optional<std::string> back = from_utf8(char_utf8(l, t));
+      ASSERT_TRUE(back.has_value()) << std::hex << lead << trail;
+      ASSERT_EQ(back->size(), 2u);
+      EXPECT_EQ(decode(static_cast<uint8_t>((*back)[0]), static_cast<uint8_t>((*back)[1])),
+                decode(l, t));
+    }
+  }
+}
+
+TEST(Sjis, from_locale_converts_only_in_a_utf8_locale) {
+  {
+    ScopedLocale utf8("C.UTF-8");
+    ASSERT_TRUE(locale_is_utf8());
+    EXPECT_FALSE(locale_is_shift_jis());
+    EXPECT_EQ(from_locale("1998.tbl"), "1998.tbl");
+    EXPECT_EQ(from_locale("総計.tqv"), "\x91\x8d\x8c\x76.tqv");
+    EXPECT_EQ(from_locale("caf\xc3\xa9-\xf0\x9f\x98\x80"), "caf?-?");
+    EXPECT_EQ(from_locale("a\xff" "b"), "a?b");
+  }
+  {
+    ScopedLocale plain("C");
+    EXPECT_FALSE(locale_is_utf8());
+    EXPECT_EQ(from_locale("caf\xc3\xa9\xff"), "caf\xc3\xa9\xff");
+  }
+}
+
+}  // namespace
+}  // namespace platform::sjis
