@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,31 +27,12 @@ std::string read_all(int fd) {
   }
 }
 
-// Fills the current directory's filesystem to the last byte.
-void fill_up() {
-  const int fd = open("filler", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char block[512] = {};
-  while (fd >= 0 && write(fd, block, sizeof block) > 0) {
-  }
-  while (fd >= 0 && write(fd, block, 1) > 0) {
-  }
-  if (fd >= 0) close(fd);
-}
-
 [[noreturn]] void child(const ProgramRun& run, int in_fd, int out_fd, int err_fd) {
   setsid();  // no controlling terminal
   dup2(in_fd, 0);
   dup2(out_fd, 1);
   dup2(err_fd, 2);
-  if (run.full_tmpfs_bytes > 0) {
-    const std::string size = "size=" + std::to_string(run.full_tmpfs_bytes);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tovix-test", run.working_dir.c_str(), "tmpfs", 0, size.c_str()) != 0) {
-      _exit(200);
-    }
-  }
   if (chdir(run.working_dir.c_str()) != 0) _exit(201);
-  if (run.full_tmpfs_bytes > 0) fill_up();
   if (run.file_size_limit >= 0) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit = {static_cast<rlim_t>(run.file_size_limit),
@@ -104,7 +83,6 @@ ProgramResult run_setup_program(const ProgramRun& run) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (run.full_tmpfs_bytes > 0 && result.status == 200) result.status = -2;
   return result;
 }
 

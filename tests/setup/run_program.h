@@ -13,14 +13,10 @@ struct ProgramRun {
   std::string input;           // all of standard input, then its end
   int as_uid = -1;             // drop to this uid and gid before exec (-1: stay)
   long file_size_limit = -1;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored (-1: none)
-  // Before exec, in a mount namespace of its own: a tmpfs of this many bytes
-  // on working_dir, filled up (0: none). The run is skipped (status -2) where
-  // namespaces cannot be had.
-  long full_tmpfs_bytes = 0;
 };
 
 struct ProgramResult {
-  int status = -1;  // exit status, or 128 + signal, or -2 when it could not be set up
+  int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
 };
