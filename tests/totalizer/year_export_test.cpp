@@ -1,0 +1,172 @@
+// The table file of the p key: its bytes, its name, its replacement and
+// what happens when it cannot be written.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_replace.h"
+#include "year_view_scenarios.h"
+
+namespace {
+
+using year_view_test::Scenario;
+
+// "ファイル出力できません: " as the program writes it.
+const std::string EXPORT_FAILED =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x8f\x6f\x97\xcd\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1: ";
+
+const Scenario& scenario_named(const std::string& name) {
+  for (const Scenario& scenario : year_view_test::scenarios())
+    if (scenario.name == name) return scenario;
+  ADD_FAILURE() << "no scenario " << name;
+  return year_view_test::scenarios().front();
+}
+
+// Each test runs in a fresh directory of its own, the current directory.
+class YearExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/year_export_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    ::chmod(dir_.c_str(), 0700);
+    std::filesystem::remove_all(dir_);
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string dir_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(YearExport, each_view_writes_its_named_file_byte_for_byte) {
+  struct Case {
+    const char* scenario;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"latest_year", "2024.tbl"},
+      {"undated", "unknown.tbl"},
+      {"seven_digits", "2021.tbl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const Scenario& scenario = scenario_named(c.scenario);
+    year_view_test::load(scenario);
+    export_year_table(year_view_test::undated_flag(scenario), scenario.position);
+    std::string written = year_view_test::read_file(c.file);
+    EXPECT_EQ(written,
+              year_view_test::read_file(year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 22);
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+  }
+}
+
+TEST_F(YearExport, the_file_holds_the_screen_table_without_key_help_with_cr_lf) {
+  // Same numbers and the same bars cell for cell, in every view.
+  for (const Scenario& scenario : year_view_test::scenarios()) {
+    SCOPED_TRACE(scenario.name);
+    year_view_test::load(scenario);
+    YearTableView view = year_table_view(year_view_test::undated_flag(scenario), scenario.position);
+    std::string expected;
+    for (std::string line : year_table_lines(view, "\n\r")) {
+      line.replace(line.size() - 2, 2, "\r\n");
+      expected += line;
+    }
+    EXPECT_EQ(year_table_file_image(view), expected);
+  }
+}
+
+TEST_F(YearExport, p_on_two_years_leaves_two_files) {
+  const Scenario& scenario = scenario_named("latest_year");
+  year_view_test::load(scenario);
+  export_year_table(0, 3);
+  month_slots = MonthSlots{};
+  fill_month_slots(2);
+  export_year_table(0, 2);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"2023.tbl", "2024.tbl"}));
+  EXPECT_NE(year_view_test::read_file("2023.tbl"), year_view_test::read_file("2024.tbl"));
+}
+
+TEST_F(YearExport, p_twice_replaces_the_first_table) {
+  const Scenario& scenario = scenario_named("latest_year");
+  year_view_test::load(scenario);
+  export_year_table(0, 3);
+  std::string first = year_view_test::read_file("2024.tbl");
+  month_slots.month_amount[0] = 1234567;  // a wider line: the file grows
+  export_year_table(0, 3);
+  std::string second = year_view_test::read_file("2024.tbl");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, year_table_file_image(year_table_view(0, 3)));
+  EXPECT_EQ(entries(), std::vector<std::string>{"2024.tbl"});
+}
+
+TEST_F(YearExport, a_failed_write_keeps_the_old_table_and_is_reported) {
+  std::ofstream("2024.tbl", std::ios::binary) << "old table\r\n";
+  year_view_test::load(scenario_named("latest_year"));
+  platform::fail_next_replace(platform::ReplaceStep::write, ENOSPC);
+  export_year_table(0, 3);
+  EXPECT_EQ(year_view_test::read_file("2024.tbl"), "old table\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"2024.tbl"});
+
+  // Standard error is not a terminal here, so the notice goes there too.
+  testing::internal::CaptureStderr();
+  report_export_failure();
+  report_export_failure();  // told once: a second call has nothing to say
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told, EXPORT_FAILED + "2024.tbl: " + std::strerror(ENOSPC) + "\n");
+
+  // A later export succeeds and is not reported.
+  export_year_table(0, 3);
+  EXPECT_EQ(year_view_test::read_file("2024.tbl"), year_table_file_image(year_table_view(0, 3)));
+  testing::internal::CaptureStderr();
+  report_export_failure();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(YearExport, an_export_into_a_directory_it_cannot_write_leaves_nothing) {
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  std::string told_path = dir_ + ".stderr";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    FILE* told = std::fopen(told_path.c_str(), "w");
+    if (!told || ::dup2(fileno(told), STDERR_FILENO) < 0) _exit(98);
+    // Mode bits do not stop root: run as an ordinary user.
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                             ::setuid(65534) != 0))
+      _exit(99);
+    year_view_test::load(scenario_named("undated"));
+    export_year_table(1, 0);
+    report_export_failure();
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(year_view_test::read_file(told_path),
+            EXPORT_FAILED + "unknown.tbl: " + std::strerror(EACCES) + "\n");
+  std::filesystem::remove(told_path);
+}
+
+}  // namespace
