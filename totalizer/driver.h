@@ -1,13 +1,30 @@
-// The whole life of one tqvtotal run: title, loading, display, exit status.
+// The whole life of one tqvtotal run: title, loading, display, exit status,
+// and the one fatal path of the program.
 #ifndef TOTALIZER_DRIVER_H_
 #define TOTALIZER_DRIVER_H_
 
 #include <cstdint>
+#include <string>
 
 // Grand total of books: the sum of the header record counts of every file.
 extern uint32_t records_total;
 
 // Runs the program; returns 0 after the browser, or ends through fail (255).
+// argv[1] .. argv[argc - 1] are the catalogue names, wildcards expanded.
 int run_totalizer(int argc, char** argv);
+
+// Appends extension to name unless a '.' stands among the last four
+// characters of name (anywhere in a name shorter than four), or extension
+// occurs anywhere in name (case-sensitively).
+void add_default_extension(std::string& name, const char* extension);
+
+// What fail writes to standard error for kind: the message of the kind
+// (1 memory, 2 no file, 3 wrong revision, any other an unknown error), then
+// the usage line. Shift-JIS.
+std::string fail_message(int16_t kind);
+
+// Writes fail_message(kind) to standard error, flushes standard output and
+// ends the program with exit status 255.
+[[noreturn]] void fail(int16_t kind);
 
 #endif  // TOTALIZER_DRIVER_H_

@@ -1,13 +1,150 @@
-// Placeholder until the real module lands.
 #include "totalizer/tally.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "totalizer/catalogue.h"
+#include "totalizer/driver.h"
 
 MonthTally* TallyTable = nullptr;
 int16_t tally_count = 0;
 int16_t YearIndex[YEAR_INDEX_SIZE];
 int16_t year_count = 0;
-int16_t reset_tally() { return 0; }
-int16_t tally_records(int16_t) { return tally_count; }
-int16_t add_to_tally(int16_t, uint32_t) { return -1; }
-int compare_tallies(const void*, const void*) { return 0; }
-void sort_tallies() {}
-void build_year_index(int16_t) {}
+
+namespace {
+
+constexpr int16_t NO_PRICE = -1;
+constexpr int16_t CELL_LIMIT = std::numeric_limits<int16_t>::max();
+constexpr int16_t COUNT_LIMIT = std::numeric_limits<int16_t>::max();
+
+// The cells are searched by key through an open-addressing hash index
+// instead of one by one from cell 0; the table itself stays in the order in
+// which the months were first met. The index has room for twice the cells
+// the 16-bit tally_count allows, so a probe always ends at an empty slot.
+constexpr uint32_t INDEX_BITS = 16;
+constexpr uint32_t INDEX_SIZE = 1u << INDEX_BITS;
+int16_t index_slots[INDEX_SIZE];        // cell position, or -1
+const MonthTally* indexed_table = nullptr;
+int16_t indexed_cells = 0;              // cells 0 .. indexed_cells - 1 are in the index
+
+uint32_t home_slot(uint32_t key) { return (key * 2654435761u) >> (32 - INDEX_BITS); }
+
+void clear_index() {
+  std::fill(std::begin(index_slots), std::end(index_slots), int16_t{-1});
+  indexed_table = TallyTable;
+  indexed_cells = 0;
+}
+
+void index_cell(int16_t position) {
+  uint32_t slot = home_slot(TallyTable[position].key);
+  while (index_slots[slot] >= 0) slot = (slot + 1) & (INDEX_SIZE - 1);
+  index_slots[slot] = position;
+}
+
+// Brings the index up to the first tally_count cells, starting again when
+// the table is not the one indexed (a new table, or one set up by hand).
+void update_index() {
+  if (indexed_table != TallyTable || indexed_cells > tally_count) clear_index();
+  while (indexed_cells < tally_count) index_cell(indexed_cells++);
+}
+
+// Position of the first cell with key, or -1.
+int16_t find_cell(uint32_t key) {
+  update_index();
+  for (uint32_t slot = home_slot(key); index_slots[slot] >= 0; slot = (slot + 1) & (INDEX_SIZE - 1)) {
+    int16_t position = index_slots[slot];
+    if (TallyTable[position].key == key) return position;
+  }
+  return -1;
+}
+
+// A price counts as unsigned 16-bit; -1 (no price) counts nothing.
+uint32_t price_value(int16_t price) { return price == NO_PRICE ? 0u : static_cast<uint16_t>(price); }
+
+void add_cell(uint32_t key) {
+  if (tally_count == CELL_LIMIT) fail(1);
+  std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
+  bool index_valid = indexed_table == TallyTable;
+  auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
+  if (grown == nullptr) fail(1);
+  TallyTable = grown;
+  if (index_valid) indexed_table = TallyTable;  // the same cells in a new place
+  TallyTable[tally_count] = MonthTally{key, price_value(current_record.price), 1};
+  ++tally_count;
+}
+
+}  // namespace
+
+int16_t reset_tally() {
+  std::free(TallyTable);
+  TallyTable = static_cast<MonthTally*>(std::malloc(sizeof(MonthTally)));
+  tally_count = 0;
+  std::fill(std::begin(YearIndex), std::end(YearIndex), int16_t{-1});
+  year_count = 0;
+  clear_index();
+  if (TallyTable == nullptr) return -1;
+  // The undated cell counts one book more than it holds; the views subtract it.
+  TallyTable[0] = MonthTally{0, 0, 1};
+  tally_count = 1;
+  return 0;
+}
+
+int16_t tally_records(int16_t count) {
+  for (int16_t i = 0; i < count; ++i) {
+    if (read_record() == -1) break;
+    uint32_t key = static_cast<uint32_t>(current_record.date) / 100u;
+    if (add_to_tally(tally_count, key) == 0) continue;
+    add_cell(key);
+  }
+  return tally_count;
+}
+
+int16_t add_to_tally(int16_t cells, uint32_t key) {
+  int16_t position = find_cell(key);
+  if (position < 0 || position >= cells) return -1;
+  MonthTally& cell = TallyTable[position];
+  if (cell.count == COUNT_LIMIT) fail(1);
+  cell.amount += price_value(current_record.price);
+  ++cell.count;
+  return 0;
+}
+
+int32_t count_years(int16_t cells) {
+  std::vector<uint32_t> years;
+  years.reserve(static_cast<std::size_t>(std::max<int16_t>(cells, 0)));
+  for (int16_t i = 0; i < cells; ++i) {
+    uint32_t year = TallyTable[i].key / 100u;
+    if (year != 0) years.push_back(year);
+  }
+  std::sort(years.begin(), years.end());
+  return static_cast<int32_t>(std::unique(years.begin(), years.end()) - years.begin());
+}
+
+int compare_tallies(const void* a, const void* b) {
+  uint32_t first = static_cast<const MonthTally*>(a)->key;
+  uint32_t second = static_cast<const MonthTally*>(b)->key;
+  return first > second ? 1 : (first < second ? -1 : 0);
+}
+
+void sort_tallies() {
+  indexed_table = nullptr;  // the cells move: the index is built anew when needed
+  if (tally_count > 1) std::qsort(TallyTable, static_cast<std::size_t>(tally_count), sizeof(MonthTally), compare_tallies);
+}
+
+void build_year_index(int16_t cells) {
+  // The previous year starts at 0, so neither cell 0 nor a cell of year 0
+  // starts an entry.
+  uint32_t previous_year = 0;
+  int next_entry = 1;
+  YearIndex[0] = 0;
+  for (int16_t i = 0; i < cells && next_entry < YEAR_INDEX_SIZE; ++i) {
+    uint32_t year = TallyTable[i].key / 100u;
+    if (year == previous_year) continue;
+    YearIndex[next_entry++] = i;
+    previous_year = year;
+  }
+  year_count = static_cast<int16_t>(next_entry - 1);
+}

@@ -28,12 +28,22 @@ int16_t reset_tally();
 
 // Reads up to count records through read_record from catalogue_stream
 // (fewer when the file ends first), adds each to the table and returns
-// tally_count. A failed growth of the table ends the run through fail(1).
+// tally_count. A failed growth of the table ends the run through fail(1), and
+// so does a table that cannot take the record: a new month key when it holds
+// 32767 cells already (tally_count is 16-bit), a record for a month that
+// holds 32767 books already (count is 16-bit).
 int16_t tally_records(int16_t count);
 
 // Adds current_record's price and one book to the cell with key among the
 // first cells cells. Returns 0, or -1 (nothing changed) when no cell has key.
+// Ends the run through fail(1) when that cell's count is at its limit.
+// (Looks the key up in a hash index of the table, not cell by cell; the
+// result is that of the search from cell 0.)
 int16_t add_to_tally(int16_t cells, uint32_t key);
+
+// The number of distinct years above 0 among the first cells cells, sorted or
+// not. The YearIndex holds YEAR_INDEX_SIZE - 1 of them.
+int32_t count_years(int16_t cells);
 
 // Sort order of the table: 1, -1 or 0 as a's key is greater, smaller or equal
 // (keys compared unsigned).
@@ -43,6 +53,9 @@ int compare_tallies(const void* a, const void* b);
 void sort_tallies();
 
 // REQUIRES: the first cells cells are sorted. Fills YearIndex and year_count.
+// Years are compared in 32 bits, so a year above 32767 gets one entry like any
+// other. Entries past the last of YearIndex are never written: at most
+// YEAR_INDEX_SIZE - 1 years are indexed (the driver refuses more).
 void build_year_index(int16_t cells);
 
 #endif  // TOTALIZER_TALLY_H_
