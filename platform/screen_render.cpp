@@ -1,0 +1,166 @@
+// Frames by difference: keep what the terminal shows, write what changed.
+#include "platform/screen_render.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace platform::render {
+namespace {
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+constexpr std::string_view kEndUpdate = "\x1b[?2026l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// Normal attribute, no auto-wrap, home, clear.
+constexpr std::string_view kFullFrameStart = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
+
+// Unchanged cells between two changed runs that are cheaper to write again
+// than to jump over with a cursor move.
+constexpr int kMergeGap = 3;
+
+using Row = std::array<Cell, Screen::columns>;
+
+int unit_cells(const Row& row, int index) {
+  return row[static_cast<size_t>(index)].kind == Cell::left_half && index + 1 < Screen::columns ? 2 : 1;
+}
+
+bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
+
+// The bytes for the character that starts in cell `index`, given `room`
+// terminal columns left on the line (1 or more).
+std::string glyph(const Row& row, int index, int room, const View& view) {
+  const Cell& c = row[static_cast<size_t>(index)];
+  if (c.kind == Cell::right_half) return " ";  // cannot happen in a repaired model
+  if (c.kind == Cell::single) {
+    if (c.trail != 0) {  // a one-cell graphic
+      return view.shift_jis ? "?" : sjis::glyph_utf8(c.lead, c.trail, view.width);
+    }
+    if (is_control(c.lead)) return "?";
+    if (view.shift_jis) return std::string(1, static_cast<char>(c.lead));
+    return sjis::glyph_utf8(c.lead, 0, view.width);
+  }
+  if (room < 2) {
+    return view.shift_jis ? " " : sjis::glyph_left_column_utf8(c.lead, c.trail, view.width);
+  }
+  if (view.shift_jis) return {static_cast<char>(c.lead), static_cast<char>(c.trail)};
+  return sjis::glyph_utf8(c.lead, c.trail, view.width);
+}
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+// Cursor moves, tracking where the terminal cursor is (column 0: unknown).
+class Cursor {
+ public:
+  void move(std::string& out, int line, int column) {
+    if (line == line_ && column == column_) return;
+    if (line == line_ && column_ > 0 && column > column_) {
+      out += "\x1b[";
+      if (column - column_ > 1) append_number(out, column - column_);
+      out += 'C';
+    } else {
+      out += "\x1b[";
+      append_number(out, line);
+      if (column > 1) {
+        out += ';';
+        append_number(out, column);
+      }
+      out += 'H';
+    }
+    line_ = line, column_ = column;
+  }
+  void moved_to(int line, int column) { line_ = line, column_ = column; }
+  void forget() { line_ = 0, column_ = 0; }
+
+ private:
+  int line_ = 0, column_ = 0;
+};
+
+struct Run {
+  int first, last;  // cell indexes, 0-based, inclusive
+};
+
+// The runs of characters on a row whose cells differ from the last frame,
+// merged across short unchanged stretches, cut at the terminal's width.
+std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
+  std::vector<Run> runs;
+  for (int i = 0; i < width;) {
+    int cells = unit_cells(now, i);
+    bool changed = false;
+    for (int k = i; k < i + cells; ++k) changed |= !(now[static_cast<size_t>(k)] == before[static_cast<size_t>(k)]);
+    if (changed) {
+      if (!runs.empty() && i - runs.back().last - 1 <= kMergeGap) {
+        runs.back().last = i + cells - 1;
+      } else {
+        runs.push_back({i, i + cells - 1});
+      }
+    }
+    i += cells;
+  }
+  return runs;
+}
+
+}  // namespace
+
+std::string render(const Screen& model, const View& view, Frame& last) {
+  const bool full = !last.valid || last.view.rows != view.rows || last.view.columns != view.columns ||
+                    last.view.width != view.width || last.view.shift_jis != view.shift_jis;
+  std::string body;
+  Cursor cursor;
+  if (full) {
+    body += kFullFrameStart;
+    cursor.moved_to(1, 1);
+    for (auto& row : last.cells) row.fill(Cell{});
+  }
+  const int rows = std::min(view.rows, Screen::lines);
+  const int width = std::min(view.columns, Screen::columns);
+  for (int line = 1; line <= rows; ++line) {
+    Row now;
+    for (int column = 1; column <= Screen::columns; ++column) now[static_cast<size_t>(column - 1)] = model.at(line, column);
+    Row& before = last.cells[static_cast<size_t>(line - 1)];
+    for (const Run& run : changed_runs(now, before, width)) {
+      cursor.move(body, line, run.first + 1);
+      for (int i = run.first; i <= run.last && i < width; i += unit_cells(now, i)) {
+        body += glyph(now, i, width - i, view);
+      }
+      int next = run.last + 2;
+      if (next > width) {
+        cursor.forget();  // at the last column the terminal cursor does not move on
+      } else {
+        cursor.moved_to(line, next);
+      }
+    }
+    before = now;
+  }
+
+  const int cursor_line = std::clamp(model.cursor_line(), 1, std::max(rows, 1));
+  const int cursor_column = std::clamp(model.cursor_column(), 1, std::max(width, 1));
+  std::string out;
+  if (!body.empty()) {
+    out += kBeginUpdate;
+    if (full || last.cursor_shown) out += kHideCursor;  // a new terminal may show it
+    out += body;
+    if (view.cursor_visible) {
+      cursor.move(out, cursor_line, cursor_column);
+      out += kShowCursor;
+    }
+    out += kEndUpdate;
+  } else if (view.cursor_visible) {
+    if (last.cursor_line != cursor_line || last.cursor_column != cursor_column) {
+      cursor.move(out, cursor_line, cursor_column);
+    }
+    if (!last.cursor_shown) out += kShowCursor;
+  } else if (last.cursor_shown) {
+    out += kHideCursor;
+  }
+  last.valid = true;
+  last.view = view;
+  last.cursor_shown = view.cursor_visible;
+  // Where the terminal cursor was put; a hidden one is left wherever the
+  // drawing left it.
+  last.cursor_line = view.cursor_visible ? cursor_line : 0;
+  last.cursor_column = view.cursor_visible ? cursor_column : 0;
+  return out;
+}
+
+}  // namespace platform::render
