@@ -1,21 +1,225 @@
-// Placeholder until the real module lands.
+// Standard output and standard error as the PC-98 console: a 512-byte block
+// buffer into files and pipes, the console's escape sequences and Shift-JIS
+// text translated for a terminal, and the screen model while it is drawn.
 #include "platform/console_out.h"
+
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/sjis.h"
+#include "platform/terminal.h"
 
 namespace platform::console_out {
-bool write_stdout(std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+namespace {
+
+constexpr size_t kBlockSize = 512;  // the C library's buffer for a redirected stream
+constexpr char kEsc = '\x1b';
+constexpr size_t kLongestSequence = 32;  // past this an unfinished sequence goes out as text
+constexpr std::string_view kTerminalClear = "\x1b[H\x1b[2J";
+
+// One stream's bytes on their way to a terminal or to the screen model: the
+// escape sequences taken out, the text converted, a sequence or a lead byte
+// cut by the end of one write held for the next.
+class ConsoleTranslator {
+ public:
+  // The bytes for the terminal.
+  std::string to_terminal(std::string_view bytes) {
+    std::string out;
+    decoder_.set_width(display::width());
+    bool raw = sjis::locale_is_shift_jis();
+    split(bytes, [&](std::string_view text) { out += raw ? std::string(text) : decoder_.feed(text); },
+          [&](std::string_view sequence) { out += terminal_effect(sequence); });
+    return out;
+  }
+
+  // The bytes written into the screen model.
+  void to_model(std::string_view bytes, Screen& screen) {
+    split(bytes, [&](std::string_view text) { screen.write(text); },
+          [&](std::string_view sequence) {
+            if (clears_screen(sequence)) screen.clear_all();
+          });
+  }
+
+ private:
+  static bool clears_screen(std::string_view sequence) {
+    return sequence == "\x1b[2J" || sequence == "\x1b*";
+  }
+
+  static std::string terminal_effect(std::string_view sequence) {
+    if (clears_screen(sequence)) return std::string(kTerminalClear);  // the PC-98 homes too
+    if (sequence.substr(0, 3) == "\x1b[>") return {};  // PC-98 modes: nothing to show
+    return std::string(sequence);
+  }
+
+  // Where a sequence that starts at text[0] (an ESC) ends: its length, or 0
+  // when text ends first.
+  static size_t sequence_length(std::string_view text) {
+    if (text.size() < 2) return 0;
+    if (text[1] != '[') return 2;  // ESC * and every other two-byte escape
+    for (size_t i = 2; i < text.size(); ++i) {
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b >= 0x40 && b <= 0x7E) return i + 1;
+      if (b < 0x20 || b > 0x3F) return i;  // not a sequence byte: it ends here, malformed
+    }
+    return 0;
+  }
+
+  template <typename Text, typename Sequence>
+  void split(std::string_view bytes, Text text, Sequence sequence) {
+    std::string joined;
+    if (!held_.empty()) {
+      joined = held_ + std::string(bytes);
+      held_.clear();
+      bytes = joined;
+    }
+    while (!bytes.empty()) {
+      size_t esc = bytes.find(kEsc);
+      if (esc != 0) {
+        size_t n = esc == std::string_view::npos ? bytes.size() : esc;
+        text(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+        continue;
+      }
+      size_t n = sequence_length(bytes);
+      if (n == 0) {
+        if (bytes.size() < kLongestSequence) {
+          held_ = std::string(bytes);
+          return;
+        }
+        n = bytes.size();
+      }
+      sequence(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+    }
+  }
+
+  std::string held_;  // an escape sequence not yet complete
+  sjis::StreamDecoder decoder_{sjis::AmbiguousWidth::narrow};
+};
+
+struct Stream {
+  int fd;
+  std::optional<bool> is_terminal;  // asked once, at first use
+  ConsoleTranslator translator;
+  bool terminal() {
+    if (!is_terminal) is_terminal = isatty(fd) == 1;
+    return *is_terminal;
+  }
+};
+
+struct State {
+  Stream out{STDOUT_FILENO, std::nullopt, {}};
+  Stream err{STDERR_FILENO, std::nullopt, {}};
+  ConsoleTranslator echo;
+  std::string buffer;  // redirected standard output not yet written
+  bool failed = false;
+  bool flush_registered = false;
+};
+
+State& state() {
+  static State s;
+  return s;
 }
+
+void flush_at_exit() { flush_stdout(); }
+
+bool write_buffered(State& s, std::string_view bytes) {
+  if (!s.flush_registered) {
+    s.flush_registered = true;
+    std::atexit(flush_at_exit);
+  }
+  while (!s.failed && !bytes.empty()) {
+    size_t room = kBlockSize - s.buffer.size();
+    size_t n = bytes.size() < room ? bytes.size() : room;
+    s.buffer.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    if (s.buffer.size() == kBlockSize) {
+      s.failed = !terminal::write_all(s.out.fd, s.buffer);
+      s.buffer.clear();
+    }
+  }
+  return !s.failed;
+}
+
+}  // namespace
+
+bool write_stdout(std::string_view bytes) {
+  State& s = state();
+  if (s.failed) return false;
+  if (!s.out.terminal()) return write_buffered(s, bytes);
+  if (display::active()) {
+    s.out.translator.to_model(bytes, display::screen());
+    return true;
+  }
+  std::string text = s.out.translator.to_terminal(bytes);
+  if (!text.empty() && !terminal::write_all(s.out.fd, text)) s.failed = true;
+  return !s.failed;
+}
+
 int printf_stdout(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int n = std::vprintf(format, args);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  return n;
+  if (n < 0) {
+    va_end(again);
+    return n;
+  }
+  std::vector<char> text(static_cast<size_t>(n) + 1);
+  std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  return write_stdout(std::string_view(text.data(), static_cast<size_t>(n))) ? n : -1;
 }
-void flush_stdout() { std::fflush(stdout); }
-void write_stderr(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
-void echo(std::string_view bytes) { write_stdout(bytes); }
+
+void flush_stdout() {
+  State& s = state();
+  if (s.buffer.empty()) return;
+  if (!s.failed) s.failed = !terminal::write_all(s.out.fd, s.buffer);
+  s.buffer.clear();
+}
+
+void write_stderr(std::string_view bytes) {
+  State& s = state();
+  if (!s.err.terminal()) {
+    terminal::write_all(s.err.fd, bytes);
+  } else if (display::active()) {
+    s.err.translator.to_model(bytes, display::screen());
+    display::present();
+  } else {
+    terminal::write_all(s.err.fd, s.err.translator.to_terminal(bytes));
+  }
+}
+
+void echo(std::string_view bytes) {
+  State& s = state();
+  if (display::active()) {
+    s.echo.to_model(bytes, display::screen());
+    display::present();
+  } else if (int fd = terminal::tty_fd(); fd >= 0) {
+    terminal::write_all(fd, s.echo.to_terminal(bytes));
+  } else {
+    write_stdout(bytes);
+  }
+}
+
+void attach_for_test(int out_fd, bool out_is_terminal, int err_fd, bool err_is_terminal) {
+  State& s = state();
+  bool registered = s.flush_registered;
+  s = State{};
+  s.flush_registered = registered;
+  s.out.fd = out_fd;
+  s.out.is_terminal = out_is_terminal;
+  s.err.fd = err_fd;
+  s.err.is_terminal = err_is_terminal;
+}
+
 }  // namespace platform::console_out

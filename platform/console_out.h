@@ -3,6 +3,15 @@
 // PC-98 console: its escape sequences take their PC-98 effect, the text is
 // shown in the terminal's encoding, and while the display is active it shares
 // the screen model's cursor. Anywhere else the bytes go out exactly as written.
+//
+// The PC-98 sequences on a terminal: "\x1b[>1h" and "\x1b[>1l" (function-key
+// line) and every other "\x1b[>..." mode change nothing visible; "\x1b[2J"
+// and "\x1b*" clear the screen and home the cursor (never passed on as they
+// are: a terminal would take ESC * as a character-set designation and swallow
+// the byte after it); other CSI sequences pass unchanged. In the screen model
+// the clears clear it and every other sequence is dropped. Text is converted
+// glyph by glyph as sjis::glyph_utf8 does in a UTF-8 locale and goes as it
+// is in a Shift-JIS locale (any other locale counts as UTF-8).
 #ifndef PLATFORM_CONSOLE_OUT_H_
 #define PLATFORM_CONSOLE_OUT_H_
 
@@ -11,17 +20,25 @@
 namespace platform::console_out {
 
 // Standard output: unbuffered on a terminal, block-buffered (512 bytes) when
-// redirected. Returns false after a write error.
+// redirected, the buffer written out at exit. Returns false after a write
+// error (and for every write after it).
 bool write_stdout(std::string_view bytes);
 int printf_stdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_stdout();
 
-// Standard error, never buffered; converted like standard output on a terminal.
+// Standard error, never buffered; converted like standard output on a terminal
+// (into the screen model, drawn at once, while the display is active).
 void write_stderr(std::string_view bytes);
 
 // Typed text echoed at the cursor straight to the screen (the line editor):
-// the controlling terminal when there is one, else standard output.
+// the screen model while the display is active, else the controlling
+// terminal when there is one, else standard output.
 void echo(std::string_view bytes);
+
+// Test seam: standard output and standard error become out_fd and err_fd,
+// taken for terminals or not as given; buffers and conversion state start
+// empty. Pending buffered bytes are dropped.
+void attach_for_test(int out_fd, bool out_is_terminal, int err_fd, bool err_is_terminal);
 
 }  // namespace platform::console_out
 

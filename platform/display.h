@@ -16,20 +16,41 @@ Screen& screen();
 // Starts full-screen drawing: picks the ambiguous width (the environment
 // setting TOVIX_AMBIGUOUS_WIDTH=narrow|wide, else a probe of the terminal,
 // else narrow), clears the terminal and hides its cursor. Idempotent.
+// The probe writes an ambiguous character at line 2, column 1, asks the
+// terminal for its cursor (console_in::query_cursor_column, 300 ms at most)
+// and blanks the cell again; column 2 means narrow, 3 wide. It runs only in
+// a UTF-8 locale, where the glyphs depend on it. The terminal's restore
+// sequence is set to undo what drawing changes (cursor, auto-wrap,
+// attributes), so every way out puts them back.
 void begin();
 bool active();
+// The width in force: the one begin() picked; before that the environment
+// setting, else narrow (nothing is probed).
 sjis::AmbiguousWidth width();
+
+// Whether the terminal cursor is shown at the model's cursor after each
+// frame (the CRT BIOS cursor display). Off when begin() starts.
+void set_cursor_visible(bool visible);
 
 // Writes the changes since the last frame in one write (next to nothing when
 // the model is unchanged). Does nothing before begin() or without a terminal.
+// A terminal of another size than the last frame's is redrawn in full.
 void present();
 
 // The next present() redraws every cell (after a resize or a resume).
 void invalidate();
 
-// Ends full-screen drawing: the last frame stays, the cursor is shown again
-// on the line below the model's cursor line, so the shell prompt comes below.
+// Ends full-screen drawing: the last frame is brought up to date and stays,
+// auto-wrap and the cursor are given back, and the cursor goes to the start
+// of the model's cursor line when the model cursor stands in the window's
+// left column (below a table ended "\n\r"), else to the start of the line
+// below, so the shell prompt comes below what was drawn. A model line below
+// the terminal's last row puts the prompt on a new last row.
 void end();
+
+// Test seam: begin() with fd as the terminal (-1: none), a fixed size and
+// width, no probe and no restore sequence.
+void begin_for_test(int fd, int rows, int columns, sjis::AmbiguousWidth width);
 
 }  // namespace platform::display
 
