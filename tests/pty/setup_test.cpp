@@ -1,0 +1,213 @@
+// Whole runs of setup on a pseudo-terminal of their own, typed as a UTF-8
+// terminal sends keys (RET is CR, BackSpace is DEL): the dialogue, the
+// keyboard break in a line question and in a key question, the file, the
+// terminal modes left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/pty_session.h"
+
+namespace {
+
+using test_support::PtyOptions;
+using test_support::PtySession;
+
+constexpr int WAIT_MS = 5000;
+
+// The questions as a UTF-8 terminal shows them, with their default hints.
+const char* const Q1 = "サークル名の自動入力方法は?  <o/Extra/n> : ";
+const char* const Q2 = "カテゴリの自動入力をしますか?  <Yes/n> : ";
+const char* const Q3 = "筆者の自動入力をしますか?  <Yes/n> : ";
+const char* const Q4 = "トップレコードからにしますか?  <y/No> : ";
+const char* const Q5 = "コピーしますか?  <Yes/n> : ";
+const char* const Q6 = "自動決定しますか?  <Yes/n> : ";
+const char* const Q7 = "FEPの自動制御をしますか?  <y/No> : ";
+const char* const Q8 = "区別をしますか?  <y/No> : ";
+const char* const Q9 = "EMSを使用しますか?  <Yes/n> : ";
+const char* const Q10 = "(0=MAX)  <0> : ";
+const char* const Q11 = "テンポラリファイルを使用しますか?  <Yes/n> : ";
+const char* const Q12 = "テンポラリディレクトリを指定してください  : ";
+const char* const Q13 = "シンプルモードにしますか?  <y/No> : ";
+const char* const Q14 = "デフォルトデータディレクトリを指定してください  : ";
+const char* const Q20 = "以上をSAVEしてよいですか  <y/No> : ";
+
+class SetupOnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/setup_pty.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  PtyOptions options() const {
+    PtyOptions o;
+    o.program = SETUP_PATH;
+    o.working_dir = dir_;
+    o.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"};
+    return o;
+  }
+  // Waits for the question, then types the keys. False (with the output that
+  // came instead) when the question does not come.
+  static ::testing::AssertionResult answer(PtySession& session, const char* question,
+                                           const std::string& keys) {
+    if (!session.read_until(question, WAIT_MS)) {
+      return ::testing::AssertionFailure() << "no " << question << " in:\n" << session.unread();
+    }
+    if (!session.write(keys)) return ::testing::AssertionFailure() << "cannot type";
+    return ::testing::AssertionSuccess();
+  }
+  static int exit_status(PtySession& session) {
+    auto status = session.wait_exit(WAIT_MS);
+    if (!status) return -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+  }
+  std::string file() const {
+    std::ifstream in(dir_ + "/tovix.ini", std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  bool empty_dir() const { return std::filesystem::is_empty(dir_); }
+  std::string dir_;
+};
+
+TEST_F(SetupOnTerminal, a_whole_run_typed_on_the_terminal_is_saved) {
+  PtySession session(options());
+  ASSERT_TRUE(session.started());
+  const auto before = session.modes();
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(answer(session, Q1, "o"));
+  EXPECT_TRUE(session.read_until("NORMAL\r\n", WAIT_MS)) << session.unread();
+  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8}) ASSERT_TRUE(answer(session, q, "\r"));
+  ASSERT_TRUE(answer(session, Q9, "\r"));
+  // BackSpace erases the full-width １ (two bytes, two cells), then the 5;
+  // the page count is -9.
+  ASSERT_TRUE(answer(session, Q10, "１\x7f-5\x7f" "9\r"));
+  EXPECT_TRUE(session.read_until("１\b\b  \b\b-5\b \b9", WAIT_MS)) << session.unread();
+  ASSERT_TRUE(answer(session, Q11, "\r"));
+  // A typed line: the terminal echoes it and converts nothing; setup stores
+  // it as Shift-JIS, 表 being 95 5C, and adds the backslash it lacks.
+  ASSERT_TRUE(answer(session, Q12, "A:\\表\r"));
+  ASSERT_TRUE(answer(session, Q13, "y"));
+  ASSERT_TRUE(answer(session, Q14, "D:\\データ\r"));
+  ASSERT_TRUE(answer(session, "<1/?(help)> : ", "?\r"));
+  EXPECT_TRUE(session.read_until("17:Tovix終了", WAIT_MS)) << session.unread();
+  ASSERT_TRUE(answer(session, "<1/?(help)> : ", "2\r"));
+  ASSERT_TRUE(answer(session, "<6/?(help)> : ", "\r"));
+  ASSERT_TRUE(answer(session, "<10/?(help)> : ", "\r"));
+  ASSERT_TRUE(answer(session, "<14/?(help)> : ", "18\r"));
+  EXPECT_TRUE(session.read_until("機能番号が不正です。", WAIT_MS)) << session.unread();
+  ASSERT_TRUE(answer(session, "<14/?(help)> : ", "\r"));
+  ASSERT_TRUE(answer(session, "<17/?(help)> : ", "\r"));
+  ASSERT_TRUE(answer(session, Q20, "y"));
+  EXPECT_TRUE(session.read_until("tovix.iniをsaveしました。", WAIT_MS)) << session.unread();
+  EXPECT_EQ(exit_status(session), 0);
+
+  const std::string image = file();
+  ASSERT_EQ(image.size(), 200u);
+  EXPECT_EQ(image.substr(2, 2), std::string("\0\0", 2));      // NORMAL
+  EXPECT_EQ(image.substr(18, 2), std::string("\1\0", 2));     // simple screen
+  EXPECT_EQ(image.substr(20, 2), std::string("\1\0", 2));     // F6 function 2
+  EXPECT_EQ(image.substr(34, 2), "\xf7\xff");                  // -9 pages
+  EXPECT_EQ(image.substr(40, 12), std::string("D:\\\x83\x66\x81\x5b\x83\x5e\0", 10) + std::string(2, '\0'));
+  EXPECT_EQ(image.substr(120, 8), std::string("A:\\\x95\x5c\\\0\0", 8));
+  const auto after = session.modes();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(test_support::same_modes(*before, *after)) << test_support::describe_modes(*after);
+}
+
+TEST_F(SetupOnTerminal, ctrl_c_in_a_line_question_breaks_the_run) {
+  for (const char* question : {Q12, Q14}) {
+    SCOPED_TRACE(question);
+    PtySession session(options());
+    const auto before = session.modes();
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(answer(session, Q1, "\r"));
+    for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(answer(session, q, "\r"));
+    ASSERT_TRUE(answer(session, Q10, "\r"));
+    ASSERT_TRUE(answer(session, Q11, "\r"));
+    if (question == Q14) {
+      ASSERT_TRUE(answer(session, Q12, "\r"));
+      ASSERT_TRUE(answer(session, Q13, "\r"));
+    }
+    ASSERT_TRUE(answer(session, question, "half typed\x03"));
+    EXPECT_TRUE(session.read_until("User Break !!", WAIT_MS)) << session.unread();
+    EXPECT_EQ(exit_status(session), 255);
+    EXPECT_TRUE(empty_dir());
+    const auto after = session.modes();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(test_support::same_modes(*before, *after)) << test_support::describe_modes(*after);
+  }
+}
+
+TEST_F(SetupOnTerminal, ctrl_c_in_a_key_question_is_an_ordinary_key) {
+  std::ofstream(dir_ + "/tovix.ini") << "old";
+  PtySession session(options());
+  ASSERT_TRUE(answer(session, Q1, "\x03"));
+  ASSERT_TRUE(session.write("e"));
+  ASSERT_TRUE(session.read_until("EXTRA\r\n", WAIT_MS)) << session.unread();
+  ASSERT_TRUE(answer(session, Q2, "\x03n"));
+  ASSERT_TRUE(session.read_until("NO\r\n", WAIT_MS)) << session.unread();
+  for (const char* q : {Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(answer(session, q, "\r"));
+  // In the number editor Ctrl-C is a key taken into the text: no digits,
+  // which the page count stores as 0.
+  ASSERT_TRUE(answer(session, Q10, "\x03\r"));
+  ASSERT_TRUE(answer(session, Q11, "n"));
+  ASSERT_TRUE(answer(session, Q13, "\r"));
+  ASSERT_TRUE(answer(session, Q14, "\r"));
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
+                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+    ASSERT_TRUE(answer(session, hint, "\r"));
+  }
+  ASSERT_TRUE(answer(session, Q20, "\x03\r"));
+  EXPECT_TRUE(session.read_until("SETUP を中断しました。", WAIT_MS)) << session.unread();
+  EXPECT_EQ(exit_status(session), 255);
+  EXPECT_EQ(session.output().find("User Break"), std::string::npos);
+  std::ifstream in(dir_ + "/tovix.ini");
+  std::string old;
+  in >> old;
+  EXPECT_EQ(old, "old");
+}
+
+TEST_F(SetupOnTerminal, a_character_shift_jis_cannot_hold_is_refused_and_asked_again) {
+  PtySession session(options());
+  ASSERT_TRUE(answer(session, Q1, "\r"));
+  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(answer(session, q, "\r"));
+  ASSERT_TRUE(answer(session, Q10, "\r"));
+  ASSERT_TRUE(answer(session, Q11, "n"));
+  ASSERT_TRUE(answer(session, Q13, "\r"));
+  ASSERT_TRUE(answer(session, Q14, "D:\\\xf0\x9f\x98\x80\r"));  // an emoji
+  EXPECT_TRUE(session.read_until("Shift-JISで表せない文字は使えません。", WAIT_MS))
+      << session.unread();
+  ASSERT_TRUE(answer(session, Q14, "D:\\ok\r"));
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
+                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+    ASSERT_TRUE(answer(session, hint, "\r"));
+  }
+  ASSERT_TRUE(answer(session, Q20, "y"));
+  EXPECT_EQ(exit_status(session), 0);
+  EXPECT_EQ(file().substr(40, 6), std::string("D:\\ok\0", 6));
+}
+
+TEST_F(SetupOnTerminal, no_input_declines_the_save_without_waiting) {
+  PtyOptions o = options();
+  o.stdin_file = "/dev/null";
+  PtySession session(o);
+  EXPECT_TRUE(session.read_until("SETUP を中断しました。", WAIT_MS)) << session.unread();
+  EXPECT_EQ(exit_status(session), 255);
+  EXPECT_TRUE(empty_dir());
+}
+
+}  // namespace
