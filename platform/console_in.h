@@ -34,7 +34,9 @@ std::optional<KeyData> sense();
 void drop_key();
 
 // Blocks, using no CPU, until a key is waiting or the input has ended.
-// Draws the display before it sleeps and again after a resize or a resume.
+// Draws the display before it sleeps and again after a resize or a resume
+// (which also puts raw mode back if it was on). A lone ESC from a terminal
+// becomes a key when no byte follows it within 50 ms.
 void wait();
 
 // The input has ended and nothing is waiting.
@@ -53,8 +55,18 @@ bool read_line(std::string& line);
 std::optional<int> query_cursor_column(int timeout_ms);
 
 // The handler that a keyboard break (SIGINT) during read_line or output runs,
-// in normal context; nullptr for none.
+// in normal context; nullptr for none (SIGINT then ends the program).
 void set_break_handler(void (*handler)(int));
+
+// Runs the break handler if a keyboard break came since the last check; for
+// output routines, which notice breaks too. False when none came.
+bool check_break();
+
+// Test seam: from now on the input is fd, with empty buffers and the end not
+// yet seen. as_terminal decodes it as a terminal's keys (utf8: as a UTF-8
+// terminal), but no terminal modes are touched and read_line reads it like a
+// pipe, a line ending at CR or LF.
+void attach_for_test(int fd, bool as_terminal, bool utf8);
 
 }  // namespace platform::console_in
 

@@ -1,24 +1,304 @@
-// Placeholder until the real module lands.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 namespace platform::terminal {
-void init() {}
-bool stdin_is_tty() { return isatty(0) == 1; }
-bool stdout_is_tty() { return isatty(1) == 1; }
-int tty_fd() { return -1; }
-void enter_raw() {}
-void leave_raw() {}
-bool in_raw() { return false; }
-void restore() {}
-void set_restore_sequence(std::string_view) {}
-void set_temp_file(const char*) {}
-Size size() { return {25, 80}; }
-bool take_resized() { return false; }
-bool take_resumed() { return false; }
-bool take_break() { return false; }
-bool write_all(int fd, std::string_view bytes) {
-  return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+namespace {
+
+// Everything the signal handlers touch is plain static storage, filled in
+// before any handler is installed.
+bool g_initialised = false;
+bool g_stdin_tty = false;
+bool g_stdout_tty = false;
+int g_tty_fd = -1;
+bool g_saved_valid = false;
+termios g_saved{};      // the modes the program found
+termios g_raw_modes{};  // the same with raw input
+int g_saved_flags = -1; // file status flags of standard input
+
+volatile sig_atomic_t g_raw_applied = 0;  // the terminal is in raw mode now
+volatile sig_atomic_t g_raw_wanted = 0;   // the program wants raw mode (kept over a stop)
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_break = 0;
+volatile sig_atomic_t g_break_catching = 0;
+
+constexpr size_t kRestoreCapacity = 256;
+char g_restore_bytes[kRestoreCapacity];
+volatile sig_atomic_t g_restore_length = 0;
+const char* volatile g_temp_file = nullptr;
+
+// Crash signals hand over to whatever handler was there before ours (a
+// sanitizer's, or the default) once the terminal is back.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction g_previous[NSIG];
+alignas(16) char g_alt_stack[64 * 1024];
+
+// tcsetattr from a background process group raises SIGTTOU. Restoring must
+// never stop the program, so there SIGTTOU is blocked; taking raw mode from
+// the background stops the program until it is in the foreground again, as
+// job control means it to.
+void set_modes(const termios& modes, bool may_stop) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  if (!may_stop) sigprocmask(SIG_BLOCK, &block, &old);
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+  if (!may_stop) sigprocmask(SIG_SETMASK, &old, nullptr);
 }
+
+bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Cooked modes, file flags and the restore sequence; keeps g_raw_wanted.
+void put_back() {
+  if (g_saved_valid) {
+    set_modes(g_saved, false);
+    if (g_saved_flags >= 0) fcntl(STDIN_FILENO, F_SETFL, g_saved_flags);
+  }
+  g_raw_applied = 0;
+  if (g_restore_length > 0 && g_tty_fd >= 0) {
+    write_all(g_tty_fd, std::string_view(g_restore_bytes, static_cast<size_t>(g_restore_length)));
+  }
+}
+
+void unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void on_terminate(int sig) {
+  int saved_errno = errno;
+  put_back();
+  g_raw_wanted = 0;
+  if (const char* temp = g_temp_file) unlink(temp);
+  signal(sig, SIG_DFL);
+  unblock(sig);
+  raise(sig);
+  errno = saved_errno;
+}
+
+void on_interrupt(int sig) {
+  if (g_break_catching) {
+    g_break = 1;
+    return;
+  }
+  on_terminate(sig);
+}
+
+void on_crash(int sig) {
+  put_back();
+  if (const char* temp = g_temp_file) unlink(temp);
+  sigaction(sig, &g_previous[sig], nullptr);
+  // A fault comes back by itself when the instruction runs again; the others
+  // are raised again, delivered as soon as this handler returns.
+  if (sig == SIGABRT || sig == SIGTRAP || sig == SIGSYS) raise(sig);
+}
+
+void on_stop(int sig) {
+  int saved_errno = errno;
+  put_back();
+  signal(sig, SIG_DFL);
+  unblock(sig);
+  raise(sig);  // stops here until SIGCONT
+  struct sigaction action {};
+  action.sa_handler = on_stop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  int saved_errno = errno;
+  // Only a foreground program may take the terminal; in the background the
+  // console input puts raw mode back when it next reads.
+  if (g_raw_wanted && g_saved_valid && in_foreground()) {
+    set_modes(g_raw_modes, false);
+    g_raw_applied = 1;
+  }
+  g_resumed = 1;
+  errno = saved_errno;
+}
+
+void on_resize(int) { g_resized = 1; }
+
+void install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
+  struct sigaction previous {};
+  sigaction(sig, nullptr, &previous);
+  // A signal that the parent set to be ignored (nohup, a background job)
+  // stays ignored.
+  if (keep_ignored && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+void install_crash_handlers() {
+  stack_t stack{};
+  stack.ss_sp = g_alt_stack;
+  stack.ss_size = sizeof g_alt_stack;
+  sigaltstack(&stack, nullptr);
+  for (int sig : kCrashSignals) {
+    sigaction(sig, nullptr, &g_previous[sig]);
+    struct sigaction action {};
+    action.sa_handler = on_crash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+void restore_at_exit() { restore(); }
+
+}  // namespace
+
+void init() {
+  if (g_initialised) return;
+  g_initialised = true;
+  g_stdin_tty = isatty(STDIN_FILENO) == 1;
+  g_stdout_tty = isatty(STDOUT_FILENO) == 1;
+  g_tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (g_stdin_tty && tcgetattr(STDIN_FILENO, &g_saved) == 0) {
+    g_saved_valid = true;
+    g_saved_flags = fcntl(STDIN_FILENO, F_GETFL);
+    g_raw_modes = g_saved;
+    g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
+                                                  IGNCR | ICRNL | IXON);
+    g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    g_raw_modes.c_cflag = (g_raw_modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    g_raw_modes.c_cc[VMIN] = 1;
+    g_raw_modes.c_cc[VTIME] = 0;
+  }
+  std::atexit(restore_at_exit);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
+    install(sig, on_terminate, SA_RESTART, true);
+  }
+  install(SIGINT, on_interrupt, 0, true);  // no SA_RESTART: a blocked read returns EINTR
+  install(SIGTSTP, on_stop, SA_RESTART, true);
+  install(SIGCONT, on_continue, SA_RESTART, false);
+  install(SIGWINCH, on_resize, SA_RESTART, false);
+  install_crash_handlers();
+}
+
+bool stdin_is_tty() {
+  init();
+  return g_stdin_tty;
+}
+
+bool stdout_is_tty() {
+  init();
+  return g_stdout_tty;
+}
+
+int tty_fd() {
+  init();
+  return g_tty_fd;
+}
+
+void enter_raw() {
+  init();
+  if (!g_saved_valid) return;
+  g_raw_wanted = 1;
+  if (!g_raw_applied) {
+    set_modes(g_raw_modes, true);
+    g_raw_applied = 1;
+  }
+}
+
+void leave_raw() {
+  init();
+  if (!g_saved_valid) return;
+  g_raw_wanted = 0;
+  if (g_raw_applied) {
+    set_modes(g_saved, false);
+    g_raw_applied = 0;
+  }
+}
+
+bool in_raw() { return g_raw_wanted != 0; }
+
+void restore() {
+  g_raw_wanted = 0;
+  put_back();
+}
+
+void set_restore_sequence(std::string_view bytes) {
+  init();
+  size_t n = bytes.size() < kRestoreCapacity ? bytes.size() : kRestoreCapacity;
+  g_restore_length = 0;  // a handler in between writes nothing half-copied
+  std::memcpy(g_restore_bytes, bytes.data(), n);
+  g_restore_length = static_cast<sig_atomic_t>(n);
+}
+
+void set_temp_file(const char* path) {
+  init();
+  g_temp_file = path;
+}
+
+Size size() {
+  init();
+  winsize ws{};
+  for (int fd : {g_tty_fd, STDOUT_FILENO, STDIN_FILENO}) {
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      return {ws.ws_row, ws.ws_col};
+    }
+  }
+  return {25, 80};
+}
+
+bool take_resized() {
+  if (!g_resized) return false;
+  g_resized = 0;
+  return true;
+}
+
+bool take_resumed() {
+  if (!g_resumed) return false;
+  g_resumed = 0;
+  return true;
+}
+
+bool take_break() {
+  if (!g_break) return false;
+  g_break = 0;
+  return true;
+}
+
+void set_break_catching(bool on) {
+  init();
+  g_break_catching = on ? 1 : 0;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait_out{fd, POLLOUT, 0};
+      if (poll(&wait_out, 1, 1000) < 0 && errno != EINTR) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace platform::terminal

@@ -18,8 +18,10 @@ bool stdout_is_tty();
 // The controlling terminal, opened read/write, or -1 when there is none.
 int tty_fd();
 
-// Raw mode (no echo, no line editing, no signal keys) on the input terminal,
-// and back to the saved modes. Both do nothing when input is not a terminal.
+// Raw mode (no echo, no line editing, no signal keys: Ctrl-C and Ctrl-Z are
+// the bytes 3 and 26) on the input terminal, and back to the saved modes.
+// Output processing is left as it was. Both do nothing when input is not a
+// terminal. After a stop (SIGTSTP) raw mode comes back by itself on SIGCONT.
 void enter_raw();
 void leave_raw();
 bool in_raw();
@@ -45,7 +47,13 @@ Size size();
 // Flags set by the signal handlers, cleared when taken.
 bool take_resized();   // SIGWINCH
 bool take_resumed();   // back from SIGTSTP
-bool take_break();     // SIGINT while signal keys are on
+bool take_break();     // SIGINT while break catching is on
+
+// While on, SIGINT only sets the break flag (taken by take_break), so that the
+// console input can run the program's break handler in normal context; while
+// off (the start), SIGINT ends the program like SIGTERM. SIGINT interrupts a
+// blocked read either way (its handler is installed without SA_RESTART).
+void set_break_catching(bool on);
 
 // Writes every byte, retrying short writes and EINTR. False on error.
 bool write_all(int fd, std::string_view bytes);

@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstring>
+#include <memory>
+
 #include "support/pty_session.h"
 
 namespace {
@@ -57,6 +60,208 @@ TEST(PtySession, a_missing_program_ends_with_127) {
   auto status = session.wait_exit(5000);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 127);
+}
+
+}  // namespace
+
+namespace {
+
+using test_support::describe_modes;
+using test_support::same_modes;
+
+constexpr int kTimeout = 5000;
+
+// key_echo reads keys as the totalizer does and reports each on stderr.
+PtyOptions key_echo(std::vector<std::string> args = {}) {
+  PtyOptions options;
+  options.program = std::string(TOOLS_BIN_DIR) + "/key_echo";
+  options.args = std::move(args);
+  options.env = {"LC_ALL=C.UTF-8", "TERM=xterm", "TOVIX_AMBIGUOUS_WIDTH=narrow"};
+  return options;
+}
+
+class KeyEcho : public ::testing::Test {
+ protected:
+  void start(std::vector<std::string> args = {}) {
+    session_ = std::make_unique<PtySession>(key_echo(std::move(args)));
+    ASSERT_TRUE(session_->started());
+    auto modes = session_->modes();
+    ASSERT_TRUE(modes);
+    before_ = *modes;
+    ASSERT_TRUE(session_->read_until("ready", kTimeout)) << session_->output();
+  }
+  // Types bytes and expects the report line for them.
+  void expect_report(const std::string& bytes, const std::string& report) {
+    ASSERT_TRUE(session_->write(bytes));
+    EXPECT_TRUE(session_->read_until(report + "\r\n", kTimeout))
+        << "after typing " << ::testing::PrintToString(bytes) << ": " << session_->unread();
+  }
+  void expect_modes_restored() {
+    auto after = session_->modes();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(same_modes(before_, *after))
+        << "before: " << describe_modes(before_) << "\nafter:  " << describe_modes(*after);
+  }
+  // Raw mode as the key reader sets it, waiting a little for a handler to set it.
+  bool raw_now() {
+    for (int i = 0; i < 100; ++i) {
+      auto modes = session_->modes();
+      if (modes && !(modes->c_lflag & (ECHO | ICANON | ISIG))) return true;
+      session_->read_for(20);
+    }
+    return false;
+  }
+  std::unique_ptr<PtySession> session_;
+  termios before_{};
+};
+
+TEST_F(KeyEcho, terminal_keys_arrive_as_pc98_key_codes_and_modes_come_back) {
+  start();
+  EXPECT_TRUE(raw_now());
+  const struct {
+    const char* bytes;
+    const char* report;
+  } keys[] = {
+      {"\x1b[A", "key 11"},     {"\x1bOB", "key 10"},     {"\x1b[D", "key 8"},
+      {"\x1b[C", "key 12"},     {"\x1bOP", "key 26"},     {"\x1b[12~", "key 28"},
+      {"\x1b[21~", "key 25"},   {"\x1b[6~", "key 3"},     {"\x1b[5~", "key 2"},
+      {"\x1b[H", "key 20"},     {"\x1b[1;2H", "key 20"},  {"\x1b[F", "key 19"},
+      {"\x1b[2~", "key 17"},    {"\x1b[3~", "key 18"},    {"\x7f", "key 16"},
+      {"\x08", "key 16"},       {"\x03", "key 3"},        {"\x1a", "key 26"},
+      {"\r", "key 13"},         {"\x1b[200~p", "key 112"}, {"\x1b[201~\x1b[I", "ready"},
+  };
+  for (const auto& key : keys) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(key.bytes)));
+    if (std::string(key.report) == "ready") continue;  // dropped whole: nothing to see
+    expect_report(key.bytes, key.report);
+  }
+  // the dropped paste marker and focus report must not have been taken as ESC
+  expect_report("\x1b[201~\x1b[Ip", "key 112");
+  expect_report("q", "key 113");
+  auto status = session_->wait_exit(kTimeout);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_modes_restored();
+}
+
+TEST_F(KeyEcho, a_lone_esc_is_esc_after_the_delay) {
+  start();
+  expect_report("\x1b", "key 27");
+  auto status = session_->wait_exit(kTimeout);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_modes_restored();
+}
+
+TEST_F(KeyEcho, a_typed_utf8_character_arrives_as_its_shift_jis_bytes) {
+  start();
+  expect_report("\xe3\x81\x82", "key 130");  // あ = 0x82 0xA0
+  EXPECT_TRUE(session_->read_until("key 160\r\n", kTimeout)) << session_->unread();
+  expect_report("q", "key 113");
+}
+
+TEST_F(KeyEcho, every_terminating_signal_restores_the_modes_and_ends_by_that_signal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    start();
+    ASSERT_TRUE(raw_now());
+    ASSERT_TRUE(session_->send_signal(sig));
+    auto status = session_->wait_exit(kTimeout);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    if (WIFSIGNALED(*status)) {
+      EXPECT_EQ(WTERMSIG(*status), sig);
+    }
+    expect_modes_restored();
+  }
+}
+
+TEST_F(KeyEcho, a_stop_gives_the_terminal_back_and_resuming_takes_raw_mode_again) {
+  start();
+  ASSERT_TRUE(raw_now());
+  ASSERT_TRUE(session_->send_signal(SIGTSTP));
+  ASSERT_TRUE(session_->wait_stopped(kTimeout));
+  expect_modes_restored();
+  ASSERT_TRUE(session_->send_signal(SIGCONT));
+  ASSERT_TRUE(session_->wait_continued(kTimeout));
+  EXPECT_TRUE(raw_now());
+  expect_report("\x1b[B", "key 10");
+  expect_report("q", "key 113");
+  auto status = session_->wait_exit(kTimeout);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_modes_restored();
+}
+
+TEST_F(KeyEcho, a_fatal_exit_restores_the_modes) {
+  start({"--fail"});
+  expect_report("x", "key 120");
+  auto status = session_->wait_exit(kTimeout);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 255);
+  expect_modes_restored();
+}
+
+TEST_F(KeyEcho, a_resize_while_waiting_keeps_reading_keys) {
+  start();
+  ASSERT_TRUE(session_->set_window_size(30, 100));
+  expect_report("\x1b[A", "key 11");
+  expect_report("q", "key 113");
+  EXPECT_TRUE(session_->wait_exit(kTimeout));
+}
+
+TEST_F(KeyEcho, setup_style_raw_reads_deliver_console_bytes) {
+  start({"--bytes"});
+  expect_report("\x1b[A", "byte 11");
+  expect_report("\x7f", "byte 8");   // Backspace erases in the line editor, as 0x7F or 0x08
+  expect_report("\x08", "byte 8");
+  expect_report("\x1bOP" "y", "byte 121");  // F1 gives no console byte
+  expect_report("\x03", "byte 3");   // Ctrl-C in a raw read is a key
+  expect_report("q", "byte 113");
+  auto status = session_->wait_exit(kTimeout);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  expect_modes_restored();
+}
+
+TEST_F(KeyEcho, whole_lines_come_in_cooked_mode_and_a_break_runs_the_handler) {
+  start({"--line"});
+  expect_report("abc\r", "line [abc]");
+  EXPECT_NE(session_->output().find("abc"), session_->output().find("line [abc]"))
+      << "the terminal echoes the typed line";
+  expect_report("\x03", "break");  // Ctrl-C in cooked mode is the keyboard break
+  auto status = session_->wait_exit(kTimeout);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 255);
+  expect_modes_restored();
+}
+
+TEST(KeyEchoInput, input_that_is_not_a_terminal_ends_the_key_reader_with_esc) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> bytes;
+    const char* expect;
+  } cases[] = {
+      {"no input", std::string(), "key 27"},
+      {"escape bytes are not decoded", std::string("\x1b[A"), "key 27"},
+      {"a letter, then the end", std::string("p"), "key 112\r\nkey 27"},
+      {"/dev/null", std::nullopt, "key 27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PtyOptions options = key_echo();
+    if (c.bytes) {
+      options.stdin_bytes = c.bytes;
+    } else {
+      options.stdin_file = "/dev/null";
+    }
+    PtySession session(options);
+    EXPECT_TRUE(session.read_until(c.expect, kTimeout)) << session.output();
+    auto status = session.wait_exit(kTimeout);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
 }
 
 }  // namespace
