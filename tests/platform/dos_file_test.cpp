@@ -1,0 +1,270 @@
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using platform::TextReader;
+
+// Bytes handed out in pieces of at most piece bytes; an error after
+// fail_after bytes when that is set.
+class PieceSource : public platform::ByteSource {
+ public:
+  PieceSource(std::string bytes, std::size_t piece, long fail_after = -1)
+      : bytes_(std::move(bytes)), piece_(piece), fail_after_(fail_after) {}
+  long read(char* data, std::size_t size) override {
+    if (fail_after_ >= 0 && at_ >= static_cast<std::size_t>(fail_after_)) return -1;
+    std::size_t count = std::min({size, piece_, bytes_.size() - at_});
+    if (fail_after_ >= 0) count = std::min(count, static_cast<std::size_t>(fail_after_) - at_);
+    std::copy_n(bytes_.data() + at_, count, data);
+    at_ += count;
+    return static_cast<long>(count);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  long fail_after_;
+  std::size_t at_ = 0;
+};
+
+// The lines as the reader gives them, each as the bytes stored.
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece = 1 << 20, int size = 80) {
+  PieceSource source(bytes, piece);
+  TextReader reader;
+  reader.reset(&source);
+  std::vector<std::string> lines;
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  while (int count = reader.read_line(buffer.data(), size)) lines.emplace_back(buffer.data(), count);
+  return lines;
+}
+
+// What DOS text-mode fgets gives, byte by byte: the model the reader must
+// agree with whatever its block and word handling.
+std::vector<std::string> model_lines(const std::string& bytes, int size = 80) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : bytes) {
+    if (c == 0x1A) break;
+    if (c == '\r') continue;
+    line += c;
+    if (c == '\n' || static_cast<int>(line.size()) == size - 1) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(TextReader, drops_every_cr_and_ends_at_ctrl_z) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF and LF read alike", "ab\r\ncd\nef", {"ab\n", "cd\n", "ef"}},
+      {"CR in mid-line", "1\r5\r00\r\n", {"1500\n"}},
+      {"CR CR LF", "x\r\r\n", {"x\n"}},
+      {"lone CR is no line end", "a\rb\n", {"ab\n"}},
+      {"line of CRs only", "\r\r\r", {}},
+      {"Ctrl-Z ends the data", "a\n\x1a" "b\n", {"a\n"}},
+      {"Ctrl-Z in mid-line", "ab\x1a" "cd\n", {"ab"}},
+      {"NUL bytes are data", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+      {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(lines_of(c.bytes), c.lines);
+  }
+}
+
+TEST(TextReader, long_lines_come_in_pieces_of_size_minus_one) {
+  struct Case {
+    std::size_t length;  // characters before the LF
+    std::vector<std::size_t> pieces;
+  } cases[] = {
+      {78, {79}}, {79, {79, 1}}, {80, {79, 2}}, {158, {79, 79, 1}}, {159, {79, 79, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::vector<std::size_t> sizes;
+    for (const std::string& line : lines_of(std::string(c.length, 'x') + "\r\n")) sizes.push_back(line.size());
+    EXPECT_EQ(sizes, c.pieces);
+  }
+  // CRs do not count towards the limit: 78 characters, CRs among them, whole.
+  std::string with_crs = std::string(40, 'x') + "\r\r\r" + std::string(38, 'y') + "\r\n";
+  ASSERT_EQ(lines_of(with_crs).size(), 1u);
+}
+
+TEST(TextReader, agrees_with_the_byte_model_whatever_the_pieces) {
+  // Random text rich in the bytes that matter, read in pieces of every size
+  // that crosses the word and block handling, and with small buffers.
+  std::mt19937 random(12345);
+  const char alphabet[] = {'a', '1', ' ', '\r', '\n', '\n', '\r', '\0', '\x82', '\xa0'};
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    int length = std::uniform_int_distribution<int>(0, 3000)(random);
+    for (int i = 0; i < length; ++i) {
+      int pick = std::uniform_int_distribution<int>(0, 60)(random);
+      bytes += pick < static_cast<int>(sizeof alphabet) ? alphabet[pick] : static_cast<char>('a' + pick % 26);
+    }
+    if (round % 5 == 4) bytes.insert(bytes.size() / 2, 1, '\x1a');
+    for (std::size_t piece : {1u, 2u, 3u, 7u, 8u, 9u, 65536u}) {
+      for (int size : {2, 9, 80}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << " piece " << piece << " size " << size);
+        ASSERT_EQ(lines_of(bytes, piece, size), model_lines(bytes, size));
+      }
+    }
+  }
+}
+
+TEST(TextReader, a_read_error_ends_the_data_and_is_reported) {
+  PieceSource source("first\nsecond\n", 4, 8);
+  TextReader reader;
+  reader.reset(&source);
+  char buffer[80];
+  EXPECT_EQ(reader.read_line(buffer, 80), 6);
+  EXPECT_STREQ(buffer, "first\n");
+  EXPECT_EQ(reader.read_line(buffer, 80), 2);  // "se", then the error
+  EXPECT_EQ(reader.read_line(buffer, 80), 0);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_TRUE(reader.failed());
+}
+
+TEST(TextReader, a_megabyte_line_without_line_feed_stays_in_pieces) {
+  std::vector<std::string> lines = lines_of(std::string(1 << 20, 'z'), 4096);
+  EXPECT_EQ(lines.size(), (std::size_t{1} << 20) / 79 + 1);
+  EXPECT_EQ(lines.back().size(), (std::size_t{1} << 20) % 79);
+}
+
+TEST(DosFile, opens_regular_files_only) {
+  test_support::TempDir dir;
+  dir.write("books.tqv", "Tessa");
+  std::filesystem::create_directory(dir.file("folder.tqv"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.tqv").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    platform::OpenError error;
+  } cases[] = {
+      {"books.tqv", platform::OpenError::none},
+      {"missing.tqv", platform::OpenError::not_found},
+      {"folder.tqv", platform::OpenError::not_a_file},
+      {"pipe.tqv", platform::OpenError::not_a_file},  // and the open does not wait for a writer
+      {"books.tqv/x", platform::OpenError::not_found},
+  };
+  platform::DosFile file;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file.open(dir.file(c.name)), c.error);
+    EXPECT_EQ(file.is_open(), c.error == platform::OpenError::none);
+    if (c.error != platform::OpenError::none) {
+      EXPECT_NE(file.message().find(c.name), std::string::npos);
+    }
+  }
+}
+
+TEST(DosFile, reads_a_binary_header_then_text_from_an_offset) {
+  test_support::TempDir dir;
+  dir.write("c.tqv", std::string("HEAD\x1a\r\n", 7) + "one\r\ntwo\r\n\x1aignored\n");
+  platform::DosFile file;
+  ASSERT_EQ(file.open(dir.file("c.tqv")), platform::OpenError::none);
+  char header[7];
+  ASSERT_EQ(file.read_binary(header, 7), 7u);  // binary: Ctrl-Z and CR are bytes like any other
+  EXPECT_EQ(std::string(header, 7), std::string("HEAD\x1a\r\n", 7));
+  ASSERT_TRUE(file.seek(7));
+  char line[80];
+  EXPECT_EQ(file.read_line(line, 80), 4);
+  EXPECT_STREQ(line, "one\n");
+  EXPECT_EQ(file.read_line(line, 80), 4);
+  EXPECT_EQ(file.read_line(line, 80), 0);
+  ASSERT_TRUE(file.seek(0));  // a new position reads again past the old Ctrl-Z
+  EXPECT_EQ(file.read_line(line, 80), 4);
+  EXPECT_STREQ(line, "HEAD");
+  EXPECT_FALSE(file.failed());
+}
+
+TEST(ResolveDosName, finds_a_name_without_regard_to_case) {
+  test_support::TempDir dir;
+  dir.write("BOOKS.TQV", "");
+  dir.write("exact.tqv", "");
+  dir.write("EXACT.TQV", "");
+  dir.write("Twin.tqv", "");
+  dir.write("TWIN.TQV", "");
+  std::filesystem::create_directory(dir.file("DATA"));
+  dir.write("DATA/OLD.TQV", "");
+  std::string base = dir.path() + "/";
+  struct Case {
+    std::string typed;
+    std::string found;
+  } cases[] = {
+      {"BOOKS.TQV", "BOOKS.TQV"},
+      {"books.tqv", "BOOKS.TQV"},
+      {"Books.Tqv", "BOOKS.TQV"},
+      {"exact.tqv", "exact.tqv"},       // an exact name wins over the other case
+      {"twin.tqv", "twin.tqv"},         // two candidates: none is taken
+      {"none.tqv", "none.tqv"},
+      {"data/old.tqv", "DATA/OLD.TQV"},  // the directory on the way too
+      {"books.tq", "books.tq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(platform::resolve_dos_name(base + c.typed), base + c.found);
+  }
+}
+
+TEST(WildcardMatches, matches_as_dos_does) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.tqv", "books.tqv", true},
+      {"*.tqv", "BOOKS.TQV", true},
+      {"*.TQV", "books.tqv", true},
+      {"*.tqv", "books.tqv2", false},
+      {"*.tqv", ".tqv", true},
+      {"b?oks.tqv", "books.tqv", true},
+      {"b?oks.tqv", "boks.tqv", false},
+      {"?", "", false},
+      {"*", "", true},
+      {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "axxbyy", false},
+      {"a*b", "ab", true},
+      {"*a*a", "aaa", true},
+      {"?.tqv", "\xe6\x9c\xac.tqv", true},   // 本.tqv: one character, three bytes
+      {"??.tqv", "\xe6\x9c\xac.tqv", false},
+      {"[ab]*.tqv", "[ab]x.tqv", true},       // brackets are plain characters
+      {"[ab]*.tqv", "a.tqv", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pattern << " ~ " << c.name);
+    EXPECT_EQ(platform::wildcard_matches(c.pattern, c.name), c.matches);
+  }
+}
+
+TEST(ExpandWildcards, replaces_patterns_by_the_sorted_regular_files) {
+  test_support::TempDir dir;
+  for (const char* name : {"b.tqv", "a.tqv", "C.TQV", ".hidden.tqv", "notes.txt"}) dir.write(name, "");
+  std::filesystem::create_directory(dir.file("folder.tqv"));
+  std::string base = dir.path() + "/";
+  std::vector<std::string> expanded =
+      platform::expand_wildcards({"first", base + "*.tqv", base + "*.zzz", base + "?otes.txt", "last"});
+  std::vector<std::string> expected = {"first",      base + "C.TQV", base + "a.tqv",    base + "b.tqv",
+                                       base + "*.zzz", base + "notes.txt", "last"};
+  EXPECT_EQ(expanded, expected);
+}
+
+TEST(ExpandWildcards, leaves_a_pattern_in_a_missing_directory_as_typed) {
+  EXPECT_EQ(platform::expand_wildcards({"/no/such/dir/*.tqv"}), std::vector<std::string>{"/no/such/dir/*.tqv"});
+}
+
+}  // namespace

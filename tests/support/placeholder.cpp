@@ -1,2 +1,0 @@
-// Placeholder until the real module lands.
-namespace test_support {}

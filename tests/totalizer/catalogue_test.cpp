@@ -1,0 +1,257 @@
+#include "totalizer/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "catalogue_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using catalogue_bytes::join;
+using catalogue_bytes::record;
+using catalogue_bytes::record_lines;
+
+class CatalogueTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    amount_total = 0;
+    std::memset(&current_record, 0, sizeof current_record);
+  }
+  void TearDown() override { catalogue_stream.close(); }
+
+  // Makes bytes the record area of an open catalogue_stream.
+  void open(const std::string& records) {
+    std::string path = catalogue_bytes::write_catalogue(dir_, "c.tqv", 1, records);
+    ASSERT_TRUE(catalogue_bytes::open_records(path));
+  }
+
+  test_support::TempDir dir_;
+};
+
+TEST(NumberOfLine, converts_as_the_editor_numbers_are_read) {
+  struct Case {
+    const char* line;
+    uint32_t value;
+  } cases[] = {
+      {"1500\n", 1500},
+      {"", 0},
+      {"\n", 0},
+      {" +12ab\n", 12},
+      {"\t\v\f\r 7", 7},
+      {"-1\n", 0xFFFFFFFFu},
+      {"65535", 65535},
+      {"+-3", 0},
+      {"- 3", 0},
+      {"abc", 0},
+      {"12 34", 12},
+      {"99999999999", 99999999999ull % 4294967296ull},  // modulo 2^32, no overflow trap
+      {"-2147483649", static_cast<uint32_t>(-2147483649ll)},
+      {"\x82\x50", 0},  // a full-width digit is no digit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(number_of_line(c.line), c.value);
+  }
+}
+
+TEST(StripNewline, cuts_at_the_first_line_feed) {
+  struct Case {
+    std::string text;
+    std::string stripped;
+  } cases[] = {
+      {"abc\n", "abc"}, {"abc", "abc"}, {"a\nb\n", "a"}, {"", ""}, {"\n", ""}, {"  in ner \n", "  in ner "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    strip_newline(text.data());
+    EXPECT_STREQ(text.c_str(), c.stripped.c_str());
+  }
+}
+
+TEST_F(CatalogueTest, reads_every_field_in_line_order) {
+  std::vector<std::string> lines = record_lines("2800", "20240315");
+  lines[1] = "  Title with  blanks ";
+  lines[2] = "\x8f\x74\x82\xcc\x96\xe9";  // 春の夜
+  lines[11] = "-70000";
+  open(join(lines));
+  ASSERT_EQ(read_record(), 0);
+  const CatalogueRecord& r = current_record;
+  EXPECT_EQ(r.number_1, 1);
+  EXPECT_STREQ(r.text_2, "  Title with  blanks ");
+  EXPECT_STREQ(r.text_3, "\x8f\x74\x82\xcc\x96\xe9");
+  EXPECT_STREQ(r.text_4, "t4");
+  EXPECT_STREQ(r.text_5, "t5");
+  EXPECT_EQ(r.number_7, 7);
+  EXPECT_EQ(r.price, 2800);
+  EXPECT_EQ(r.number_9, 9);
+  EXPECT_STREQ(r.text_10, "t10");
+  EXPECT_STREQ(r.text_11, "t11");
+  EXPECT_EQ(r.number_12, -70000);
+  EXPECT_EQ(r.date, 20240315);
+  EXPECT_EQ(r.number_14, 14);
+  EXPECT_STREQ(r.text_15, "t15");
+  EXPECT_STREQ(r.text_19, "t19");
+  EXPECT_EQ(amount_total, 2800u);
+  EXPECT_EQ(read_record(), -1);
+}
+
+TEST_F(CatalogueTest, adds_prices_as_unsigned_16_bit_except_no_price) {
+  struct Case {
+    const char* line;
+    int16_t price;
+    uint32_t added;
+  } cases[] = {
+      {"-1", -1, 0},          {"65535", -1, 0},         {"0", 0, 0},
+      {"1", 1, 1},            {"32767", 32767, 32767},  {"32768", -32768, 32768},
+      {"65534", -2, 65534},   {"65536", 0, 0},          {"70000", 4464, 4464},
+      {"", 0, 0},             {"-2", -2, 65534},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    amount_total = 100;
+    open(record(c.line, "20240101"));
+    ASSERT_EQ(read_record(), 0);
+    EXPECT_EQ(current_record.price, c.price);
+    EXPECT_EQ(amount_total, 100 + c.added);
+  }
+}
+
+TEST_F(CatalogueTest, amount_total_wraps_modulo_2_32) {
+  amount_total = 0xFFFFFF00u;
+  open(record("512", "0"));
+  ASSERT_EQ(read_record(), 0);
+  EXPECT_EQ(amount_total, 0x100u);
+}
+
+TEST_F(CatalogueTest, line_ends_do_not_change_the_record) {
+  const std::string crlf = record("1200", "20230704");
+  struct Case {
+    const char* label;
+    std::string bytes;
+  } cases[] = {
+      {"LF alone", join(record_lines("1200", "20230704"), "\n")},
+      {"CR CR LF", join(record_lines("1200", "20230704"), "\r\r\n")},
+      {"CRs inside the number lines", join(record_lines("1\r2\r00", "2023\r0704"), "\n")},
+  };
+  open(crlf);
+  ASSERT_EQ(read_record(), 0);
+  CatalogueRecord expected = current_record;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    open(c.bytes);
+    ASSERT_EQ(read_record(), 0);
+    EXPECT_EQ(current_record.price, expected.price);
+    EXPECT_EQ(current_record.date, expected.date);
+    EXPECT_STREQ(current_record.text_19, expected.text_19);
+  }
+}
+
+TEST_F(CatalogueTest, ctrl_z_ends_the_file_where_it_stands) {
+  open(record("100", "20200101") + "\x1a" + record("200", "20200202"));
+  ASSERT_EQ(read_record(), 0);
+  EXPECT_EQ(read_record(), -1);
+  EXPECT_EQ(current_record.price, 100);  // -1 changes nothing
+  EXPECT_EQ(amount_total, 100u);
+}
+
+TEST_F(CatalogueTest, a_record_cut_short_reads_its_missing_lines_as_empty) {
+  // The last record of each case ends after the given number of lines.
+  for (int kept : {1, 7, 8, 12, 13, 18}) {
+    SCOPED_TRACE(kept);
+    std::vector<std::string> lines = record_lines("300", "20210909");
+    lines.resize(static_cast<std::size_t>(kept));
+    open(record("5000", "19991231") + join(lines));
+    ASSERT_EQ(read_record(), 0);
+    amount_total = 0;
+    ASSERT_EQ(read_record(), 0);  // only line 1 is tested for the end
+    EXPECT_EQ(current_record.price, kept >= 8 ? 300 : 0) << "no price left over from the record before";
+    EXPECT_EQ(current_record.date, kept >= 13 ? 20210909 : 0);
+    EXPECT_STREQ(current_record.text_19, kept >= 19 ? "t19" : "");
+    EXPECT_EQ(amount_total, kept >= 8 ? 300u : 0u);
+    EXPECT_EQ(read_record(), -1);
+  }
+}
+
+TEST_F(CatalogueTest, a_line_of_79_or_more_characters_counts_as_several_lines) {
+  // Line 2 in pieces shifts every later line of the record by the number of
+  // extra pieces: the price is then read from an earlier line.
+  struct Case {
+    std::size_t title_length;
+    int16_t price;  // the line that lands on line 8
+  } cases[] = {
+      {63, 1500}, {78, 1500}, {79, 7}, {80, 7}, {157, 7}, {158, 0} /* line 6, "t6" */,
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title_length);
+    std::vector<std::string> lines = record_lines("1500", "20200101");
+    lines[1] = std::string(c.title_length, 'x');
+    open(join(lines));
+    ASSERT_EQ(read_record(), 0);
+    EXPECT_EQ(current_record.price, c.price);
+    EXPECT_EQ(std::strlen(current_record.text_2), std::min<std::size_t>(c.title_length, 79));
+  }
+}
+
+TEST_F(CatalogueTest, a_text_line_longer_than_63_characters_is_kept_whole) {
+  std::vector<std::string> lines = record_lines("1", "2");
+  lines[9] = std::string(70, 'k');
+  open(join(lines));
+  ASSERT_EQ(read_record(), 0);
+  EXPECT_EQ(std::string(current_record.text_10), std::string(70, 'k'));
+  EXPECT_STREQ(current_record.text_11, "t11");
+}
+
+TEST_F(CatalogueTest, nul_bytes_end_a_field_but_not_its_line) {
+  std::vector<std::string> lines = record_lines(std::string("12\0" "34", 5), "20220202");
+  lines[1] = std::string("ab\0cd", 5);
+  open(join(lines));
+  ASSERT_EQ(read_record(), 0);
+  EXPECT_STREQ(current_record.text_2, "ab");
+  EXPECT_STREQ(current_record.text_3, "t3");
+  EXPECT_EQ(current_record.price, 12);
+  EXPECT_EQ(current_record.date, 20220202);
+}
+
+TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {
+  test_support::TempDir dir;
+  const std::string good = catalogue_bytes::header(0x1234);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    int16_t result;
+  } cases[] = {
+      {"empty file", "", -1},
+      {"one byte", "T", -1},
+      {"16 bytes", good.substr(0, 16), -1},
+      {"magic only", good.substr(0, 17), -1},
+      {"one count byte", good.substr(0, 18), -1},
+      {"whole header", good, 0},
+      {"lower case", "tessaquilvaran1.3\x34\x12", -1},
+      {"byte order mark first", "\xef\xbb\xbf" + good, -1},
+      {"older revision", "Tessaquilvaran1.2\x34\x12", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    platform::DosFile file;
+    ASSERT_EQ(file.open(dir.write("h.tqv", c.bytes)), platform::OpenError::none);
+    uint16_t count = 7;
+    EXPECT_EQ(read_catalogue_header(file, count), c.result);
+    EXPECT_EQ(count, c.result == 0 ? 0x1234 : 7);
+  }
+  // One byte off at each place of the magic.
+  for (int at = 0; at < MAGIC_SIZE; ++at) {
+    SCOPED_TRACE(at);
+    std::string bytes = good;
+    bytes[static_cast<std::size_t>(at)] ^= 0x20;
+    platform::DosFile file;
+    ASSERT_EQ(file.open(dir.write("h.tqv", bytes)), platform::OpenError::none);
+    uint16_t count = 0;
+    EXPECT_EQ(read_catalogue_header(file, count), -1);
+  }
+}
+
+}  // namespace
