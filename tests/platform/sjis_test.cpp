@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cwchar>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace platform::sjis {
@@ -260,6 +264,43 @@ TEST(Sjis, from_locale_converts_only_in_a_utf8_locale) {
     EXPECT_FALSE(locale_is_utf8());
     EXPECT_EQ(from_locale("caf\xc3\xa9\xff"), "caf\xc3\xa9\xff");
   }
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(FIXTURE_DIR) + "/platform/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a shell command line; its standard output and exit status.
+std::pair<std::string, int> run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  int status = pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(Sjis2Utf8, prints_a_table_file_lined_up_as_on_the_screen) {
+  const std::string tool = std::string(TOOLS_BIN_DIR) + "/sjis2utf8";
+  const std::string table = std::string(FIXTURE_DIR) + "/platform/table.tbl";
+  EXPECT_EQ(run(tool + " --width=narrow " + table), std::make_pair(fixture("table_narrow.txt"), 0));
+  EXPECT_EQ(run(tool + " --width=wide " + table), std::make_pair(fixture("table_wide.txt"), 0));
+  EXPECT_EQ(run("TOVIX_AMBIGUOUS_WIDTH=wide " + tool + " < " + table),
+            std::make_pair(fixture("table_wide.txt"), 0));
+  EXPECT_EQ(run("TOVIX_AMBIGUOUS_WIDTH= " + tool + " - < " + table),
+            std::make_pair(fixture("table_narrow.txt"), 0));
+  // A file that cannot be read is reported; the others are still printed.
+  auto [output, status] = run("TOVIX_AMBIGUOUS_WIDTH= " + tool + " /nonexistent/x.tbl " + table + " 2>/dev/null");
+  EXPECT_EQ(output, fixture("table_narrow.txt"));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(run(tool + " --width=double " + table + " 2>/dev/null").second, 2);
+  // CR LF becomes LF; a lone CR stays; a lead byte at the end shows as "?".
+  EXPECT_EQ(run("printf 'a\\r\\nb\\rc\\r\\n\\221' | " + tool).first, "a\nb\rc\n?");
 }
 
 }  // namespace

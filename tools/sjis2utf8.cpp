@@ -1,0 +1,103 @@
+// sjis2utf8: prints Shift-JIS text as the programs write it (a table file
+// above all) as UTF-8, the PC-98 box characters lined up as on the screen.
+//
+//   sjis2utf8 [--width=narrow|wide] [FILE...]
+//
+// Reads the files in turn, or standard input without one ("-" is standard
+// input too), and writes standard output. CR LF becomes LF. The width is the
+// console's rule: narrow draws each two-column box character as two
+// one-column glyphs and pads the ambiguous arrows; wide sends them as they
+// are. Default: TOVIX_AMBIGUOUS_WIDTH, else narrow. Exit status 0, 1 when a
+// file could not be read, 2 for a wrong option.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using platform::sjis::AmbiguousWidth;
+
+constexpr std::string_view kUsage = "usage: sjis2utf8 [--width=narrow|wide] [FILE...]\n";
+
+void complain(const std::string& text) {
+  std::string line = "sjis2utf8: " + text + "\n";
+  platform::terminal::write_all(STDERR_FILENO, line);
+}
+
+// Converts one input from fd to standard output. False on a read error.
+bool convert(int fd, AmbiguousWidth width) {
+  platform::sjis::StreamDecoder decoder(width);
+  bool held_cr = false;  // a CR at the end of one read, waiting to see an LF
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    std::string text;
+    text.reserve(static_cast<size_t>(n) + 1);
+    for (ssize_t i = 0; i < n; ++i) {
+      char c = buffer[i];
+      if (held_cr && c != '\n') text += '\r';
+      held_cr = c == '\r';
+      if (!held_cr) text += c;
+    }
+    // CR and LF cannot be the second byte of a character, so dropping a CR
+    // here never splits one.
+    if (!platform::terminal::write_all(STDOUT_FILENO, decoder.feed(text))) return true;
+  }
+  std::string tail = decoder.finish();
+  if (held_cr) tail += '\r';
+  platform::terminal::write_all(STDOUT_FILENO, tail);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AmbiguousWidth width = AmbiguousWidth::narrow;
+  if (const char* value = std::getenv("TOVIX_AMBIGUOUS_WIDTH"); value && std::strcmp(value, "wide") == 0) {
+    width = AmbiguousWidth::wide;
+  }
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+      files.emplace_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--width=narrow") {
+      width = AmbiguousWidth::narrow;
+    } else if (arg == "--width=wide") {
+      width = AmbiguousWidth::wide;
+    } else if (arg == "--help") {
+      platform::terminal::write_all(STDOUT_FILENO, kUsage);
+      return 0;
+    } else {
+      complain("unknown option " + std::string(arg));
+      platform::terminal::write_all(STDERR_FILENO, kUsage);
+      return 2;
+    }
+  }
+  if (files.empty()) files.emplace_back("-");
+  int status = 0;
+  for (const std::string& name : files) {
+    int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY);
+    if (fd < 0 || !convert(fd, width)) {
+      complain((name == "-" ? std::string("standard input") : name) + ": " + std::strerror(errno));
+      status = 1;
+    }
+    if (fd > STDIN_FILENO) close(fd);
+  }
+  return status;
+}
