@@ -160,6 +160,16 @@ void take_in(Input& input) {
   decode_pending(input);
 }
 
+// The key at the front of the key buffer: keys whose bytes are all read have
+// left it; a special key without console bytes has not until it is dropped.
+const Key* front_key(const Input& input) {
+  for (const Key& key : input.keys) {
+    if (key.taken > 0 && key.exhausted()) continue;
+    return &key;
+  }
+  return nullptr;
+}
+
 void drop_exhausted(Input& input) {
   while (!input.keys.empty() && input.keys.front().exhausted()) input.keys.pop_front();
 }
@@ -264,10 +274,10 @@ bool line_from_tty(Input& input, std::string& line) {
 bool status() {
   Input& input = in();
   take_in(input);
-  for (const Key& key : input.keys) {
-    if (!key.exhausted()) return true;
-  }
-  return false;
+  // A special key that delivers no console bytes stands in front of the keys
+  // typed after it until it is sensed and taken out.
+  const Key* key = front_key(input);
+  return key != nullptr && !key->exhausted();
 }
 
 int read_byte() {
@@ -298,12 +308,9 @@ int read_byte() {
 std::optional<KeyData> sense() {
   Input& input = in();
   take_in(input);
-  for (const Key& key : input.keys) {
-    // A key whose bytes are all read has left the buffer; an empty special key has not.
-    if (key.taken > 0 && key.exhausted()) continue;
-    return KeyData{key.scan_code, key.char_code};
-  }
-  return std::nullopt;
+  const Key* key = front_key(input);
+  if (key == nullptr) return std::nullopt;
+  return KeyData{key->scan_code, key->char_code};
 }
 
 void drop_key() {

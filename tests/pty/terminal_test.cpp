@@ -91,7 +91,9 @@ class KeyEcho : public ::testing::Test {
     ASSERT_TRUE(session_->read_until("ready", kTimeout)) << session_->output();
   }
   // Types bytes and expects the report line for them.
+  // The key comes while the program waits (a waiting BS reads as 8, not 16).
   void expect_report(const std::string& bytes, const std::string& report) {
+    ASSERT_TRUE(session_->wait_sleeping(kTimeout));
     ASSERT_TRUE(session_->write(bytes));
     EXPECT_TRUE(session_->read_until(report + "\r\n", kTimeout))
         << "after typing " << ::testing::PrintToString(bytes) << ": " << session_->unread();

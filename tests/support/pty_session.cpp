@@ -248,6 +248,27 @@ std::string PtySession::read_for(int ms) {
   return output_.substr(start);
 }
 
+bool PtySession::wait_sleeping(int timeout_ms) {
+  if (pid_ <= 0) return false;
+  std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+      char buffer[512] = {};
+      size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+      std::fclose(f);
+      // "pid (name) S ...": the state follows the last ')'.
+      std::string_view stat(buffer, n);
+      size_t close = stat.rfind(')');
+      if (close != std::string_view::npos && close + 2 < stat.size() && stat[close + 2] == 'S') {
+        return true;
+      }
+    }
+    if (remaining_ms(deadline) == 0) return false;
+    usleep(1000);
+  }
+}
+
 bool PtySession::set_window_size(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

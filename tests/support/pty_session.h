@@ -70,6 +70,11 @@ class PtySession {
   const std::string& output() const { return output_; }
   std::string unread() const { return output_.substr(mark_); }
 
+  // Waits up to timeout_ms until the program sleeps (state S in /proc), as it
+  // does while it waits for a key; type after this when it matters that the
+  // key arrives while the program waits rather than before. False on time-out.
+  bool wait_sleeping(int timeout_ms);
+
   // Sets the terminal's window size; the kernel sends SIGWINCH to the program.
   bool set_window_size(int rows, int columns);
 

@@ -1,0 +1,130 @@
+// Console input over a pipe the test types into: the buffer that key reads and
+// line reads share, the key buffer channel, and the keyboard break.
+#include "platform/console_in.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+namespace console_in = platform::console_in;
+
+class ConsoleIn : public ::testing::Test {
+ protected:
+  void attach(bool as_terminal) {
+    ASSERT_EQ(pipe(fds_), 0);
+    console_in::attach_for_test(fds_[0], as_terminal, true);
+  }
+  void TearDown() override {
+    console_in::attach_for_test(STDIN_FILENO, false, false);
+    for (int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  void type(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void end_input() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(ConsoleIn, lines_from_a_pipe_end_at_lf_without_a_cr_before_it) {
+  attach(false);
+  type("abc\r\n\ndef\rghi\nlast");
+  end_input();
+  std::string line;
+  const char* expected[] = {"abc", "", "def\rghi", "last"};
+  for (const char* want : expected) {
+    SCOPED_TRACE(want);
+    ASSERT_TRUE(console_in::read_line(line));
+    EXPECT_EQ(line, want);
+  }
+  EXPECT_FALSE(console_in::read_line(line));
+  EXPECT_TRUE(console_in::at_end());
+  EXPECT_EQ(console_in::read_byte(), -1);
+}
+
+TEST_F(ConsoleIn, key_reads_and_line_reads_share_one_buffer) {
+  attach(false);
+  type("yname\nn");
+  EXPECT_EQ(console_in::read_byte(), 'y');
+  std::string line;
+  ASSERT_TRUE(console_in::read_line(line));
+  EXPECT_EQ(line, "name");
+  EXPECT_TRUE(console_in::status());
+  EXPECT_EQ(console_in::read_byte(), 'n');
+  EXPECT_FALSE(console_in::status());
+}
+
+TEST_F(ConsoleIn, keys_queued_from_a_terminal_are_taken_into_the_line_first) {
+  attach(true);
+  type("y" "ab\x7f" "c\x1b[A" "\r" "z");
+  EXPECT_EQ(console_in::read_byte(), 'y');
+  std::string line;
+  ASSERT_TRUE(console_in::read_line(line));
+  EXPECT_EQ(line, "ac");  // BS erased b; the cursor key is not text
+  EXPECT_EQ(console_in::read_byte(), 'z');
+}
+
+TEST_F(ConsoleIn, a_key_without_console_bytes_is_sensed_but_never_read_as_a_byte) {
+  attach(true);
+  type("\x1b[17~" "x");  // F6 delivers no console bytes
+  EXPECT_FALSE(console_in::status());  // it stands in front of x
+  auto key = console_in::sense();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->scan_code, 0x67);
+  EXPECT_EQ(console_in::read_byte(), 'x');  // a raw read passes over it
+  EXPECT_FALSE(console_in::sense());
+}
+
+TEST_F(ConsoleIn, a_lone_esc_becomes_a_key_after_the_delay_and_a_sequence_does_not) {
+  attach(true);
+  type("\x1b");
+  EXPECT_FALSE(console_in::status());  // not yet: a sequence may follow
+  console_in::wait();                  // returns after the delay
+  EXPECT_EQ(console_in::read_byte(), 27);
+  type("\x1b[B");
+  EXPECT_EQ(console_in::read_byte(), 10);
+}
+
+TEST_F(ConsoleIn, wait_returns_at_the_end_of_the_input) {
+  attach(false);
+  end_input();
+  console_in::wait();
+  EXPECT_TRUE(console_in::at_end());
+  EXPECT_FALSE(console_in::sense());
+}
+
+TEST_F(ConsoleIn, the_cursor_query_needs_a_terminal) {
+  attach(true);
+  EXPECT_FALSE(console_in::query_cursor_column(100));
+}
+
+int breaks_seen = 0;
+void count_break(int sig) {
+  EXPECT_EQ(sig, 2);
+  ++breaks_seen;
+}
+
+TEST_F(ConsoleIn, a_keyboard_break_runs_the_handler_in_normal_context) {
+  attach(false);
+  console_in::set_break_handler(count_break);
+  breaks_seen = 0;
+  EXPECT_FALSE(console_in::check_break());
+  raise(SIGINT);  // only sets the flag while a handler is set
+  EXPECT_EQ(breaks_seen, 0);
+  type("line\n");
+  std::string line;
+  EXPECT_TRUE(console_in::read_line(line));  // notices the break first
+  EXPECT_EQ(breaks_seen, 1);
+  EXPECT_EQ(line, "line");
+  console_in::set_break_handler(nullptr);
+}
+
+}  // namespace
