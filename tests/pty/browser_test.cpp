@@ -1,0 +1,281 @@
+// The year browser of tqvtotal run for real: keys typed on a pseudo-terminal
+// as a terminal sends them, or piped in, and the table files that p leaves
+// in the current directory, which tell which view was on show.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace {
+
+using test_support::PtyOptions;
+using test_support::PtySession;
+
+constexpr int WAIT_MS = 10000;
+
+// One catalogue record: price (yen, -1 none) and date (YYYYMMDD, 0 none).
+struct Book {
+  int price;
+  long date;
+};
+
+// A catalogue file: the magic, the record count (16-bit little-endian) and
+// 19 text lines per record, the price on line 8 and the date on line 13.
+std::string catalogue(const std::vector<Book>& books) {
+  std::string bytes = "Tessaquilvaran1.3";
+  bytes += static_cast<char>(books.size() & 0xFF);
+  bytes += static_cast<char>((books.size() >> 8) & 0xFF);
+  for (const Book& book : books) {
+    for (int line = 1; line <= 19; ++line) {
+      if (line == 8) bytes += std::to_string(book.price);
+      else if (line == 13) bytes += std::to_string(book.date);
+      else if (line == 2) bytes += "Title";
+      else if (line == 1 || line == 7 || line == 9 || line == 12 || line == 14) bytes += "0";
+      bytes += "\r\n";
+    }
+  }
+  return bytes;
+}
+
+// Books in March, May and October of 2023, November and December of 2024,
+// and one without a date: the tally of the year_with_gaps fixture.
+const std::vector<Book> BOOKS = {
+    {1000, 20230301}, {1500, 20230515}, {500, 20231031}, {400, 20241101},
+    {300, 20241130},  {300, 20241224},
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Browser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/browser_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ + "/books.tqv", std::ios::binary) << catalogue(BOOKS);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  PtyOptions options() const {
+    PtyOptions options;
+    options.program = TQVTOTAL_PATH;
+    options.args = {"books.tqv"};
+    options.working_dir = dir_;
+    options.env = {"TERM=xterm", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TOVIX_AMBIGUOUS_WIDTH=narrow"};
+    return options;
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+  // Waits until the table file appears (p is handled between two key reads).
+  bool wait_for_file(PtySession& session, const std::string& name) const {
+    for (int waited = 0; waited < WAIT_MS; waited += 20) {
+      if (exists(name)) return true;
+      session.read_for(20);
+    }
+    return false;
+  }
+  // Starts the program and waits for its first table: keys typed before the
+  // terminal is in raw mode may be flushed by the switch.
+  void start(std::optional<PtySession>& session, const PtyOptions& with) const {
+    session.emplace(with);
+    ASSERT_TRUE(session->started());
+    ASSERT_TRUE(session->read_until("[ESC/RET]", WAIT_MS)) << session->output();
+  }
+  static int exit_code(PtySession& session) {
+    std::optional<int> status = session.wait_exit(WAIT_MS);
+    if (!status) return -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+  }
+  // Types a key that changes the view and waits until the new table is
+  // being drawn, that is, the key has been taken. A special key read from
+  // the keyboard drops every byte typed after it that is still waiting, as
+  // on the PC-98, so the test types like a person: one key, then the next.
+  static void move(PtySession& session, const std::string& key) {
+    ASSERT_TRUE(session.write(key));
+    for (int waited = 0; waited < WAIT_MS && session.read_for(20).empty(); waited += 20) {
+    }
+    session.read_for(50);
+  }
+  // Types a key after which the table looks the same: there is nothing to
+  // wait for but a pause (a lone ESC needs one anyway, to be told from the
+  // start of a sequence).
+  static void press(PtySession& session, const std::string& key) {
+    ASSERT_TRUE(session.write(key));
+    session.read_for(300);
+  }
+  // Types p and waits for the table file it writes.
+  bool export_to(PtySession& session, const std::string& name) const {
+    return session.write("p") && wait_for_file(session, name);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(Browser, cursor_keys_in_both_modes_step_between_years_and_to_the_undated_view) {
+  std::optional<PtySession> session;
+  start(session, options());
+  // The latest year, 2024, is on show: ↑ in normal cursor mode gives 2023.
+  move(*session, "\x1b[A");
+  ASSERT_TRUE(export_to(*session, "2023.tbl"));
+  EXPECT_EQ(read_file(path("2023.tbl")),
+            read_file(std::string(FIXTURE_DIR) + "/year_view/year_with_gaps.tbl"));
+  // ↑ in application cursor mode: below the earliest year, the undated view.
+  move(*session, "\x1bOA");
+  ASSERT_TRUE(export_to(*session, "unknown.tbl"));
+  // ↑ at the undated view stays there; ↓ in both modes goes up to 2024.
+  std::filesystem::remove(path("2023.tbl"));
+  press(*session, "\x1b[A");
+  move(*session, "\x1bOB");
+  ASSERT_TRUE(export_to(*session, "2023.tbl"));
+  move(*session, "\x1b[B");
+  // ↓ at the latest year stays there.
+  press(*session, "\x1bOB");
+  ASSERT_TRUE(export_to(*session, "2024.tbl"));
+  std::filesystem::remove(path("2023.tbl"));
+  move(*session, "\x1b[A");
+  ASSERT_TRUE(export_to(*session, "2023.tbl"));
+  // p on two years left two files.
+  EXPECT_TRUE(exists("2024.tbl"));
+  press(*session, "\x1b");
+  EXPECT_EQ(exit_code(*session), 0) << session->output();
+}
+
+TEST_F(Browser, return_escape_and_q_end_with_status_0) {
+  struct Case {
+    const char* label;
+    const char* key;
+  };
+  const Case cases[] = {{"RET", "\r"}, {"ESC", "\x1b"}, {"q", "q"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::optional<PtySession> session;
+    start(session, options());
+    ASSERT_TRUE(session->write(c.key));
+    EXPECT_EQ(exit_code(*session), 0) << session->output();
+  }
+}
+
+TEST_F(Browser, an_unlisted_key_swallows_the_key_after_it) {
+  struct Case {
+    const char* label;
+    const char* swallowed;
+  };
+  // Each swallowed key would otherwise end the browser or export the table.
+  const Case cases[] = {{"x then ESC", "\x1b"}, {"Q then RET", "\r"}, {"P then q", "q"},
+                        {"x then p", "p"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::optional<PtySession> session;
+    start(session, options());
+    press(*session, std::string(1, c.label[0]));
+    press(*session, c.swallowed);
+    // Still running, still on 2024: ↑ and p export 2023.
+    move(*session, "\x1b[A");
+    ASSERT_TRUE(export_to(*session, "2023.tbl")) << session->output();
+    EXPECT_FALSE(exists("2024.tbl"));
+    ASSERT_TRUE(session->write("q"));
+    EXPECT_EQ(exit_code(*session), 0) << session->output();
+    std::filesystem::remove(path("2023.tbl"));
+  }
+}
+
+TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goes_on) {
+  // A directory of the table's name is not replaced.
+  ASSERT_TRUE(std::filesystem::create_directory(path("2024.tbl")));
+  std::optional<PtySession> session;
+  start(session, options());
+  ASSERT_TRUE(session->write("p"));
+  // "ファイル出力できません" (the table file cannot be written), with the bell.
+  EXPECT_TRUE(session->read_until("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
+                                  "\xe5\x87\xba\xe5\x8a\x9b\xe3\x81\xa7\xe3\x81\x8d"
+                                  "\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93",
+                                  WAIT_MS))
+      << session->output();
+  EXPECT_TRUE(std::filesystem::is_directory(path("2024.tbl")));
+  move(*session, "\x1b[A");
+  ASSERT_TRUE(export_to(*session, "2023.tbl"));
+  ASSERT_TRUE(session->write("q"));
+  EXPECT_EQ(exit_code(*session), 0) << session->output();
+}
+
+// Runs tqvtotal in dir with keys piped in and no terminal at all; returns
+// its exit code.
+int run_piped(const std::string& dir, const std::string& keys) {
+  int input[2];
+  if (::pipe(input) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[0]);
+    ::close(input[1]);
+    int out = ::open((dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    if (::chdir(dir.c_str()) != 0) _exit(126);
+    ::execl(TQVTOTAL_PATH, TQVTOTAL_PATH, "books.tqv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(input[0]);
+  bool written = ::write(input[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  ::close(input[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!written) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(Browser, piped_keys_run_the_same_way_and_the_end_of_input_ends_it) {
+  struct Case {
+    const char* label;
+    std::string keys;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"↑ p: the year before the latest", "\x0bp", {"2023.tbl"}},
+      {"↑ past the earliest year", std::string("\x0b\x0b\x0b") + "p", {"unknown.tbl"}},
+      {"↓ at the latest year", "\x0ap", {"2024.tbl"}},
+      {"an unlisted key swallows p", "xp", {}},
+      {"nothing at all", "", {}},
+      {"q ends before p", "qp", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::create_directory(dir_ + "/run");
+    std::filesystem::copy_file(path("books.tqv"), dir_ + "/run/books.tqv");
+    EXPECT_EQ(run_piped(dir_ + "/run", c.keys), 0) << read_file(dir_ + "/run/stdout");
+    std::vector<std::string> tables;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/run"))
+      if (entry.path().extension() == ".tbl") tables.push_back(entry.path().filename().string());
+    EXPECT_EQ(tables, c.files);
+    std::filesystem::remove_all(dir_ + "/run");
+  }
+  // Through a pipe on a terminal's session too, as `printf '\x0bp' | tqvtotal`.
+  PtyOptions with = options();
+  with.stdin_bytes = "\x0bp";
+  PtySession session(with);
+  EXPECT_EQ(exit_code(session), 0) << session.output();
+  EXPECT_EQ(read_file(path("2023.tbl")),
+            read_file(std::string(FIXTURE_DIR) + "/year_view/year_with_gaps.tbl"));
+}
+
+}  // namespace
