@@ -1,0 +1,137 @@
+// bench_keys: runs a key-reading program on a pseudo-terminal and prints
+//   - the CPU seconds it uses while it waits 5 seconds for a key (target < 0.01 s)
+//   - the time from a key arriving to the program's answer being written
+//     (its next frame; target < 1 ms), median and worst over 200 keys
+// usage: bench_keys [PROGRAM [ARGS...]]   (default: key_echo beside this tool)
+// The program must show something once it waits ("ready" for key_echo; any
+// output for others) and answer the cursor keys up and down.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+};
+
+Child spawn(std::vector<std::string> args) {
+  Child child;
+  child.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (child.master < 0 || grantpt(child.master) < 0 || unlockpt(child.master) < 0) return child;
+  const char* slave_name = ptsname(child.master);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(child.master, TIOCSWINSZ, &size);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  child.pid = fork();
+  if (child.pid == 0) {
+    setsid();
+    int slave = open(slave_name, O_RDWR);
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+    if (slave > 2) close(slave);
+    setenv("TOVIX_AMBIGUOUS_WIDTH", "narrow", 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Reads what arrives within timeout_ms; the bytes read.
+std::string drain(int fd, int timeout_ms) {
+  std::string out;
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, timeout_ms) > 0) {
+    char buffer[65536];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+    timeout_ms = 20;
+  }
+  return out;
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream rest(text.substr(text.rfind(')') + 2));
+  std::string field;
+  std::vector<std::string> fields;
+  while (rest >> field) fields.push_back(field);
+  if (fields.size() < 13) return -1;
+  // After the state: ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
+  double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  if (argc > 1) {
+    args.assign(argv + 1, argv + argc);
+  } else {
+    std::string self = argv[0];
+    args.push_back(self.substr(0, self.rfind('/') + 1) + "key_echo");
+  }
+  Child child = spawn(args);
+  if (child.pid < 0) {
+    std::perror("bench_keys: pty");
+    return 1;
+  }
+  std::string start = drain(child.master, 2000);
+  if (start.empty()) {
+    std::fprintf(stderr, "bench_keys: %s showed nothing\n", args[0].c_str());
+    return 1;
+  }
+  drain(child.master, 200);
+
+  double cpu_before = cpu_seconds(child.pid);
+  drain(child.master, 5000);
+  double idle_cpu = cpu_seconds(child.pid) - cpu_before;
+
+  std::vector<double> latencies;
+  const char* keys[] = {"\x1b[A", "\x1b[B"};
+  for (int i = 0; i < 200; ++i) {
+    std::string key = keys[i % 2];
+    auto sent = Clock::now();
+    if (write(child.master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
+    pollfd p{child.master, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    drain(child.master, 5);
+  }
+  kill(child.pid, SIGTERM);
+  int status;
+  waitpid(child.pid, &status, 0);
+
+  std::printf("program: %s\n", args[0].c_str());
+  std::printf("idle 5 s waiting for a key: %.3f CPU seconds (target < 0.01)\n", idle_cpu);
+  if (latencies.empty()) {
+    std::printf("key to frame: no answer to the cursor keys\n");
+    return 1;
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("key to frame written: median %.3f ms, worst %.3f ms over %zu keys (target < 1 ms)\n",
+              latencies[latencies.size() / 2], latencies.back(), latencies.size());
+  return 0;
+}
