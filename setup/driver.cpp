@@ -154,7 +154,11 @@ const Question QUESTIONS[] = {
      &settings.save_answer, nullptr, nullptr},
 };
 
-void print(std::string_view bytes) { platform::console_out::write_stdout(bytes); }
+// A break is noticed while the console writes: it ends the run at once.
+void print(std::string_view bytes) {
+  platform::console_out::write_stdout(bytes);
+  platform::console_in::check_break();
+}
 
 // The temporary directory needs room for the backslash added when it is
 // saved: an answer of 79 bytes that does not end in one is asked again.

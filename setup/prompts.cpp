@@ -68,6 +68,9 @@ int console_read_key() {
 
 bool console_read_line(std::string& line) {
   platform::console_out::flush_stdout();
+  // A break that came while the prompt was written ends the run before the
+  // line is waited for.
+  platform::console_in::check_break();
   return platform::console_in::read_line(line);
 }
 
@@ -75,7 +78,11 @@ bool console_line_is_utf8() {
   return platform::terminal::stdin_is_tty() && platform::sjis::locale_is_utf8();
 }
 
-void console_write_out(std::string_view bytes) { platform::console_out::write_stdout(bytes); }
+// A break is noticed while the console writes: it ends the run at once.
+void console_write_out(std::string_view bytes) {
+  platform::console_out::write_stdout(bytes);
+  platform::console_in::check_break();
+}
 
 void console_echo(std::string_view bytes) { platform::console_out::echo(bytes); }
 

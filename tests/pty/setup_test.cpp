@@ -4,6 +4,7 @@
 // terminal modes left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,42 @@ class SetupOnTerminal : public ::testing::Test {
     if (!session.write(keys)) return ::testing::AssertionFailure() << "cannot type";
     return ::testing::AssertionSuccess();
   }
+  // The same for a key question: waits, after the question, until the
+  // program reads keys in raw mode, as a person who reads the prompt first
+  // would. (Keys typed before that arrive with the terminal's line
+  // processing, which makes RET a line feed.)
+  static ::testing::AssertionResult press(PtySession& session, const char* question,
+                                          const std::string& keys) {
+    if (!session.read_until(question, WAIT_MS)) {
+      return ::testing::AssertionFailure() << "no " << question << " in:\n" << session.unread();
+    }
+    for (int waited = 0; waited < WAIT_MS; ++waited) {
+      const auto modes = session.modes();
+      if (modes && !(modes->c_lflag & ICANON)) {
+        if (!session.write(keys)) return ::testing::AssertionFailure() << "cannot type";
+        return ::testing::AssertionSuccess();
+      }
+      usleep(1000);
+    }
+    return ::testing::AssertionFailure() << "no raw mode at " << question;
+  }
+  // Waits until the program sleeps waiting for its input (in read or poll).
+  static bool blocked_in_read(PtySession& session) {
+    const std::string path = "/proc/" + std::to_string(session.pid()) + "/syscall";
+    for (int waited = 0; waited < WAIT_MS; ++waited) {
+      std::ifstream in(path);
+      long number = -1;
+      if (in >> number && waiting_call(number)) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+  static bool waiting_call(long number) {
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_read || number == SYS_ppoll || number == SYS_pselect6;
+  }
   static int exit_status(PtySession& session) {
     auto status = session.wait_exit(WAIT_MS);
     if (!status) return -1;
@@ -88,30 +125,30 @@ TEST_F(SetupOnTerminal, a_whole_run_typed_on_the_terminal_is_saved) {
   ASSERT_TRUE(session.started());
   const auto before = session.modes();
   ASSERT_TRUE(before);
-  ASSERT_TRUE(answer(session, Q1, "o"));
+  ASSERT_TRUE(press(session, Q1, "o"));
   EXPECT_TRUE(session.read_until("NORMAL\r\n", WAIT_MS)) << session.unread();
-  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8}) ASSERT_TRUE(answer(session, q, "\r"));
-  ASSERT_TRUE(answer(session, Q9, "\r"));
+  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8}) ASSERT_TRUE(press(session, q, "\r"));
+  ASSERT_TRUE(press(session, Q9, "\r"));
   // BackSpace erases the full-width １ (two bytes, two cells), then the 5;
   // the page count is -9.
-  ASSERT_TRUE(answer(session, Q10, "１\x7f-5\x7f" "9\r"));
+  ASSERT_TRUE(press(session, Q10, "１\x7f-5\x7f" "9\r"));
   EXPECT_TRUE(session.read_until("１\b\b  \b\b-5\b \b9", WAIT_MS)) << session.unread();
-  ASSERT_TRUE(answer(session, Q11, "\r"));
+  ASSERT_TRUE(press(session, Q11, "\r"));
   // A typed line: the terminal echoes it and converts nothing; setup stores
   // it as Shift-JIS, 表 being 95 5C, and adds the backslash it lacks.
   ASSERT_TRUE(answer(session, Q12, "A:\\表\r"));
-  ASSERT_TRUE(answer(session, Q13, "y"));
+  ASSERT_TRUE(press(session, Q13, "y"));
   ASSERT_TRUE(answer(session, Q14, "D:\\データ\r"));
-  ASSERT_TRUE(answer(session, "<1/?(help)> : ", "?\r"));
+  ASSERT_TRUE(press(session, "<1/?(help)> : ", "?\r"));
   EXPECT_TRUE(session.read_until("17:Tovix終了", WAIT_MS)) << session.unread();
-  ASSERT_TRUE(answer(session, "<1/?(help)> : ", "2\r"));
-  ASSERT_TRUE(answer(session, "<6/?(help)> : ", "\r"));
-  ASSERT_TRUE(answer(session, "<10/?(help)> : ", "\r"));
-  ASSERT_TRUE(answer(session, "<14/?(help)> : ", "18\r"));
+  ASSERT_TRUE(press(session, "<1/?(help)> : ", "2\r"));
+  ASSERT_TRUE(press(session, "<6/?(help)> : ", "\r"));
+  ASSERT_TRUE(press(session, "<10/?(help)> : ", "\r"));
+  ASSERT_TRUE(press(session, "<14/?(help)> : ", "18\r"));
   EXPECT_TRUE(session.read_until("機能番号が不正です。", WAIT_MS)) << session.unread();
-  ASSERT_TRUE(answer(session, "<14/?(help)> : ", "\r"));
-  ASSERT_TRUE(answer(session, "<17/?(help)> : ", "\r"));
-  ASSERT_TRUE(answer(session, Q20, "y"));
+  ASSERT_TRUE(press(session, "<14/?(help)> : ", "\r"));
+  ASSERT_TRUE(press(session, "<17/?(help)> : ", "\r"));
+  ASSERT_TRUE(press(session, Q20, "y"));
   EXPECT_TRUE(session.read_until("tovix.iniをsaveしました。", WAIT_MS)) << session.unread();
   EXPECT_EQ(exit_status(session), 0);
 
@@ -134,15 +171,18 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_line_question_breaks_the_run) {
     PtySession session(options());
     const auto before = session.modes();
     ASSERT_TRUE(before);
-    ASSERT_TRUE(answer(session, Q1, "\r"));
-    for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(answer(session, q, "\r"));
-    ASSERT_TRUE(answer(session, Q10, "\r"));
-    ASSERT_TRUE(answer(session, Q11, "\r"));
+    ASSERT_TRUE(press(session, Q1, "\r"));
+    for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
+    ASSERT_TRUE(press(session, Q10, "\r"));
+    ASSERT_TRUE(press(session, Q11, "\r"));
     if (question == Q14) {
       ASSERT_TRUE(answer(session, Q12, "\r"));
-      ASSERT_TRUE(answer(session, Q13, "\r"));
+      ASSERT_TRUE(press(session, Q13, "\r"));
     }
-    ASSERT_TRUE(answer(session, question, "half typed\x03"));
+    ASSERT_TRUE(answer(session, question, "half typed"));
+    // Ctrl-C once the line is being read, not while the prompt is written.
+    ASSERT_TRUE(blocked_in_read(session));
+    ASSERT_TRUE(session.write("\x03"));
     EXPECT_TRUE(session.read_until("User Break !!", WAIT_MS)) << session.unread();
     EXPECT_EQ(exit_status(session), 255);
     EXPECT_TRUE(empty_dir());
@@ -155,23 +195,22 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_line_question_breaks_the_run) {
 TEST_F(SetupOnTerminal, ctrl_c_in_a_key_question_is_an_ordinary_key) {
   std::ofstream(dir_ + "/tovix.ini") << "old";
   PtySession session(options());
-  ASSERT_TRUE(answer(session, Q1, "\x03"));
-  ASSERT_TRUE(session.write("e"));
+  ASSERT_TRUE(press(session, Q1, "\x03" "e"));
   ASSERT_TRUE(session.read_until("EXTRA\r\n", WAIT_MS)) << session.unread();
-  ASSERT_TRUE(answer(session, Q2, "\x03n"));
+  ASSERT_TRUE(press(session, Q2, "\x03n"));
   ASSERT_TRUE(session.read_until("NO\r\n", WAIT_MS)) << session.unread();
-  for (const char* q : {Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(answer(session, q, "\r"));
+  for (const char* q : {Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
   // In the number editor Ctrl-C is a key taken into the text: no digits,
   // which the page count stores as 0.
-  ASSERT_TRUE(answer(session, Q10, "\x03\r"));
-  ASSERT_TRUE(answer(session, Q11, "n"));
-  ASSERT_TRUE(answer(session, Q13, "\r"));
+  ASSERT_TRUE(press(session, Q10, "\x03\r"));
+  ASSERT_TRUE(press(session, Q11, "n"));
+  ASSERT_TRUE(press(session, Q13, "\r"));
   ASSERT_TRUE(answer(session, Q14, "\r"));
   for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
                            "<14/?(help)> : ", "<17/?(help)> : "}) {
-    ASSERT_TRUE(answer(session, hint, "\r"));
+    ASSERT_TRUE(press(session, hint, "\r"));
   }
-  ASSERT_TRUE(answer(session, Q20, "\x03\r"));
+  ASSERT_TRUE(press(session, Q20, "\x03\r"));
   EXPECT_TRUE(session.read_until("SETUP を中断しました。", WAIT_MS)) << session.unread();
   EXPECT_EQ(exit_status(session), 255);
   EXPECT_EQ(session.output().find("User Break"), std::string::npos);
@@ -181,22 +220,33 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_key_question_is_an_ordinary_key) {
   EXPECT_EQ(old, "old");
 }
 
+TEST_F(SetupOnTerminal, a_break_signalled_during_a_key_read_ends_the_run_at_the_next_output) {
+  PtySession session(options());
+  ASSERT_TRUE(press(session, Q1, ""));
+  ASSERT_TRUE(blocked_in_read(session));
+  ASSERT_TRUE(session.send_signal(SIGINT));
+  ASSERT_TRUE(session.write("n"));
+  EXPECT_TRUE(session.read_until("NO USE\r\nUser Break !!", WAIT_MS)) << session.unread();
+  EXPECT_EQ(exit_status(session), 255);
+  EXPECT_TRUE(empty_dir());
+}
+
 TEST_F(SetupOnTerminal, a_character_shift_jis_cannot_hold_is_refused_and_asked_again) {
   PtySession session(options());
-  ASSERT_TRUE(answer(session, Q1, "\r"));
-  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(answer(session, q, "\r"));
-  ASSERT_TRUE(answer(session, Q10, "\r"));
-  ASSERT_TRUE(answer(session, Q11, "n"));
-  ASSERT_TRUE(answer(session, Q13, "\r"));
+  ASSERT_TRUE(press(session, Q1, "\r"));
+  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
+  ASSERT_TRUE(press(session, Q10, "\r"));
+  ASSERT_TRUE(press(session, Q11, "n"));
+  ASSERT_TRUE(press(session, Q13, "\r"));
   ASSERT_TRUE(answer(session, Q14, "D:\\\xf0\x9f\x98\x80\r"));  // an emoji
   EXPECT_TRUE(session.read_until("Shift-JISで表せない文字は使えません。", WAIT_MS))
       << session.unread();
   ASSERT_TRUE(answer(session, Q14, "D:\\ok\r"));
   for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
                            "<14/?(help)> : ", "<17/?(help)> : "}) {
-    ASSERT_TRUE(answer(session, hint, "\r"));
+    ASSERT_TRUE(press(session, hint, "\r"));
   }
-  ASSERT_TRUE(answer(session, Q20, "y"));
+  ASSERT_TRUE(press(session, Q20, "y"));
   EXPECT_EQ(exit_status(session), 0);
   EXPECT_EQ(file().substr(40, 6), std::string("D:\\ok\0", 6));
 }
