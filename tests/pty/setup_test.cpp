@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -58,13 +59,32 @@ class SetupOnTerminal : public ::testing::Test {
     o.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"};
     return o;
   }
-  // Waits for the question, then types the keys. False (with the output that
-  // came instead) when the question does not come.
+  // Waits until the program sleeps waiting for its input (in read or poll).
+  static bool blocked_in_read(PtySession& session) {
+    const std::string path = "/proc/" + std::to_string(session.pid()) + "/syscall";
+    for (int waited = 0; waited < WAIT_MS; ++waited) {
+      std::ifstream in(path);
+      long number = -1;
+      if (in >> number && waiting_call(number)) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+  static bool waiting_call(long number) {
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_read || number == SYS_ppoll || number == SYS_pselect6;
+  }
+  // Waits for a line question and for the program to wait for the line, then
+  // types the keys. False (with the output that came instead) when the
+  // question does not come.
   static ::testing::AssertionResult answer(PtySession& session, const char* question,
                                            const std::string& keys) {
     if (!session.read_until(question, WAIT_MS)) {
       return ::testing::AssertionFailure() << "no " << question << " in:\n" << session.unread();
     }
+    if (!blocked_in_read(session)) return ::testing::AssertionFailure() << "no read";
     if (!session.write(keys)) return ::testing::AssertionFailure() << "cannot type";
     return ::testing::AssertionSuccess();
   }
@@ -87,22 +107,14 @@ class SetupOnTerminal : public ::testing::Test {
     }
     return ::testing::AssertionFailure() << "no raw mode at " << question;
   }
-  // Waits until the program sleeps waiting for its input (in read or poll).
-  static bool blocked_in_read(PtySession& session) {
-    const std::string path = "/proc/" + std::to_string(session.pid()) + "/syscall";
-    for (int waited = 0; waited < WAIT_MS; ++waited) {
-      std::ifstream in(path);
-      long number = -1;
-      if (in >> number && waiting_call(number)) return true;
-      usleep(1000);
-    }
-    return false;
-  }
-  static bool waiting_call(long number) {
-#ifdef SYS_poll
-    if (number == SYS_poll) return true;
-#endif
-    return number == SYS_read || number == SYS_ppoll || number == SYS_pselect6;
+  // The modes of a new pseudo-terminal, which the program must leave as it
+  // found them; read from one whose program changes nothing.
+  static std::optional<termios> fresh_modes() {
+    PtyOptions o;
+    o.program = "/bin/true";
+    PtySession session(o);
+    if (!session.wait_exit(WAIT_MS)) return std::nullopt;
+    return session.modes();
   }
   static int exit_status(PtySession& session) {
     auto status = session.wait_exit(WAIT_MS);
@@ -123,7 +135,7 @@ class SetupOnTerminal : public ::testing::Test {
 TEST_F(SetupOnTerminal, a_whole_run_typed_on_the_terminal_is_saved) {
   PtySession session(options());
   ASSERT_TRUE(session.started());
-  const auto before = session.modes();
+  const auto before = fresh_modes();
   ASSERT_TRUE(before);
   ASSERT_TRUE(press(session, Q1, "o"));
   EXPECT_TRUE(session.read_until("NORMAL\r\n", WAIT_MS)) << session.unread();
@@ -169,7 +181,7 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_line_question_breaks_the_run) {
   for (const char* question : {Q12, Q14}) {
     SCOPED_TRACE(question);
     PtySession session(options());
-    const auto before = session.modes();
+    const auto before = fresh_modes();
     ASSERT_TRUE(before);
     ASSERT_TRUE(press(session, Q1, "\r"));
     for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
@@ -179,10 +191,7 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_line_question_breaks_the_run) {
       ASSERT_TRUE(answer(session, Q12, "\r"));
       ASSERT_TRUE(press(session, Q13, "\r"));
     }
-    ASSERT_TRUE(answer(session, question, "half typed"));
-    // Ctrl-C once the line is being read, not while the prompt is written.
-    ASSERT_TRUE(blocked_in_read(session));
-    ASSERT_TRUE(session.write("\x03"));
+    ASSERT_TRUE(answer(session, question, "half typed\x03"));
     EXPECT_TRUE(session.read_until("User Break !!", WAIT_MS)) << session.unread();
     EXPECT_EQ(exit_status(session), 255);
     EXPECT_TRUE(empty_dir());
