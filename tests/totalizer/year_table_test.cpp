@@ -4,10 +4,18 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
+#include "platform/file_replace.h"
+#include "platform/sjis.h"
+#include "totalizer/console.h"
 #include "year_view_scenarios.h"
 
 namespace {
@@ -208,6 +216,83 @@ TEST(YearTableView, year_above_32767_shows_its_low_16_bits) {
   month_slots = MonthSlots{};
   fill_month_slots(1);
   EXPECT_EQ(year_table_view(0, 1).shown_year, static_cast<int16_t>(40000 - 65536));
+}
+
+}  // namespace
+
+// ---- Through the console onto the screen model ----
+
+namespace {
+
+std::string trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The screen as drawn: console_printf with "\n\r" line ends from the top left.
+void draw(const Scenario& scenario) {
+  year_view_test::load(scenario);
+  set_window(1, 1, 80, 25);
+  draw_year_table(year_view_test::undated_flag(scenario), scenario.position);
+}
+
+TEST(YearTableScreen, the_drawn_frame_matches_the_fixture_line_for_line) {
+  platform::Screen& screen = platform::display::screen();
+  for (const Scenario& scenario : year_view_test::scenarios()) {
+    if (std::string(scenario.name) == "seven_digits") continue;  // 81 columns wrap
+    SCOPED_TRACE(scenario.name);
+    screen.write("left over from the view before");
+    draw(scenario);
+    std::vector<std::string> expected =
+        year_view_test::fixture_lines(std::string(scenario.name) + ".txt");
+    for (int line = 1; line <= 23; ++line) {
+      SCOPED_TRACE("line " + std::to_string(line));
+      EXPECT_EQ(trimmed(screen.line_utf8(line)), expected[static_cast<size_t>(line - 1)]);
+    }
+    EXPECT_EQ(trimmed(screen.line_utf8(24)), "");
+    EXPECT_EQ(trimmed(screen.line_utf8(25)), "");
+    EXPECT_EQ(screen.cursor_line(), 24);
+    EXPECT_EQ(screen.cursor_column(), 1);
+  }
+}
+
+TEST(YearTableScreen, lines_take_78_columns_in_a_utf8_terminal) {
+  // A terminal that draws ambiguous characters narrow: each PC-98 box
+  // character is shown as two one-column glyphs. wcswidth counts columns.
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  year_view_test::load(year_view_test::scenarios()[1]);
+  std::vector<std::string> lines = year_table_lines(year_table_view(0, 1), "");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    std::string text = platform::sjis::to_utf8(lines[i], platform::sjis::AmbiguousWidth::narrow);
+    std::wstring wide(text.size() + 1, L'\0');
+    size_t count = std::mbstowcs(wide.data(), text.c_str(), wide.size());
+    ASSERT_NE(count, static_cast<size_t>(-1));
+    EXPECT_EQ(wcswidth(wide.c_str(), count), 78);
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(YearTableScreen, a_failed_export_is_told_on_line_24_until_the_next_drawing) {
+  platform::Screen& screen = platform::display::screen();
+  const Scenario& scenario = year_view_test::scenarios()[0];
+  draw(scenario);
+  int bells = screen.bells();
+  platform::fail_next_replace(platform::ReplaceStep::create, EROFS);
+  export_year_table(0, scenario.position);
+  testing::internal::CaptureStderr();  // not a terminal: told there as well
+  draw(scenario);
+  report_export_failure();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(screen.bells(), bells + 1);
+  EXPECT_EQ(trimmed(screen.line_utf8(24)),
+            "      ファイル出力できません: 2024.tbl: " + std::string(std::strerror(EROFS)));
+  // The table above it is untouched.
+  std::vector<std::string> expected = year_view_test::fixture_lines("latest_year.txt");
+  for (int line = 1; line <= 23; ++line)
+    EXPECT_EQ(trimmed(screen.line_utf8(line)), expected[static_cast<size_t>(line - 1)]);
+  draw(scenario);
+  EXPECT_EQ(trimmed(screen.line_utf8(24)), "");
 }
 
 }  // namespace
