@@ -45,7 +45,7 @@ std::string read_all(int fd) {
       _exit(202);
     }
   }
-  execl(SETUP_PATH, SETUP_PATH, static_cast<char*>(nullptr));
+  execl(run.program.c_str(), run.program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
 

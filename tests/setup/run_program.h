@@ -9,6 +9,7 @@
 #include <vector>
 
 struct ProgramRun {
+  std::string program = SETUP_PATH;
   std::string working_dir;
   std::string input;           // all of standard input, then its end
   int as_uid = -1;             // drop to this uid and gid before exec (-1: stay)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,8 +33,10 @@ class WriteFailure : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     chmod(path.c_str(), mode);
   }
-  ProgramResult save(int as_uid = -1, long file_size_limit = -1) const {
+  ProgramResult save(int as_uid = -1, long file_size_limit = -1,
+                     const std::string& program = SETUP_PATH) const {
     ProgramRun run;
+    run.program = program;
     run.working_dir = dir_;
     run.input = SAVE_DEFAULTS;
     run.as_uid = as_uid;
@@ -54,17 +57,25 @@ class WriteFailure : public ::testing::Test {
 };
 
 TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
+  // Mode bits do not stop root: the run drops to uid 65534, from a copy of
+  // the programme it can reach wherever the build lies.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  const std::string bin = make_temp_dir();
+  chmod(bin.c_str(), 0755);
+  std::filesystem::copy_file(SETUP_PATH, bin + "/setup");
+  chmod((bin + "/setup").c_str(), 0755);
   chmod(dir_.c_str(), 0755);  // root's; uid 65534 may not create in it
   for (const bool old_file : {false, true}) {
     SCOPED_TRACE(old_file ? "with an old file" : "without a file");
     if (old_file) put("tovix.ini", OLD, 0666);
-    const ProgramResult result = save(65534);
+    const ProgramResult result = save(65534, -1, bin + "/setup");
     expect_failed_save(result, "Permission denied",
                        old_file ? std::vector<std::string>{"tovix.ini"} : std::vector<std::string>{});
     if (old_file) {
       EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
     }
   }
+  remove_tree(bin);
 }
 
 TEST_F(WriteFailure, a_read_only_file_or_a_directory_of_that_name_is_left_alone) {
