@@ -5,7 +5,9 @@
 #ifndef TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
 #define TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,16 +61,14 @@ inline const std::vector<Scenario>& scenarios() {
   return all;
 }
 
-// The cells of the loaded tally; TallyTable points into them.
-inline std::vector<MonthTally>& loaded_cells() {
-  static std::vector<MonthTally> cells;
-  return cells;
-}
-
 // Sets TallyTable, tally_count, YearIndex and year_count from sorted cells.
+// The table stays a heap array grown by realloc, as the tally keeps it, so
+// that the tally's own code (and its tests) can go on growing or freeing it.
 inline void load_tally(const std::vector<MonthTally>& cells) {
-  loaded_cells() = cells;
-  TallyTable = loaded_cells().data();
+  void* table = std::realloc(TallyTable, cells.size() * sizeof(MonthTally));
+  if (table == nullptr) std::abort();
+  TallyTable = static_cast<MonthTally*>(table);
+  std::copy(cells.begin(), cells.end(), TallyTable);
   tally_count = static_cast<int16_t>(cells.size());
   for (int16_t& entry : YearIndex) entry = -1;
   YearIndex[0] = 0;
