@@ -188,6 +188,9 @@ ReplaceResult replace_file(const std::string& name, std::string_view contents) {
     close_error = errno;
   }
   if (close_failed) return abandon(close_error);
+  // A keyboard break before the commit point gives the replacement up: the
+  // run is ending, and the old file must stay as it was.
+  if (terminal::break_pending()) return abandon(EINTR);
   if (injected(ReplaceStep::rename) || ::rename(temp.data(), name.c_str()) != 0)
     return abandon(errno);
   terminal::set_temp_file(nullptr);

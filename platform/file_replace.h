@@ -18,7 +18,8 @@ struct ReplaceResult {
 // read-only file of that name. A symbolic link of that name is replaced,
 // never written through. A new file gets the mode 0666 less the umask, an
 // old one keeps its mode. On any failure the old file is untouched and the
-// temporary file removed. The name has no directory part.
+// temporary file removed. A keyboard break that is pending before the rename
+// gives the replacement up (EINTR). The name has no directory part.
 //
 // (A name with a directory part works the same way in that directory.) The
 // temporary file is ".<name>.XXXXXX"; while it exists it is registered with

@@ -272,6 +272,8 @@ bool take_resumed() {
   return true;
 }
 
+bool break_pending() { return g_break != 0; }
+
 bool take_break() {
   if (!g_break) return false;
   g_break = 0;

@@ -47,7 +47,9 @@ Size size();
 // Flags set by the signal handlers, cleared when taken.
 bool take_resized();   // SIGWINCH
 bool take_resumed();   // back from SIGTSTP
-bool take_break();     // SIGINT while break catching is on
+bool take_break();
+// A break has come and not been taken yet (the flag stays).
+bool break_pending();     // SIGINT while break catching is on
 
 // While on, SIGINT only sets the break flag (taken by take_break), so that the
 // console input can run the program's break handler in normal context; while

@@ -63,7 +63,11 @@ constexpr std::string_view TOO_LONG_MESSAGE =
 
 int console_read_key() {
   platform::console_out::flush_stdout();
-  return platform::console_in::read_byte();
+  const int key = platform::console_in::read_byte();
+  // Between two key reads the terminal is in its ordinary mode, which turns a
+  // RET typed ahead into a line feed; a terminal's Enter key is RET.
+  if (key == '\n' && platform::terminal::stdin_is_tty()) return RET;
+  return key;
 }
 
 bool console_read_line(std::string& line) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_in.h"
 #include "platform/console_out.h"
 #include "platform/dos_file.h"
 #include "platform/file_replace.h"
@@ -88,6 +89,8 @@ void write_settings() {
   const platform::ReplaceResult result = platform::replace_file(
       name, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
   if (result.ok) return;
+  // A break during the write gave the replacement up; the break ends the run.
+  platform::console_in::check_break();
   platform::console_out::flush_stdout();
   platform::console_out::write_stderr(CANNOT_OPEN_MESSAGE);
   if (!result.message.empty()) platform::console_out::write_stderr(result.message + "\n");

@@ -1,6 +1,7 @@
 // Whole-file replacement: the old file is either kept exactly or replaced by
 // the complete new contents, whatever fails on the way.
 #include "platform/file_replace.h"
+#include "platform/terminal.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -205,6 +206,23 @@ TEST_F(FileReplace, a_write_cut_short_by_the_file_size_limit_keeps_the_old_file)
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(name_), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"TOVIX.INI"});
+}
+
+TEST_F(FileReplace, a_keyboard_break_before_the_rename_keeps_the_old_file) {
+  write_file(name_, "old", 0644);
+  // In a child: the break flag and the signal handlers are the process's own.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    platform::terminal::set_break_catching(true);
+    ::raise(SIGINT);
+    platform::ReplaceResult result = replace_file(name_, "new");
+    _exit(!result.ok && platform::terminal::take_break() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(read_file(name_), "old");
   EXPECT_EQ(entries(), std::vector<std::string>{"TOVIX.INI"});
 }
