@@ -91,12 +91,14 @@ void add_decoded(Input& input, const keys::Decoded& d, std::string_view typed) {
     }
     case keys::Decoded::text: {
       // A typed character arrives as its Shift-JIS bytes; one that Shift-JIS
-      // cannot hold is dropped.
+      // cannot hold gives no console bytes, so raw reads pass over it, but a
+      // line read takes it as typed (and can refuse the line).
       std::optional<std::string> sjis = sjis::from_utf8(typed);
-      if (!sjis || sjis->empty()) break;
       Key key;
-      key.char_code = static_cast<uint8_t>((*sjis)[0]);
-      key.bytes = *sjis;
+      if (sjis && !sjis->empty()) {
+        key.char_code = static_cast<uint8_t>((*sjis)[0]);
+        key.bytes = *sjis;
+      }
       key.typed = std::string(typed);
       input.keys.push_back(std::move(key));
       break;

@@ -72,6 +72,15 @@ TEST_F(ConsoleIn, keys_queued_from_a_terminal_are_taken_into_the_line_first) {
   EXPECT_EQ(console_in::read_byte(), 'z');
 }
 
+TEST_F(ConsoleIn, a_queued_character_that_shift_jis_cannot_hold_stays_in_the_line_as_typed) {
+  attach(true);
+  type("\xe8\xa1\xa8\xf0\x9f\x98\x80\r" "\xf0\x9f\x98\x80q");  // 表😀 RET, then 😀 q
+  std::string line;
+  ASSERT_TRUE(console_in::read_line(line));
+  EXPECT_EQ(line, "\xe8\xa1\xa8\xf0\x9f\x98\x80");  // the caller can refuse it
+  EXPECT_EQ(console_in::read_byte(), 'q');  // a raw read passes over it
+}
+
 TEST_F(ConsoleIn, a_key_without_console_bytes_is_sensed_but_never_read_as_a_byte) {
   attach(true);
   type("\x1b[17~" "x");  // F6 delivers no console bytes
