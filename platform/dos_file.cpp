@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -137,16 +141,21 @@ std::vector<std::string> expand_wildcards(const std::vector<std::string>& argume
 
 // --- TextReader ---
 
-TextReader::TextReader() : block_(new char[BLOCK_SIZE]) {}
+TextReader::TextReader()
+    : block_(new char[BLOCK_SIZE + 64]()),
+      line_feeds_(new uint64_t[BLOCK_WORDS + 1]()),
+      returns_(new uint64_t[BLOCK_WORDS + 1]()) {}
 
 void TextReader::reset(ByteSource* source) {
   source_ = source;
+  cursor_word_ = NO_WORD;
   position_ = filled_ = 0;
   ended_ = failed_ = false;
 }
 
 bool TextReader::refill() {
   position_ = filled_ = 0;
+  cursor_word_ = NO_WORD;
   if (ended_ || source_ == nullptr) return false;
   long count = source_->read(block_.get(), BLOCK_SIZE);
   if (count <= 0) {
@@ -160,71 +169,150 @@ bool TextReader::refill() {
     filled_ = static_cast<std::size_t>(static_cast<const char*>(end) - block_.get());
     ended_ = true;
   }
+  mark_block();
   return filled_ > 0;
 }
 
 namespace {
 
-// Eight bytes at a time: the bytes of a word as a number, lowest address in
-// the low byte, and a mark in the top bit of each byte equal to value. Only
-// the lowest mark is sure (a borrow can mark a byte above a true match);
-// that is the only one used.
-constexpr uint64_t ONES = 0x0101010101010101ull;
-constexpr uint64_t TOPS = 0x8080808080808080ull;
-
-uint64_t load_word(const char* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
+#if defined(__SSE2__)
+// Bits of the 64 bytes at bytes that equal value, lowest address lowest bit.
+uint64_t bits_of(const char* bytes, __m128i value) {
+  uint64_t bits = 0;
+  for (int part = 0; part < 4; ++part) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, value)));
+    bits |= static_cast<uint64_t>(mask) << (16 * part);
+  }
+  return bits;
 }
-
-uint64_t marks_of(uint64_t word, unsigned char value) {
-  uint64_t diff = word ^ (ONES * value);
-  return (diff - ONES) & ~diff & TOPS;
-}
-
-constexpr bool WORDS_LITTLE_ENDIAN = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+#endif
 
 }  // namespace
 
-int TextReader::read_line(char* buffer, int size) {
+void TextReader::mark_block() {
+  std::size_t words = (filled_ + 63) / 64;
+  const char* block = block_.get();
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (std::size_t word = 0; word < words; ++word) {
+    line_feeds_[word] = bits_of(block + 64 * word, line_feed);
+    returns_[word] = bits_of(block + 64 * word, carriage_return);
+  }
+#else
+  for (std::size_t word = 0; word < words; ++word) {
+    uint64_t feeds = 0, returns = 0;
+    for (std::size_t bit = 0; bit < 64; ++bit) {
+      feeds |= static_cast<uint64_t>(block[64 * word + bit] == '\n') << bit;
+      returns |= static_cast<uint64_t>(block[64 * word + bit] == '\r') << bit;
+    }
+    line_feeds_[word] = feeds;
+    returns_[word] = returns;
+  }
+#endif
+  // The padding past the data may hold old bytes: they mark nothing.
+  if (std::size_t used = filled_ % 64; used != 0) {
+    uint64_t keep = (uint64_t{1} << used) - 1;
+    line_feeds_[words - 1] &= keep;
+    returns_[words - 1] &= keep;
+  }
+  line_feeds_[words] = returns_[words] = 0;
+}
+
+int TextReader::read_lines(char* const* buffers, int* lengths, int count, int size) {
+  // quick_line over several lines, its state in registers.
+  const char* const block = block_.get();
+  const uint64_t* const feeds_of = line_feeds_.get();
+  const uint64_t* const returns_of = returns_.get();
+  std::size_t position = position_;
+  std::size_t cursor = cursor_word_;
+  uint64_t feeds = cursor_feeds_;
+  const std::size_t limit = static_cast<std::size_t>(size);
+  int done = 0;
+  for (; done < count && position < filled_; ++done) {
+    const std::size_t start = position;
+    const std::size_t word = start / 64;
+    if (cursor != word) {
+      feeds = feeds_of[word] & (~uint64_t{0} << (start % 64));
+      cursor = word;
+    }
+    char* out = buffers[done];
+    if (feeds == 0) {  // the LF lies in a later word
+      position_ = start;
+      int length = window_line(out, size);
+      if (length < 0) break;
+      lengths[done] = length;
+      position = position_;
+      cursor = NO_WORD;
+      continue;
+    }
+    const std::size_t line_feed = word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds));
+    const uint64_t returns =
+        returns_of[word] & (~uint64_t{0} << (start % 64)) & ((uint64_t{1} << (line_feed % 64)) - 1);
+    std::size_t length = line_feed - start;
+    if (returns != 0) {
+      if (returns != uint64_t{1} << ((line_feed - 1) % 64)) break;
+      --length;
+    }
+    if (length + 2 > limit) break;
+    if (length < 16 && limit > 16) {
+      std::memcpy(out, block + start, 16);
+    } else {
+      std::memcpy(out, block + start, length);
+    }
+    out[length] = '\n';
+    out[length + 1] = '\0';
+    lengths[done] = static_cast<int>(length + 1);
+    position = line_feed + 1;
+    feeds &= feeds - 1;
+  }
+  position_ = position;
+  cursor_word_ = cursor;
+  cursor_feeds_ = feeds;
+  return done;
+}
+
+int TextReader::window_line(char* buffer, int size) {
+  const std::size_t start = position_;
+  const std::size_t word = start / 64;
+  const unsigned shift = start % 64;
+  // The marks of the 64 bytes from start on, from two words.
+  const uint64_t feeds = (line_feeds_[word] >> shift) | ((line_feeds_[word + 1] << 1) << (63 - shift));
+  if (feeds == 0) return -1;
+  const uint64_t returns = (returns_[word] >> shift) | ((returns_[word + 1] << 1) << (63 - shift));
+  const unsigned before = static_cast<unsigned>(__builtin_ctzll(feeds));  // bytes before the LF
+  const uint64_t dropped = returns & ((uint64_t{1} << before) - 1);
+  std::size_t length = before;
+  if (dropped != 0) {
+    if (dropped != uint64_t{1} << (before - 1)) return -1;  // a CR other than that of CR LF
+    --length;
+  }
+  if (length + 2 > static_cast<std::size_t>(size)) return -1;
+  std::memcpy(buffer, block_.get() + start, length);
+  buffer[length] = '\n';
+  buffer[length + 1] = '\0';
+  position_ = start + before + 1;
+  cursor_word_ = NO_WORD;
+  return static_cast<int>(length + 1);
+}
+
+int TextReader::slow_line(char* buffer, int size) {
+  cursor_word_ = NO_WORD;
   char* out = buffer;
   char* const out_end = buffer + (size - 1);
-  for (;;) {
+  bool line_ended = false;
+  while (!line_ended && out < out_end) {
     if (position_ == filled_ && !refill()) break;
     const char* in = block_.get() + position_;
     const char* const in_end = block_.get() + filled_;
-    bool line_ended = false;
-    // Whole words while both sides have room; the bytes loop does the rest,
-    // and keeps the 79-byte limit exact.
-    while (WORDS_LITTLE_ENDIAN && in_end - in >= 8 && out_end - out >= 8) {
-      uint64_t word = load_word(in);
-      uint64_t marks = marks_of(word, '\n') | marks_of(word, '\r');
-      std::memcpy(out, &word, sizeof word);
-      if (marks == 0) {
-        in += 8;
-        out += 8;
-        continue;
-      }
-      int before = __builtin_ctzll(marks) >> 3;  // bytes before the first LF or CR
-      in += before;
-      out += before;
-      // A CR is dropped, wherever it stands; CR LF is the usual line end.
-      if (*in == '\r' && in + 1 < in_end && in[1] == '\n') ++in;
-      if (*in++ == '\n') {
-        *out++ = '\n';
-        line_ended = true;
-        break;
-      }
-    }
     while (!line_ended && in < in_end && out < out_end) {
       char c = *in++;
-      if (c == '\r') continue;
+      if (c == '\r') continue;  // text mode drops every CR, not only those before LF
       *out++ = c;
       line_ended = c == '\n';
     }
     position_ = static_cast<std::size_t>(in - block_.get());
-    if (line_ended || out == out_end) break;
   }
   *out = '\0';
   return static_cast<int>(out - buffer);

@@ -5,6 +5,8 @@
 #define PLATFORM_DOS_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,20 +63,83 @@ class TextReader {
   // REQUIRES: size >= 2.
   int read_line(char* buffer, int size);
 
+  // Reads up to count lines as read_line would, line i into buffers[i] (each
+  // of size bytes) with its stored length in lengths[i], for as long as the
+  // lines are the usual short ones that need no byte-by-byte look; returns
+  // how many it read. The caller reads the rest with read_line.
+  int read_lines(char* const* buffers, int* lengths, int count, int size);
+
   // A read error has ended the data.
   bool failed() const { return failed_; }
 
  private:
   bool refill();
+  // Marks the LF and CR bytes of the block in line_feeds_ and returns_.
+  void mark_block();
+  // The next line when its LF lies within 64 bytes in the block, it needs
+  // no CR dropped but the one before its LF, and it fits size; else -1 and
+  // nothing is taken. Most lines of a catalogue go this way.
+  int quick_line(char* buffer, int size);
+  // quick_line for a line whose LF lies in the next word.
+  int window_line(char* buffer, int size);
+  // Any line, byte by byte across blocks.
+  int slow_line(char* buffer, int size);
 
   static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+  static constexpr std::size_t BLOCK_WORDS = BLOCK_SIZE / 64;
   ByteSource* source_ = nullptr;
-  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[]> block_;  // BLOCK_SIZE bytes and 64 of padding
+  // One bit per byte of the block, 64 bytes a word, and a word of zeros
+  // after the last: where LF and CR stand.
+  std::unique_ptr<uint64_t[]> line_feeds_;
+  std::unique_ptr<uint64_t[]> returns_;
   std::size_t position_ = 0;  // next byte of block_ to hand out
+  static constexpr std::size_t NO_WORD = ~std::size_t{0};
+  std::size_t cursor_word_ = NO_WORD;  // the word whose LFs cursor_feeds_ holds
+  uint64_t cursor_feeds_ = 0;         // its LFs at or after position_
   std::size_t filled_ = 0;    // bytes of block_ that hold data
   bool ended_ = false;        // end of file, Ctrl-Z or error seen
   bool failed_ = false;
 };
+
+inline int TextReader::quick_line(char* buffer, int size) {
+  const std::size_t start = position_;
+  const std::size_t word = start / 64;
+  // The LFs still ahead in the word of start: kept from the line before
+  // when it ended in the same word, so that most lines need no look-up.
+  uint64_t feeds = cursor_feeds_;
+  if (cursor_word_ != word) feeds = line_feeds_[word] & (~uint64_t{0} << (start % 64));
+  if (feeds == 0) return window_line(buffer, size);
+  const std::size_t line_feed = word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds));
+  const uint64_t returns =
+      returns_[word] & (~uint64_t{0} << (start % 64)) & ((uint64_t{1} << (line_feed % 64)) - 1);
+  std::size_t length = line_feed - start;  // bytes before the LF
+  if (returns != 0) {
+    if (returns != uint64_t{1} << ((line_feed - 1) % 64)) return -1;  // a CR other than that of CR LF
+    --length;
+  }
+  if (length + 2 > static_cast<std::size_t>(size)) return -1;  // a piece of a long line
+  const char* line = block_.get() + start;
+  if (length < 16 && size > 16) {
+    std::memcpy(buffer, line, 16);  // the block has padding; one fixed copy beats a call
+  } else {
+    std::memcpy(buffer, line, length);
+  }
+  buffer[length] = '\n';
+  buffer[length + 1] = '\0';
+  position_ = line_feed + 1;
+  cursor_word_ = word;
+  cursor_feeds_ = feeds & (feeds - 1);
+  return static_cast<int>(length + 1);
+}
+
+inline int TextReader::read_line(char* buffer, int size) {
+  if (position_ < filled_) {
+    int length = quick_line(buffer, size);
+    if (length >= 0) return length;
+  }
+  return slow_line(buffer, size);
+}
 
 // Why a file could not be opened.
 enum class OpenError { none, not_found, not_a_file, denied, other };
@@ -107,6 +172,9 @@ class DosFile : public ByteSource {
 
   // Text-mode reading: TextReader::read_line on this file.
   int read_line(char* buffer, int size) { return text_.read_line(buffer, size); }
+  int read_lines(char* const* buffers, int* lengths, int count, int size) {
+    return text_.read_lines(buffers, lengths, count, size);
+  }
 
   // A read error has happened on this file since it was opened.
   bool failed() const { return read_failed_ || text_.failed(); }

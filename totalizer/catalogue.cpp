@@ -17,19 +17,20 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 int16_t low_16_bits(uint32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
-// Reads the next line into line_buffer and converts it.
-uint32_t read_number_line() {
-  catalogue_stream.read_line(line_buffer, LINE_BUFFER_SIZE);
-  return number_of_line(line_buffer);
-}
+// Lines 2 to 19 of a record, where each goes. The number lines and line 6
+// go to lines of their own and are converted once all are read.
+char number_lines[RECORD_LINES][LINE_BUFFER_SIZE];
 
-// Reads the next line into a text slot and cuts its LF. A line read holds
-// at most one LF, at its end, so cutting there is strip_newline without the
-// search.
-void read_text_line(char* slot) {
-  int length = catalogue_stream.read_line(slot, TEXT_SLOT_SIZE);
-  if (length > 0 && slot[length - 1] == '\n') slot[length - 1] = '\0';
-}
+char* const record_targets[RECORD_LINES - 1] = {
+    current_record.text_2,  current_record.text_3,  current_record.text_4,  current_record.text_5,
+    number_lines[6],        number_lines[7],        number_lines[8],        number_lines[9],
+    current_record.text_10, current_record.text_11, number_lines[12],       number_lines[13],
+    number_lines[14],       current_record.text_15, current_record.text_16, current_record.text_17,
+    current_record.text_18, current_record.text_19,
+};
+constexpr bool IS_TEXT_LINE[RECORD_LINES - 1] = {true, true, true,  true,  false, false, false, false, true,
+                                                 true, false, false, false, true, true,  true,  true,  true};
+static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a record");
 
 }  // namespace
 
@@ -63,24 +64,26 @@ int16_t read_record() {
   if (catalogue_stream.read_line(line_buffer, LINE_BUFFER_SIZE) == 0) return -1;
   CatalogueRecord& record = current_record;
   record.number_1 = low_16_bits(number_of_line(line_buffer));
-  read_text_line(record.text_2);
-  read_text_line(record.text_3);
-  read_text_line(record.text_4);
-  read_text_line(record.text_5);
-  catalogue_stream.read_line(line_buffer, LINE_BUFFER_SIZE);  // line 6 is not kept
-  record.number_7 = low_16_bits(read_number_line());
-  record.price = low_16_bits(read_number_line());
+  // Lines 2 to 19: most at once, the rest (a long line, a stray CR, the end
+  // of a block) one by one. A line missing at the end of the data is empty.
+  int lengths[RECORD_LINES - 1];
+  constexpr int REST = RECORD_LINES - 1;
+  int done = catalogue_stream.read_lines(record_targets, lengths, REST, LINE_BUFFER_SIZE);
+  for (int line = done; line < REST; ++line) {
+    lengths[line] = catalogue_stream.read_line(record_targets[line], LINE_BUFFER_SIZE);
+  }
+  // The text lines lose their LF; a line holds at most one, at its end, so
+  // cutting there is strip_newline without the search.
+  for (int line = 0; line < REST; ++line) {
+    char* text = record_targets[line];
+    if (IS_TEXT_LINE[line] && lengths[line] > 0 && text[lengths[line] - 1] == '\n') text[lengths[line] - 1] = '\0';
+  }
+  record.number_7 = low_16_bits(number_of_line(number_lines[7]));
+  record.price = low_16_bits(number_of_line(number_lines[8]));
   if (record.price != NO_PRICE) amount_total += static_cast<uint16_t>(record.price);
-  record.number_9 = low_16_bits(read_number_line());
-  read_text_line(record.text_10);
-  read_text_line(record.text_11);
-  record.number_12 = static_cast<int32_t>(read_number_line());
-  record.date = static_cast<int32_t>(read_number_line());
-  record.number_14 = low_16_bits(read_number_line());
-  read_text_line(record.text_15);
-  read_text_line(record.text_16);
-  read_text_line(record.text_17);
-  read_text_line(record.text_18);
-  read_text_line(record.text_19);
+  record.number_9 = low_16_bits(number_of_line(number_lines[9]));
+  record.number_12 = static_cast<int32_t>(number_of_line(number_lines[12]));
+  record.date = static_cast<int32_t>(number_of_line(number_lines[13]));
+  record.number_14 = low_16_bits(number_of_line(number_lines[14]));
   return 0;
 }

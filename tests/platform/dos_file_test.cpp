@@ -127,6 +127,44 @@ TEST(TextReader, agrees_with_the_byte_model_whatever_the_pieces) {
   }
 }
 
+TEST(TextReader, read_lines_gives_the_lines_read_line_would) {
+  // Several lines at once, then the rest one by one, as the record reader
+  // does: the same lines as the byte model, whatever stops the batch.
+  std::mt19937 random(777);
+  const char alphabet[] = {'a', '7', ' ', '\r', '\n', '\n', '\n', '\r', '\0', '\x93'};
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes;
+    int length = std::uniform_int_distribution<int>(0, 20000)(random);
+    for (int i = 0; i < length; ++i) {
+      int pick = std::uniform_int_distribution<int>(0, 40)(random);
+      bytes += pick < static_cast<int>(sizeof alphabet) ? alphabet[pick] : static_cast<char>('a' + pick % 26);
+      if (pick == 40 && round % 3 == 0) bytes += std::string(100, 'L');  // a long line now and then
+    }
+    for (std::size_t piece : {5u, 64u, 4096u, 65536u}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " piece " << piece);
+      PieceSource source(bytes, piece);
+      TextReader reader;
+      reader.reset(&source);
+      std::vector<std::string> lines;
+      char slots[18][80];
+      char* targets[18];
+      for (int i = 0; i < 18; ++i) targets[i] = slots[i];
+      int lengths[18];
+      for (;;) {
+        int done = reader.read_lines(targets, lengths, 18, 80);
+        for (int i = 0; i < done; ++i) {
+          ASSERT_EQ(slots[i][lengths[i]], '\0');
+          lines.emplace_back(slots[i], lengths[i]);
+        }
+        int count = reader.read_line(slots[0], 80);
+        if (count == 0) break;
+        lines.emplace_back(slots[0], count);
+      }
+      ASSERT_EQ(lines, model_lines(bytes));
+    }
+  }
+}
+
 TEST(TextReader, a_read_error_ends_the_data_and_is_reported) {
   PieceSource source("first\nsecond\n", 4, 8);
   TextReader reader;
