@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -245,13 +247,38 @@ bool line_from_queue(Input& input, std::string& line, bool& any) {
 }
 
 // The rest of the line in the terminal's cooked mode, with its own echo.
+// Sleeps until fd is readable; a keyboard break that comes before or while it
+// sleeps runs the break handler. SIGINT is blocked between the check of the
+// flag and the sleep, so a break just before the sleep is never missed.
+void sleep_for_line(int fd) {
+  sigset_t sigint, old;
+  sigemptyset(&sigint);
+  sigaddset(&sigint, SIGINT);
+  for (;;) {
+    sigprocmask(SIG_BLOCK, &sigint, &old);
+    if (terminal::break_pending()) {
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      check_break();
+      continue;
+    }
+    pollfd p{fd, POLLIN, 0};
+    int r = ppoll(&p, 1, nullptr, &old);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (r >= 0 || errno != EINTR) return;
+  }
+}
+
 bool line_from_tty(Input& input, std::string& line) {
   bool was_raw = terminal::in_raw();
   if (was_raw) terminal::leave_raw();
+  // A whole line is read with the terminal's own echo and editing.
+  bool held = terminal::keys_held();
+  if (held) terminal::set_keys_held(false);
   input.pending.clear();
   bool complete = false;
   for (;;) {
     char buffer[4096];
+    sleep_for_line(input.fd);
     ssize_t n = ::read(input.fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) {
       check_break();
@@ -267,6 +294,7 @@ bool line_from_tty(Input& input, std::string& line) {
       break;
     }
   }
+  if (held) terminal::set_keys_held(true);
   if (was_raw) terminal::enter_raw();
   return complete;
 }
@@ -350,8 +378,7 @@ bool read_line(std::string& line) {
   if (input.real_tty) return line_from_tty(input, line) || any || !line.empty();
   for (;;) {
     if (input.ended && input.pending.empty()) break;
-    pollfd p{input.fd, POLLIN, 0};
-    if (poll(&p, 1, -1) < 0 && errno == EINTR) check_break();
+    sleep_for_line(input.fd);
     take_in(input);
     if (line_from_queue(input, line, any)) return true;
   }

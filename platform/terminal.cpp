@@ -23,10 +23,12 @@ int g_tty_fd = -1;
 bool g_saved_valid = false;
 termios g_saved{};      // the modes the program found
 termios g_raw_modes{};  // the same with raw input
+termios g_held_modes{}; // between key reads: no echo, no line editing, signal keys on
 int g_saved_flags = -1; // file status flags of standard input
 
 volatile sig_atomic_t g_raw_applied = 0;  // the terminal is in raw mode now
 volatile sig_atomic_t g_raw_wanted = 0;   // the program wants raw mode (kept over a stop)
+volatile sig_atomic_t g_held = 0;         // keys are held between raw reads
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
 volatile sig_atomic_t g_break = 0;
@@ -127,6 +129,8 @@ void on_continue(int) {
   if (g_raw_wanted && g_saved_valid && in_foreground()) {
     set_modes(g_raw_modes, false);
     g_raw_applied = 1;
+  } else if (g_held && g_saved_valid && in_foreground()) {
+    set_modes(g_held_modes, false);
   }
   g_resumed = 1;
   errno = saved_errno;
@@ -182,6 +186,8 @@ void init() {
     g_raw_modes.c_cflag = (g_raw_modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     g_raw_modes.c_cc[VMIN] = 1;
     g_raw_modes.c_cc[VTIME] = 0;
+    g_held_modes = g_raw_modes;
+    g_held_modes.c_lflag |= ISIG;
   }
   std::atexit(restore_at_exit);
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
@@ -224,10 +230,19 @@ void leave_raw() {
   if (!g_saved_valid) return;
   g_raw_wanted = 0;
   if (g_raw_applied) {
-    set_modes(g_saved, false);
+    set_modes(g_held ? g_held_modes : g_saved, false);
     g_raw_applied = 0;
   }
 }
+
+void set_keys_held(bool on) {
+  init();
+  if (!g_saved_valid) return;
+  g_held = on ? 1 : 0;
+  if (!g_raw_applied) set_modes(on ? g_held_modes : g_saved, false);
+}
+
+bool keys_held() { return g_held != 0; }
 
 bool in_raw() { return g_raw_wanted != 0; }
 

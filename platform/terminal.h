@@ -26,6 +26,13 @@ void enter_raw();
 void leave_raw();
 bool in_raw();
 
+// Between raw key reads, keys typed ahead are held as they are: no echo and
+// no line editing (so a RET stays CR and a Backspace waits for the line
+// editor), while the signal keys still work. Raw mode and line reads take
+// the terminal as they need it and come back to this. Off by default.
+void set_keys_held(bool on);
+bool keys_held();
+
 // Puts back everything saved: termios, file status flags, then the restore
 // sequence below. Idempotent and async-signal-safe.
 void restore();

@@ -237,6 +237,8 @@ void add_trailing_backslash(DirField& field) {
 int run_setup() {
   std::setlocale(LC_CTYPE, "");
   platform::terminal::init();
+  // Keys typed while a prompt is written wait, unechoed, for their question.
+  platform::terminal::set_keys_held(true);
   reset_settings();
   show_banner();
   ask_all();

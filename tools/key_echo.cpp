@@ -41,6 +41,7 @@ int browse(bool fail_at_first) {
 }
 
 int bytes() {
+  platform::terminal::set_keys_held(true);
   report("ready");
   for (;;) {
     int byte = platform::console_in::read_byte();

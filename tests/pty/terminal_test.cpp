@@ -85,7 +85,8 @@ class KeyEcho : public ::testing::Test {
   void start(std::vector<std::string> args = {}) {
     session_ = std::make_unique<PtySession>(key_echo(std::move(args)));
     ASSERT_TRUE(session_->started());
-    auto modes = session_->modes();
+    // Taken before the program ran: it may be in raw mode already.
+    const auto& modes = session_->initial_modes();
     ASSERT_TRUE(modes);
     before_ = *modes;
     ASSERT_TRUE(session_->read_until("ready", kTimeout)) << session_->output();

@@ -160,6 +160,7 @@ PtySession::PtySession(const PtyOptions& options) {
   slave_ = ::open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) return;
   set_window_size(options.rows, options.columns);
+  initial_modes_ = modes();
 
   int stdin_fds[2] = {-1, -1};
   if (options.stdin_bytes && pipe2(stdin_fds, O_CLOEXEC) < 0) return;

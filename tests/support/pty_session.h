@@ -95,6 +95,8 @@ class PtySession {
   // The terminal's modes now (tcgetattr on the slave side, which the test
   // keeps open), or nullopt on error.
   std::optional<termios> modes() const;
+  // The modes the terminal had before the program started.
+  const std::optional<termios>& initial_modes() const { return initial_modes_; }
 
  private:
   // Reads one event of the keeper within timeout_ms; false on time-out.
@@ -104,6 +106,7 @@ class PtySession {
 
   int master_ = -1;
   int slave_ = -1;
+  std::optional<termios> initial_modes_;
   int events_ = -1;  // wait statuses of the program, written by the keeper
   pid_t keeper_ = -1;
   pid_t pid_ = -1;
