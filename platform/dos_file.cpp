@@ -229,8 +229,10 @@ int TextReader::read_lines(char* const* buffers, int* lengths, int count, int si
   std::size_t cursor = cursor_word_;
   uint64_t feeds = cursor_feeds_;
   const std::size_t limit = static_cast<std::size_t>(size);
+  const std::size_t filled = filled_;
+  const bool fixed_copy = limit > 16;
   int done = 0;
-  for (; done < count && position < filled_; ++done) {
+  for (; done < count && position < filled; ++done) {
     const std::size_t start = position;
     const std::size_t word = start / 64;
     if (cursor != word) {
@@ -256,7 +258,7 @@ int TextReader::read_lines(char* const* buffers, int* lengths, int count, int si
       --length;
     }
     if (length + 2 > limit) break;
-    if (length < 16 && limit > 16) {
+    if (length < 16 && fixed_copy) {
       std::memcpy(out, block + start, 16);
     } else {
       std::memcpy(out, block + start, length);

@@ -65,8 +65,9 @@ class TextReader {
 
   // Reads up to count lines as read_line would, line i into buffers[i] (each
   // of size bytes) with its stored length in lengths[i], for as long as the
-  // lines are the usual short ones that need no byte-by-byte look; returns
-  // how many it read. The caller reads the rest with read_line.
+  // lines are the usual short ones that need no byte-by-byte look; each of
+  // those ends in its LF. Returns how many it read; the caller reads the
+  // rest with read_line.
   int read_lines(char* const* buffers, int* lengths, int count, int size);
 
   // A read error has ended the data.

@@ -30,6 +30,7 @@ char* const record_targets[RECORD_LINES - 1] = {
 };
 constexpr bool IS_TEXT_LINE[RECORD_LINES - 1] = {true, true, true,  true,  false, false, false, false, true,
                                                  true, false, false, false, true, true,  true,  true,  true};
+constexpr int TEXT_LINES[] = {0, 1, 2, 3, 8, 9, 13, 14, 15, 16, 17};  // where IS_TEXT_LINE holds
 static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a record");
 
 }  // namespace
@@ -69,14 +70,16 @@ int16_t read_record() {
   int lengths[RECORD_LINES - 1];
   constexpr int REST = RECORD_LINES - 1;
   int done = catalogue_stream.read_lines(record_targets, lengths, REST, LINE_BUFFER_SIZE);
-  for (int line = done; line < REST; ++line) {
-    lengths[line] = catalogue_stream.read_line(record_targets[line], LINE_BUFFER_SIZE);
-  }
   // The text lines lose their LF; a line holds at most one, at its end, so
-  // cutting there is strip_newline without the search.
-  for (int line = 0; line < REST; ++line) {
+  // cutting there is strip_newline without the search. A line of the batch
+  // always ends in its LF.
+  for (int line : TEXT_LINES) {
+    if (line < done) record_targets[line][lengths[line] - 1] = '\0';
+  }
+  for (int line = done; line < REST; ++line) {
     char* text = record_targets[line];
-    if (IS_TEXT_LINE[line] && lengths[line] > 0 && text[lengths[line] - 1] == '\n') text[lengths[line] - 1] = '\0';
+    int length = catalogue_stream.read_line(text, LINE_BUFFER_SIZE);
+    if (IS_TEXT_LINE[line] && length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
   }
   record.number_7 = low_16_bits(number_of_line(number_lines[7]));
   record.price = low_16_bits(number_of_line(number_lines[8]));

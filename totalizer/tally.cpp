@@ -22,41 +22,51 @@ constexpr int16_t COUNT_LIMIT = std::numeric_limits<int16_t>::max();
 
 // The cells are searched by key through an open-addressing hash index
 // instead of one by one from cell 0; the table itself stays in the order in
-// which the months were first met. The index has room for twice the cells
-// the 16-bit tally_count allows, so a probe always ends at an empty slot.
-constexpr uint32_t INDEX_BITS = 16;
-constexpr uint32_t INDEX_SIZE = 1u << INDEX_BITS;
-int16_t index_slots[INDEX_SIZE];        // cell position, or -1
+// which the months were first met. The index is kept at most half full and
+// starts small, so that the usual few hundred months stay in the fastest
+// cache; each slot holds the key beside its cell's position.
+struct IndexSlot {
+  uint32_t key;
+  int16_t position;  // -1: empty
+};
+constexpr std::size_t FIRST_INDEX_SIZE = 1024;
+std::vector<IndexSlot> index_slots;
+unsigned index_bits = 0;  // index_slots.size() is 2^index_bits
 const MonthTally* indexed_table = nullptr;
-int16_t indexed_cells = 0;              // cells 0 .. indexed_cells - 1 are in the index
+int16_t indexed_cells = 0;  // cells 0 .. indexed_cells - 1 are in the index
 
-uint32_t home_slot(uint32_t key) { return (key * 2654435761u) >> (32 - INDEX_BITS); }
+// Multiplicative hashing: the top bits of the product.
+std::size_t home_slot(uint32_t key) { return static_cast<std::size_t>((key * 2654435761u) >> (32 - index_bits)); }
 
-void clear_index() {
-  std::fill(std::begin(index_slots), std::end(index_slots), int16_t{-1});
+void clear_index(std::size_t size) {
+  index_slots.assign(size, IndexSlot{0, -1});
+  index_bits = static_cast<unsigned>(__builtin_ctzll(size));
   indexed_table = TallyTable;
   indexed_cells = 0;
 }
 
 void index_cell(int16_t position) {
-  uint32_t slot = home_slot(TallyTable[position].key);
-  while (index_slots[slot] >= 0) slot = (slot + 1) & (INDEX_SIZE - 1);
-  index_slots[slot] = position;
+  std::size_t slot = home_slot(TallyTable[position].key);
+  while (index_slots[slot].position >= 0) slot = (slot + 1) & (index_slots.size() - 1);
+  index_slots[slot] = IndexSlot{TallyTable[position].key, position};
 }
 
 // Brings the index up to the first tally_count cells, starting again when
-// the table is not the one indexed (a new table, or one set up by hand).
+// the table is not the one indexed (a new table, or one set up by hand) or
+// when the index would be more than half full.
 void update_index() {
-  if (indexed_table != TallyTable || indexed_cells > tally_count) clear_index();
+  std::size_t size = std::max(index_slots.size(), FIRST_INDEX_SIZE);
+  while (size < 2 * static_cast<std::size_t>(std::max<int16_t>(tally_count, 0))) size *= 2;
+  if (indexed_table != TallyTable || indexed_cells > tally_count || size != index_slots.size()) clear_index(size);
   while (indexed_cells < tally_count) index_cell(indexed_cells++);
 }
 
 // Position of the first cell with key, or -1.
 int16_t find_cell(uint32_t key) {
   update_index();
-  for (uint32_t slot = home_slot(key); index_slots[slot] >= 0; slot = (slot + 1) & (INDEX_SIZE - 1)) {
-    int16_t position = index_slots[slot];
-    if (TallyTable[position].key == key) return position;
+  for (std::size_t slot = home_slot(key); index_slots[slot].position >= 0;
+       slot = (slot + 1) & (index_slots.size() - 1)) {
+    if (index_slots[slot].key == key) return index_slots[slot].position;
   }
   return -1;
 }
@@ -84,7 +94,7 @@ int16_t reset_tally() {
   tally_count = 0;
   std::fill(std::begin(YearIndex), std::end(YearIndex), int16_t{-1});
   year_count = 0;
-  clear_index();
+  clear_index(FIRST_INDEX_SIZE);
   if (TallyTable == nullptr) return -1;
   // The undated cell counts one book more than it holds; the views subtract it.
   TallyTable[0] = MonthTally{0, 0, 1};
