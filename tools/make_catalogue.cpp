@@ -91,12 +91,12 @@ std::optional<std::string> to_shift_jis(const std::string& utf8) {
   return result;
 }
 
-long parse_number(const std::string& text, long low, long high, const char* what) {
+long parse_number(const std::string& text, long low, long high, const char* what, const std::string& where = "") {
   char* end = nullptr;
   errno = 0;
   long value = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    die(std::string("bad ") + what + ": '" + text + "'");
+    die(where + "bad " + what + ": '" + text + "'");
   }
   return value;
 }
@@ -176,10 +176,10 @@ std::vector<Book> read_list(const std::string& path) {
     }
     std::string& price = book.fields[PRICE];
     if (price.empty() || price == "-") price = "-1";
-    else parse_number(price, 0, 65534, "price");
+    else parse_number(price, 0, 65534, "price", where);
     std::string& date = book.fields[DATE];
     if (date.empty()) date = "0";
-    else parse_number(date, 0, 99999999, "date");
+    else parse_number(date, 0, 99999999, "date", where);
     books.push_back(book);
   }
   return books;

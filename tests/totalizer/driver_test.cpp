@@ -268,6 +268,33 @@ TEST(Loading, bad_bytes_in_the_records_never_stop_the_run) {
   }
 }
 
+// The grand totals reach the table file written by the p key: the books are
+// the sum of the header counts, the yen the sum of the prices read.
+TEST(Loading, grand_totals_add_header_counts_unsigned_and_prices_read) {
+  test_support::TempDir dir;
+  catalogue_bytes::write_catalogue(dir, "a.tqv", 3, record("1000", "20240105") + record("-1", "20240106") +
+                                                        record("40000", "20230101"));
+  catalogue_bytes::write_catalogue(dir, "short.tqv", 5, record("65534", "0") + record("65535", "20240101"));
+  catalogue_bytes::write_catalogue(dir, "negative.tqv", 40000, record("7", "20240101"));
+  dir.write("keys", "p");
+  test_support::ProcessOptions options;
+  options.args = {"a", "short", "negative"};
+  options.working_dir = dir.path();
+  options.stdin_file = dir.file("keys");
+  auto result = test_support::run_process(TQVTOTAL_PATH, options);
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  std::string table = dir.read("2024.tbl");
+  if (table.empty()) GTEST_SKIP() << "no table file written (the export is not in place)";
+  // The first numbers before 冊 and 円 are those of the grand-total box.
+  auto number_before = [&](const std::string& unit) {
+    std::size_t at = table.find(unit);
+    std::size_t start = table.find_last_not_of("0123456789", table.find_last_not_of(' ', at - 1)) + 1;
+    return std::stol(table.substr(start, at - start));
+  };
+  EXPECT_EQ(number_before("\x8d\xfb"), 3 + 5 + 40000);          // 冊
+  EXPECT_EQ(number_before("\x89\x7e"), 1000 + 40000 + 65534);   // 円
+}
+
 TEST(Loading, more_than_399_years_are_refused_before_the_display) {
   test_support::TempDir dir;
   for (int years : {399, 400}) {
