@@ -131,8 +131,8 @@ TEST(Loading, header_counts_of_32768_and_more_print_negative) {
   struct Case {
     uint16_t count;
     const char* shown;
-  } cases[] = {{32767, "32767 record.\n"}, {32768, "-32768 record.\n"}, {40000, "-25536 record.\n"},
-               {65535, "   -1 record.\n"}};
+  } cases[] = {{26, "   26 record.\n"} /* a Ctrl-Z byte in the binary header */, {32767, "32767 record.\n"},
+               {32768, "-32768 record.\n"}, {40000, "-25536 record.\n"}, {65535, "   -1 record.\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     catalogue_bytes::write_catalogue(dir, "big.tqv", c.count, records(2));
@@ -147,7 +147,8 @@ TEST(Loading, a_file_that_cannot_be_had_ends_the_run_with_kind_2_after_its_progr
   catalogue_bytes::write_catalogue(dir, "good.tqv", 1, records(1));
   std::filesystem::create_directory(dir.file("folder.tqv"));
   ASSERT_EQ(::mkfifo(dir.file("pipe.tqv").c_str(), 0600), 0);
-  for (const char* name : {"missing", "folder", "pipe.tqv", "good.tqv/inside", "*.zzz"}) {
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero.tqv"));
+  for (const char* name : {"missing", "folder", "pipe.tqv", "zero", "good.tqv/inside", "*.zzz"}) {
     SCOPED_TRACE(name);
     auto result = run_in(dir, {"good", name, "good"});
     EXPECT_EQ(result.exit_status, 255);
