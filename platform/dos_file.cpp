@@ -218,6 +218,13 @@ void TextReader::mark_block() {
     returns_[words - 1] &= keep;
   }
   line_feeds_[words] = returns_[words] = 0;
+  // Clean: each CR is followed by an LF in the block (CR LF line ends only).
+  uint64_t stray = 0, carry = 0;
+  for (std::size_t word = 0; word < words; ++word) {
+    stray |= ((returns_[word] << 1) | carry) & ~line_feeds_[word];
+    carry = returns_[word] >> 63;
+  }
+  clean_ = (stray | carry) == 0;
 }
 
 int TextReader::read_lines(char* const* buffers, int* lengths, int count, int size) {
@@ -230,6 +237,7 @@ int TextReader::read_lines(char* const* buffers, int* lengths, int count, int si
   uint64_t feeds = cursor_feeds_;
   const std::size_t limit = static_cast<std::size_t>(size);
   const std::size_t filled = filled_;
+  const bool clean = clean_;
   const bool fixed_copy = limit > 16;
   int done = 0;
   for (; done < count && position < filled; ++done) {
@@ -250,12 +258,18 @@ int TextReader::read_lines(char* const* buffers, int* lengths, int count, int si
       continue;
     }
     const std::size_t line_feed = word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds));
-    const uint64_t returns =
-        returns_of[word] & (~uint64_t{0} << (start % 64)) & ((uint64_t{1} << (line_feed % 64)) - 1);
     std::size_t length = line_feed - start;
-    if (returns != 0) {
-      if (returns != uint64_t{1} << ((line_feed - 1) % 64)) break;
-      --length;
+    if (clean) {
+      // Every CR of the block stands before an LF: only the byte before
+      // this LF can be one.
+      length -= static_cast<std::size_t>(length > 0 && block[line_feed - 1] == '\r');
+    } else {
+      const uint64_t returns =
+          returns_of[word] & (~uint64_t{0} << (start % 64)) & ((uint64_t{1} << (line_feed % 64)) - 1);
+      if (returns != 0) {
+        if (returns != uint64_t{1} << ((line_feed - 1) % 64)) break;
+        --length;
+      }
     }
     if (length + 2 > limit) break;
     if (length < 16 && fixed_copy) {

@@ -86,7 +86,7 @@ class TextReader {
   // Any line, byte by byte across blocks.
   int slow_line(char* buffer, int size);
 
-  static constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+  static constexpr std::size_t BLOCK_SIZE = 32 * 1024;
   static constexpr std::size_t BLOCK_WORDS = BLOCK_SIZE / 64;
   ByteSource* source_ = nullptr;
   std::unique_ptr<char[]> block_;  // BLOCK_SIZE bytes and 64 of padding
@@ -99,6 +99,7 @@ class TextReader {
   std::size_t cursor_word_ = NO_WORD;  // the word whose LFs cursor_feeds_ holds
   uint64_t cursor_feeds_ = 0;         // its LFs at or after position_
   std::size_t filled_ = 0;    // bytes of block_ that hold data
+  bool clean_ = false;        // every CR of the block stands right before an LF
   bool ended_ = false;        // end of file, Ctrl-Z or error seen
   bool failed_ = false;
 };

@@ -137,7 +137,12 @@ TEST(TextReader, read_lines_gives_the_lines_read_line_would) {
     int length = std::uniform_int_distribution<int>(0, 20000)(random);
     for (int i = 0; i < length; ++i) {
       int pick = std::uniform_int_distribution<int>(0, 40)(random);
-      bytes += pick < static_cast<int>(sizeof alphabet) ? alphabet[pick] : static_cast<char>('a' + pick % 26);
+      char c = pick < static_cast<int>(sizeof alphabet) ? alphabet[pick] : static_cast<char>('a' + pick % 26);
+      if (c == '\r' && round % 2 == 0) {
+        bytes += "\r\n";  // half the rounds hold CR only in CR LF, as the editor writes
+      } else {
+        bytes += c;
+      }
       if (pick == 40 && round % 3 == 0) bytes += std::string(100, 'L');  // a long line now and then
     }
     for (std::size_t piece : {5u, 64u, 4096u, 65536u}) {
