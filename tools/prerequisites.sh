@@ -6,9 +6,10 @@
 # missing ones (after one apt-get update); otherwise it prints the one
 # command that installs them and exits with status 1.
 
-# What building the programs needs, and what the tests need on top.
+# What building the programs needs, and what the tests need on top (strace
+# injects faults into the file calls of a run).
 BUILD_PACKAGES=(g++ make cmake)
-TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev)
+TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace)
 
 tovix_apt_updated=no
 

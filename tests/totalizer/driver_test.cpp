@@ -181,6 +181,33 @@ TEST(Loading, an_unreadable_file_ends_the_run_with_kind_2) {
   EXPECT_EQ(result.err, NO_FILE + USAGE);
 }
 
+TEST(Loading, a_failed_second_opening_or_a_read_error_ends_the_run_with_kind_2) {
+  // The faults are injected into the calls on the catalogue alone.
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
+  test_support::TempDir dir;
+  catalogue_bytes::write_catalogue(dir, "books.tqv", 20, records(20));
+  struct Case {
+    const char* label;
+    const char* fault;
+  } cases[] = {
+      {"the text-mode opening fails", "openat:error=EACCES:when=2"},
+      {"reading the records fails", "read:error=EIO:when=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string call = std::string(c.fault).substr(0, std::string(c.fault).find(':'));
+    test_support::ProcessOptions options;
+    options.working_dir = dir.path();
+    options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
+    options.args = {"-f", "-qq", "-o", "/dev/null", "-P", "books.tqv", "-e", "trace=" + call,
+                    "-e", std::string("inject=") + c.fault, TQVTOTAL_PATH, "books"};
+    auto result = test_support::run_process("/usr/bin/strace", options);
+    EXPECT_EQ(result.exit_status, 255) << result.err;
+    EXPECT_TRUE(result.err.ends_with(NO_FILE + USAGE)) << result.err;  // after a note of strace's own
+    EXPECT_TRUE(result.out.ends_with(progress(0, "books.tqv") + count_line(20))) << result.out;
+  }
+}
+
 TEST(Loading, a_file_without_the_whole_header_is_refused_with_kind_3) {
   test_support::TempDir dir;
   const std::string header = catalogue_bytes::header(1);
