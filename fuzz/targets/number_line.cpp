@@ -1,0 +1,40 @@
+// Arbitrary bytes as a number line: number_of_line (catalogue records) and
+// parse_number (the setup programme's number entry) against a conversion
+// worked out here on its own: blanks skipped, one sign, digits up to the
+// first other byte, the value modulo 2^32 (and its low 16 bits for the
+// setup programme's signed 16-bit number). The text ends at its first NUL,
+// as the line does for both readers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "setup/prompts.h"
+#include "totalizer/catalogue.h"
+
+namespace {
+
+uint32_t reference_value(const std::string& text) {
+  size_t at = 0;
+  const std::string blanks(" \t\n\v\f\r");
+  while (at < text.size() && blanks.find(text[at]) != std::string::npos) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  uint64_t value = 0;  // kept below 2^32 after each digit
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = (value * 10 + static_cast<uint64_t>(text[at] - '0')) % (uint64_t{1} << 32);
+  }
+  if (negative) value = ((uint64_t{1} << 32) - value) % (uint64_t{1} << 32);
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text = text.substr(0, text.find('\0'));  // what a C string holds
+  uint32_t expected = reference_value(text);
+  if (number_of_line(text.c_str()) != expected) std::abort();
+  if (static_cast<uint16_t>(parse_number(text.c_str())) != static_cast<uint16_t>(expected)) std::abort();
+  return 0;
+}
