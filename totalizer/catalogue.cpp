@@ -17,20 +17,21 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 int16_t low_16_bits(uint32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
-// Lines 2 to 19 of a record, where each goes. The number lines and line 6
-// go to lines of their own and are converted once all are read.
-char number_lines[RECORD_LINES][LINE_BUFFER_SIZE];
+// Where each line of a record goes, line 1 first. Number lines go to lines
+// of their own (line 1 to line_buffer) and are converted once all are read;
+// line 6 is read and not kept.
+char number_lines[RECORD_LINES + 1][LINE_BUFFER_SIZE];
 
-char* const record_targets[RECORD_LINES - 1] = {
-    current_record.text_2,  current_record.text_3,  current_record.text_4,  current_record.text_5,
-    number_lines[6],        number_lines[7],        number_lines[8],        number_lines[9],
-    current_record.text_10, current_record.text_11, number_lines[12],       number_lines[13],
-    number_lines[14],       current_record.text_15, current_record.text_16, current_record.text_17,
-    current_record.text_18, current_record.text_19,
+char* const record_targets[RECORD_LINES] = {
+    line_buffer,            current_record.text_2,  current_record.text_3,  current_record.text_4,
+    current_record.text_5,  number_lines[6],        number_lines[7],        number_lines[8],
+    number_lines[9],        current_record.text_10, current_record.text_11, number_lines[12],
+    number_lines[13],       number_lines[14],       current_record.text_15, current_record.text_16,
+    current_record.text_17, current_record.text_18, current_record.text_19,
 };
-constexpr bool IS_TEXT_LINE[RECORD_LINES - 1] = {true, true, true,  true,  false, false, false, false, true,
-                                                 true, false, false, false, true, true,  true,  true,  true};
-constexpr int TEXT_LINES[] = {0, 1, 2, 3, 8, 9, 13, 14, 15, 16, 17};  // where IS_TEXT_LINE holds
+constexpr bool IS_TEXT_LINE[RECORD_LINES] = {false, true,  true,  true,  true,  false, false, false, false, true,
+                                             true,  false, false, false, true,  true,  true,  true,  true};
+constexpr int TEXT_LINES[] = {1, 2, 3, 4, 9, 10, 14, 15, 16, 17, 18};  // where IS_TEXT_LINE holds
 static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a record");
 
 }  // namespace
@@ -62,25 +63,28 @@ void strip_newline(char* text) {
 }
 
 int16_t read_record() {
-  if (catalogue_stream.read_line(line_buffer, LINE_BUFFER_SIZE) == 0) return -1;
+  // Most lines at once, the rest (a long line, a stray CR, the end of a
+  // block) one by one. Only line 1 is tested for the end of the data; a line
+  // missing after it reads as an empty line.
+  int lengths[RECORD_LINES];
+  int done = catalogue_stream.read_lines(record_targets, lengths, RECORD_LINES, LINE_BUFFER_SIZE);
+  if (done == 0) {
+    if (catalogue_stream.read_line(line_buffer, LINE_BUFFER_SIZE) == 0) return -1;
+    done = 1 + catalogue_stream.read_lines(record_targets + 1, lengths + 1, RECORD_LINES - 1, LINE_BUFFER_SIZE);
+  }
   CatalogueRecord& record = current_record;
-  record.number_1 = low_16_bits(number_of_line(line_buffer));
-  // Lines 2 to 19: most at once, the rest (a long line, a stray CR, the end
-  // of a block) one by one. A line missing at the end of the data is empty.
-  int lengths[RECORD_LINES - 1];
-  constexpr int REST = RECORD_LINES - 1;
-  int done = catalogue_stream.read_lines(record_targets, lengths, REST, LINE_BUFFER_SIZE);
   // The text lines lose their LF; a line holds at most one, at its end, so
   // cutting there is strip_newline without the search. A line of the batch
   // always ends in its LF.
   for (int line : TEXT_LINES) {
     if (line < done) record_targets[line][lengths[line] - 1] = '\0';
   }
-  for (int line = done; line < REST; ++line) {
+  for (int line = done; line < RECORD_LINES; ++line) {
     char* text = record_targets[line];
     int length = catalogue_stream.read_line(text, LINE_BUFFER_SIZE);
     if (IS_TEXT_LINE[line] && length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
   }
+  record.number_1 = low_16_bits(number_of_line(line_buffer));
   record.number_7 = low_16_bits(number_of_line(number_lines[7]));
   record.price = low_16_bits(number_of_line(number_lines[8]));
   if (record.price != NO_PRICE) amount_total += static_cast<uint16_t>(record.price);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "catalogue_bytes.h"
 #include "support/temp_dir.h"
@@ -194,6 +196,65 @@ TEST_F(CatalogueTest, a_line_of_79_or_more_characters_counts_as_several_lines) {
     EXPECT_EQ(current_record.price, c.price);
     EXPECT_EQ(std::strlen(current_record.text_2), std::min<std::size_t>(c.title_length, 79));
   }
+}
+
+// The lines of DOS text-mode fgets with an 80-byte buffer, byte by byte.
+std::vector<std::string> fgets_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : bytes) {
+    if (c == 0x1A) break;
+    if (c == '\r') continue;
+    line += c;
+    if (c == '\n' || line.size() == 79) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) {
+  // Records over several read blocks with long lines, stray CRs, LF-only
+  // ends and NUL bytes; each record must come out as the 19 lines that
+  // fgets would give, whichever way the reader took them.
+  std::mt19937 random(99);
+  std::string bytes;
+  for (int r = 0; r < 3000; ++r) {
+    std::vector<std::string> lines = record_lines(std::to_string(r * 7 % 70000), std::to_string(19900101 + r));
+    for (std::string& line : lines) {
+      switch (std::uniform_int_distribution<int>(0, 60)(random)) {
+        case 0: line += std::string(std::uniform_int_distribution<int>(60, 170)(random), 'w'); break;
+        case 1: line.insert(0, "\r"); break;
+        case 2: line += std::string("\0z", 2); break;
+        default: break;
+      }
+    }
+    bytes += join(lines, r % 5 == 0 ? "\n" : "\r\n");
+  }
+  open(bytes);
+  std::vector<std::string> lines = fgets_lines(bytes);
+  uint32_t expected_total = 0;
+  std::size_t at = 0;
+  int records = 0;
+  while (read_record() == 0) {
+    SCOPED_TRACE(records);
+    auto line = [&](std::size_t n) { return at + n < lines.size() ? lines[at + n] : std::string(); };
+    auto number = [&](std::size_t n) { return number_of_line(line(n).c_str()); };
+    auto text = [&](std::size_t n) { std::string t = line(n).c_str(); return t.substr(0, t.find('\n')); };
+    ASSERT_EQ(current_record.number_1, static_cast<int16_t>(number(0)));
+    ASSERT_EQ(current_record.price, static_cast<int16_t>(number(7)));
+    ASSERT_EQ(current_record.date, static_cast<int32_t>(number(12)));
+    ASSERT_EQ(std::string(current_record.text_2), text(1));
+    ASSERT_EQ(std::string(current_record.text_11), text(10));
+    ASSERT_EQ(std::string(current_record.text_19), text(18));
+    if (current_record.price != -1) expected_total += static_cast<uint16_t>(current_record.price);
+    at += RECORD_LINES;
+    ++records;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(records), (lines.size() + RECORD_LINES - 1) / RECORD_LINES);
+  EXPECT_EQ(amount_total, expected_total);
 }
 
 TEST_F(CatalogueTest, a_text_line_longer_than_63_characters_is_kept_whole) {
