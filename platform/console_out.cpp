@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,6 +122,7 @@ struct State {
   ConsoleTranslator echo;
   std::string buffer;  // redirected standard output not yet written
   bool failed = false;
+  int error = 0;  // errno of the failed write
   bool flush_registered = false;
 };
 
@@ -129,6 +132,16 @@ State& state() {
 }
 
 void flush_at_exit() { flush_stdout(); }
+
+// Writes bytes to standard output; remembers the first failure.
+bool put_out(State& s, std::string_view bytes) {
+  errno = 0;
+  if (!terminal::write_all(s.out.fd, bytes)) {
+    s.failed = true;
+    if (s.error == 0) s.error = errno != 0 ? errno : EIO;
+  }
+  return !s.failed;
+}
 
 bool write_buffered(State& s, std::string_view bytes) {
   if (!s.flush_registered) {
@@ -141,7 +154,7 @@ bool write_buffered(State& s, std::string_view bytes) {
     s.buffer.append(bytes.substr(0, n));
     bytes.remove_prefix(n);
     if (s.buffer.size() == kBlockSize) {
-      s.failed = !terminal::write_all(s.out.fd, s.buffer);
+      put_out(s, s.buffer);
       s.buffer.clear();
     }
   }
@@ -159,7 +172,7 @@ bool write_stdout(std::string_view bytes) {
     return true;
   }
   std::string text = s.out.translator.to_terminal(bytes);
-  if (!text.empty() && !terminal::write_all(s.out.fd, text)) s.failed = true;
+  if (!text.empty()) put_out(s, text);
   return !s.failed;
 }
 
@@ -183,8 +196,20 @@ int printf_stdout(const char* format, ...) {
 void flush_stdout() {
   State& s = state();
   if (s.buffer.empty()) return;
-  if (!s.failed) s.failed = !terminal::write_all(s.out.fd, s.buffer);
+  if (!s.failed) put_out(s, s.buffer);
   s.buffer.clear();
+}
+
+int stdout_error() { return state().failed ? state().error : 0; }
+
+bool report_stdout_error() {
+  flush_stdout();
+  int error = stdout_error();
+  if (error == 0) return false;
+  // 標準出力に書き込めません:
+  write_stderr(std::string("\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1: ") +
+               std::strerror(error) + "\n");
+  return true;
 }
 
 void write_stderr(std::string_view bytes) {

@@ -25,6 +25,12 @@ namespace platform::console_out {
 bool write_stdout(std::string_view bytes);
 int printf_stdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_stdout();
+// The error of the first write to standard output that failed (its errno:
+// closed, full, a pipe nobody reads), 0 while every write has gone out.
+int stdout_error();
+// Flushes standard output; after a write error writes
+// "標準出力に書き込めません: <reason>\n" to standard error and returns true.
+bool report_stdout_error();
 
 // Standard error, never buffered; converted like standard output on a terminal
 // (into the screen model, drawn at once, while the display is active).

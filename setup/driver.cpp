@@ -242,8 +242,13 @@ int run_setup() {
   reset_settings();
   show_banner();
   ask_all();
+  // Answers given to questions that could not be shown are not saved: the
+  // run ends as every abort does, the old file untouched.
+  if (platform::console_out::report_stdout_error()) std::exit(255);
   write_settings();
   print(SAVED_MESSAGE);
-  platform::console_out::flush_stdout();
+  // The file is saved; a closing message that cannot be shown is told, and
+  // the status still says the save was made.
+  platform::console_out::report_stdout_error();
   return 0;
 }
