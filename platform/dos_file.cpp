@@ -227,7 +227,49 @@ void TextReader::mark_block() {
   clean_ = (stray | carry) == 0;
 }
 
+int TextReader::clean_lines(char* const* buffers, int* lengths, int count, int size) {
+  // In a clean block the only CR a line can hold is the one before its LF,
+  // and a line may run on into the next words of the block freely.
+  const char* const block = block_.get();
+  const uint64_t* const feeds_of = line_feeds_.get();
+  const std::size_t words = (filled_ + 63) / 64;
+  const std::size_t limit = static_cast<std::size_t>(size);
+  const bool fixed_copy = limit > 16;
+  std::size_t position = position_;
+  std::size_t cursor = cursor_word_;
+  uint64_t feeds = cursor_feeds_;
+  if (cursor != position / 64) {
+    cursor = position / 64;
+    feeds = cursor < words ? feeds_of[cursor] & (~uint64_t{0} << (position % 64)) : 0;
+  }
+  int done = 0;
+  for (; done < count; ++done) {
+    while (feeds == 0 && cursor + 1 < words) feeds = feeds_of[++cursor];
+    if (feeds == 0) break;  // the line goes on in the next block
+    const std::size_t line_feed = cursor * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds));
+    std::size_t length = line_feed - position;
+    length -= static_cast<std::size_t>(length > 0 && block[line_feed - 1] == '\r');
+    if (length + 2 > limit) break;  // a piece of a long line
+    char* out = buffers[done];
+    if (length < 16 && fixed_copy) {
+      std::memcpy(out, block + position, 16);
+    } else {
+      std::memcpy(out, block + position, length);
+    }
+    out[length] = '\n';
+    out[length + 1] = '\0';
+    lengths[done] = static_cast<int>(length + 1);
+    position = line_feed + 1;
+    feeds &= feeds - 1;
+  }
+  position_ = position;
+  cursor_word_ = cursor;
+  cursor_feeds_ = feeds;
+  return done;
+}
+
 int TextReader::read_lines(char* const* buffers, int* lengths, int count, int size) {
+  if (clean_) return clean_lines(buffers, lengths, count, size);
   // quick_line over several lines, its state in registers.
   const char* const block = block_.get();
   const uint64_t* const feeds_of = line_feeds_.get();

@@ -83,6 +83,8 @@ class TextReader {
   int quick_line(char* buffer, int size);
   // quick_line for a line whose LF lies in the next word.
   int window_line(char* buffer, int size);
+  // read_lines in a block whose CRs all stand right before LFs.
+  int clean_lines(char* const* buffers, int* lengths, int count, int size);
   // Any line, byte by byte across blocks.
   int slow_line(char* buffer, int size);
 
