@@ -218,13 +218,19 @@ void TextReader::mark_block() {
     returns_[words - 1] &= keep;
   }
   line_feeds_[words] = returns_[words] = 0;
-  // Clean: each CR is followed by an LF in the block (CR LF line ends only).
+  // Clean: each CR is followed by an LF (CR LF line ends only). A CR that
+  // is the last byte of the block does not count: its line has no LF in
+  // this block, and such a line is read byte by byte.
+  const std::size_t used = filled_ % 64;
+  const uint64_t in_data = used == 0 ? ~uint64_t{0} : (uint64_t{1} << used) - 1;  // of the last word
   uint64_t stray = 0, carry = 0;
   for (std::size_t word = 0; word < words; ++word) {
-    stray |= ((returns_[word] << 1) | carry) & ~line_feeds_[word];
+    uint64_t after_returns = ((returns_[word] << 1) | carry) & ~line_feeds_[word];
+    if (word + 1 == words) after_returns &= in_data;
+    stray |= after_returns;
     carry = returns_[word] >> 63;
   }
-  clean_ = (stray | carry) == 0;
+  clean_ = stray == 0;
 }
 
 int TextReader::clean_lines(char* const* buffers, int* lengths, int count, int size) {
