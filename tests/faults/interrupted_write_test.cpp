@@ -175,9 +175,12 @@ struct Call {
   std::string line;
 };
 
-const std::map<std::string, int> INJECTED_ERROR = {
-    {"newfstatat", EIO}, {"access", EACCES}, {"openat", ENOSPC}, {"fchmod", EPERM}, {"write", ENOSPC},
-    {"fchown", EPERM},   {"fsync", EIO},     {"close", EIO},     {"rename", EXDEV},
+// The errors made to happen at each kind of call. At the creation: no free
+// inode, no free handle, a read-only file system, no permission.
+const std::map<std::string, std::vector<int>> INJECTED_ERRORS = {
+    {"newfstatat", {EIO}}, {"access", {EACCES}},    {"openat", {ENOSPC, EMFILE, EROFS, EACCES}},
+    {"fchmod", {EPERM}},   {"write", {ENOSPC, EIO}}, {"fchown", {EPERM}},
+    {"fsync", {EIO}},      {"close", {EIO}},         {"rename", {EXDEV, EPERM}},
 };
 
 class Traced : public Interrupted {
@@ -193,7 +196,7 @@ class Traced : public Interrupted {
     std::string log = dir_.path() + ".trace";
     FaultRun run = base(writer);
     std::string names;
-    for (const auto& [name, error] : INJECTED_ERROR) names += (names.empty() ? "" : ",") + name;
+    for (const auto& [name, errors] : INJECTED_ERRORS) names += (names.empty() ? "" : ",") + name;
     run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", log, "-e", "trace=" + names};
     FaultResult result = faults::run(run);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -206,7 +209,7 @@ class Traced : public Interrupted {
       size_t paren = line.find('(', start);
       if (start == std::string::npos || paren == std::string::npos) continue;
       std::string name = line.substr(start, paren - start);
-      if (!INJECTED_ERROR.count(name)) continue;
+      if (!INJECTED_ERRORS.count(name)) continue;
       all.push_back({name, ++seen[name], false, false, line.substr(start)});
     }
     const std::string temp_open = "openat(AT_FDCWD, \"." + writer.file + ".";
@@ -245,29 +248,32 @@ TEST_F(Traced, an_error_at_every_call_of_the_replacement) {
     // then the directory's open, fsync and close.
     EXPECT_EQ(sequence.size(), 12u);
     std::vector<std::string> failures;
+    size_t points = 0;
     for (const Call& call : sequence) {
-      const int error = INJECTED_ERROR.at(call.name);
-      put_old(writer);
-      FaultRun run = base(writer);
-      run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                    "inject=" + call.name + ":error=" + strerrorname_np(error) + ":when=" +
-                        std::to_string(call.ordinal)};
-      FaultResult result = faults::run(run);
-      std::string problems;
-      if (call.must_fail) {
-        problems = check_files(writer, OLD, false);
-        if (result.status != writer.failed_status) problems += " status " + std::to_string(result.status);
-        if (result.err.find(writer.file + ": " + std::strerror(error)) == std::string::npos)
-          problems += " no message naming the file and the reason";
-      } else {
-        // A failure that cannot matter any more (the owner kept, the
-        // directory synced) does not undo a complete save.
-        problems = check_files(writer, expected, false);
-        if (result.status != 0) problems += " status " + std::to_string(result.status);
+      for (const int error : INJECTED_ERRORS.at(call.name)) {
+        ++points;
+        put_old(writer);
+        FaultRun run = base(writer);
+        run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                      "inject=" + call.name + ":error=" + strerrorname_np(error) + ":when=" +
+                          std::to_string(call.ordinal)};
+        FaultResult result = faults::run(run);
+        std::string problems;
+        if (call.must_fail) {
+          problems = check_files(writer, OLD, false);
+          if (result.status != writer.failed_status) problems += " status " + std::to_string(result.status);
+          if (result.err.find(writer.file + ": " + std::strerror(error)) == std::string::npos)
+            problems += " no message naming the file and the reason";
+        } else {
+          // A failure that cannot matter any more (the owner kept, the
+          // directory synced) does not undo a complete save.
+          problems = check_files(writer, expected, false);
+          if (result.status != 0) problems += " status " + std::to_string(result.status);
+        }
+        if (!problems.empty()) failures.push_back(call.line + " " + strerrorname_np(error) + ":" + problems);
       }
-      if (!problems.empty()) failures.push_back(call.line + ":" + problems);
     }
-    expect_all_held(failures, sequence.size(), "failed calls");
+    expect_all_held(failures, points, "failed calls");
   }
 }
 
