@@ -126,6 +126,8 @@ int run_totalizer(int argc, char** argv) {
   build_year_index(tally_count);
   browse_years();
   release_screen();
-  out::flush_stdout();
+  // Output that could not be written is told, and the run does not report
+  // success for it.
+  if (out::report_stdout_error()) return 255;
   return 0;
 }

@@ -9,7 +9,8 @@
 // Grand total of books: the sum of the header record counts of every file.
 extern uint32_t records_total;
 
-// Runs the program; returns 0 after the browser, or ends through fail (255).
+// Runs the program; returns 0 after the browser, 255 when standard output
+// could not be written (told on standard error), or ends through fail (255).
 // argv[1] .. argv[argc - 1] are the catalogue names, wildcards expanded.
 int run_totalizer(int argc, char** argv);
 
