@@ -42,6 +42,10 @@ namespace {
     rlimit limit{static_cast<rlim_t>(run.max_open_files), static_cast<rlim_t>(run.max_open_files)};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(203);
   }
+  for (const std::string& entry : run.env) {
+    size_t equals = entry.find('=');
+    ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+  }
   std::vector<char*> argv;
   for (const std::string& word : run.prefix) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(run.program.c_str()));

@@ -26,6 +26,7 @@ struct FaultRun {
   bool ignore_xfsz = true;         // with the limit: SIGXFSZ ignored, else default
   int max_open_files = 0;          // RLIMIT_NOFILE (0: as inherited)
   std::vector<std::string> prefix; // a wrapper (e.g. strace and its options) before program
+  std::vector<std::string> env;    // "NAME=value" set on top of the test's environment
   int timeout_seconds = 30;        // then killed: a hang, never a timing
 };
 

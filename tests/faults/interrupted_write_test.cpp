@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -188,6 +189,19 @@ class Traced : public Interrupted {
   void SetUp() override {
     if (!faults::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
     Interrupted::SetUp();
+  }
+  // A traced run; a sanitizer's leak check cannot work under a tracer.
+  FaultRun base(const Writer& writer) const {
+    FaultRun run = Interrupted::base(writer);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run.env = {std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0"};
+    return run;
+  }
+  std::string reference(const Writer& writer) const {
+    std::remove(dir_.file(writer.file).c_str());
+    FaultResult result = faults::run(base(writer));
+    EXPECT_EQ(result.status, 0) << result.err;
+    return faults::read_file(dir_.file(writer.file));
   }
   // The calls from the look at the target to the directory sync after the
   // rename, as an undisturbed run makes them.
