@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bool right_next = column < platform::Screen::columns &&
                         screen.at(line, column + 1).kind == platform::Cell::right_half;
       if (left != right_next) std::abort();  // a two-cell character split in two
+      if (column == 1 && cell.kind == platform::Cell::right_half) std::abort();
     }
     (void)screen.line_utf8(line);
   }
