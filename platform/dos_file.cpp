@@ -80,7 +80,11 @@ std::vector<std::string> directory_entries(const std::string& directory, Keep ke
 
 std::string resolve_dos_name(const std::string& name) {
   if (name.empty() || exists(name)) return name;
-  auto [directory, base] = split_directory(name);
+  // Named parts, not a structured binding: the lambda below captures them,
+  // which clang 14 does not allow of a binding.
+  auto parts = split_directory(name);
+  std::string& directory = parts.first;
+  const std::string& base = parts.second;
   if (base.empty() || base == "." || base == "..") return name;
   // The directories on the way are found without regard to case as well.
   std::size_t last = directory.find_last_not_of('/');
@@ -121,7 +125,9 @@ bool wildcard_matches(std::string_view pattern, std::string_view name) {
 std::vector<std::string> expand_wildcards(const std::vector<std::string>& arguments) {
   std::vector<std::string> expanded;
   for (const std::string& argument : arguments) {
-    auto [directory, pattern] = split_directory(argument);
+    const auto parts = split_directory(argument);
+    const std::string& directory = parts.first;
+    const std::string& pattern = parts.second;
     if (!has_wildcard(pattern)) {
       expanded.push_back(argument);
       continue;
