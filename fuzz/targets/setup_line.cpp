@@ -67,5 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   field[DIR_FIELD_SIZE - 1] = '\0';
   ask_text("?", field);
   if (std::memchr(field, '\0', DIR_FIELD_SIZE) == nullptr) std::abort();
+  // A stored line leaves zeros behind its text; a refused one leaves the field.
+  if (field[0] != 'x' || std::strlen(field) != DIR_FIELD_SIZE - 1) {
+    for (size_t i = std::strlen(field); i < DIR_FIELD_SIZE; ++i) {
+      if (field[i] != '\0') std::abort();
+    }
+  }
   return 0;
 }
