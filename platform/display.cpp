@@ -29,6 +29,7 @@ struct State {
   bool fixed_size = false;  // test seam: rows and columns below, not the terminal's
   int rows = Screen::lines, columns = Screen::columns;
   render::Frame frame;
+  int bells_rung = 0;  // bells of the model already sounded
 };
 
 State& state() {
@@ -115,6 +116,11 @@ void present() {
   State& s = state();
   if (!s.active || s.fd < 0) return;
   std::string bytes = render::render(screen(), current_view(s), s.frame);
+  // A bell written to the model since the last frame rings once.
+  if (screen().bells() != s.bells_rung) {
+    s.bells_rung = screen().bells();
+    bytes += '\a';
+  }
   if (!bytes.empty()) terminal::write_all(s.fd, bytes);
 }
 

@@ -210,6 +210,7 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
                                   "\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93",
                                   WAIT_MS))
       << session->output();
+  EXPECT_NE(session->output().find('\a'), std::string::npos) << "the bell reaches the terminal";
   EXPECT_TRUE(std::filesystem::is_directory(path("2024.tbl")));
   move(*session, "\x1b[A");
   ASSERT_TRUE(export_to(*session, "2023.tbl"));
