@@ -150,11 +150,15 @@ std::vector<std::string> expand_wildcards(const std::vector<std::string>& argume
 TextReader::TextReader()
     : block_(new char[BLOCK_SIZE + 64]()),
       line_feeds_(new uint64_t[BLOCK_WORDS + 1]()),
-      returns_(new uint64_t[BLOCK_WORDS + 1]()) {}
+      returns_(new uint64_t[BLOCK_WORDS + 1]()),
+      line_ends_(new uint16_t[BLOCK_SIZE + 64]()),
+      long_lines_(new uint16_t[BLOCK_SIZE]()) {}
 
 void TextReader::reset(ByteSource* source) {
   source_ = source;
   cursor_word_ = NO_WORD;
+  indexed_size_ = 0;
+  next_end_at_ = NO_WORD;
   position_ = filled_ = 0;
   ended_ = failed_ = false;
 }
@@ -162,6 +166,8 @@ void TextReader::reset(ByteSource* source) {
 bool TextReader::refill() {
   position_ = filled_ = 0;
   cursor_word_ = NO_WORD;
+  indexed_size_ = 0;
+  next_end_at_ = NO_WORD;
   if (ended_ || source_ == nullptr) return false;
   long count = source_->read(block_.get(), BLOCK_SIZE);
   if (count <= 0) {
@@ -237,6 +243,91 @@ void TextReader::mark_block() {
     carry = returns_[word] >> 63;
   }
   clean_ = stray == 0;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// For each byte value, the positions of its set bits (lowest first, the
+// rest zero) and how many there are: the LF positions of a block are
+// written eight bytes of it at a time.
+struct BitPositions {
+  alignas(16) uint16_t positions[256][8];
+  uint8_t counts[256];
+  constexpr BitPositions() : positions(), counts() {
+    for (int value = 0; value < 256; ++value) {
+      int count = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((value >> bit) & 1) positions[value][count++] = static_cast<uint16_t>(bit);
+      }
+      counts[value] = static_cast<uint8_t>(count);
+    }
+  }
+};
+constexpr BitPositions BIT_POSITIONS;
+#endif
+
+}  // namespace
+
+void TextReader::index_lines(int size) {
+  static_assert(BLOCK_SIZE <= 32768, "positions in the block are compared as signed 16-bit numbers");
+  const std::size_t words = (filled_ + 63) / 64;
+  uint16_t* const ends = line_ends_.get();
+  std::size_t count = 0;
+#if defined(__SSE2__)
+  // Eight positions for each byte of the LF bitmap, written whether the
+  // byte has that many LFs or not; those past its last LF are overwritten
+  // by the next byte's (line_ends_ has slack for the last).
+  __m128i base = _mm_setzero_si128();
+  const __m128i eight = _mm_set1_epi16(8);
+  for (std::size_t word = 0; word < words; ++word) {
+    uint64_t feeds = line_feeds_[word];
+    for (int byte = 0; byte < 8; ++byte, feeds >>= 8) {
+      const auto value = static_cast<uint8_t>(feeds);
+      const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[value]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count), _mm_add_epi16(offsets, base));
+      count += BIT_POSITIONS.counts[value];
+      base = _mm_add_epi16(base, eight);
+    }
+  }
+#else
+  for (std::size_t word = 0; word < words; ++word) {
+    for (uint64_t feeds = line_feeds_[word]; feeds != 0; feeds &= feeds - 1) {
+      ends[count++] = static_cast<uint16_t>(word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds)));
+    }
+  }
+#endif
+  line_end_count_ = count;
+
+  // The lines that may not come whole from read_line: their LF stands more
+  // than size - 1 bytes after the LF before (a CR among them is counted, so
+  // a line of exactly size - 2 characters with its CR is among them too).
+  const std::size_t limit = static_cast<std::size_t>(size) - 1;
+  std::size_t longs = 0;
+  auto check = [&](std::size_t line) {
+    std::size_t previous = line == 0 ? 0 : std::size_t{ends[line - 1]} + 1;
+    if (std::size_t{ends[line]} + 1 - previous > limit) long_lines_[longs++] = static_cast<uint16_t>(line);
+  };
+  std::size_t line = 0;
+  if (count > 0) check(line++);
+#if defined(__SSE2__)
+  if (limit < 32767) {
+    const __m128i most = _mm_set1_epi16(static_cast<int16_t>(limit));
+    for (; line + 8 <= count; line += 8) {
+      __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + line));
+      __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + line - 1));
+      if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_sub_epi16(here, before), most)) != 0) {
+        for (std::size_t i = line; i < line + 8; ++i) check(i);
+      }
+    }
+  }
+#endif
+  for (; line < count; ++line) check(line);
+  long_line_count_ = longs;
+  indexed_size_ = size;
+  next_end_ = 0;
+  next_long_ = 0;
+  next_end_at_ = 0;
 }
 
 int TextReader::clean_lines(char* const* buffers, int* lengths, int count, int size) {

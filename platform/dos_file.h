@@ -70,6 +70,33 @@ class TextReader {
   // rest with read_line.
   int read_lines(char* const* buffers, int* lengths, int count, int size);
 
+  // Lines handed out in place by take_lines: line i (0 to count - 1) as
+  // read_line would give it, without its LF and the CR before it.
+  struct LineRun {
+    // Bytes that may be read from the start of any line of the run, past
+    // its end if it is shorter (those bytes are not part of it).
+    static constexpr std::size_t READABLE = 16;
+    const char* block;
+    std::size_t first;      // where line 0 begins in block
+    const uint16_t* ends;   // ends[i]: where the LF of line i stands
+    std::string_view line(std::size_t i) const {
+      std::size_t begin = i == 0 ? first : std::size_t{ends[i - 1]} + 1;
+      std::size_t end = ends[i];
+      if (end > begin && block[end - 1] == '\r') --end;
+      return {block + begin, end - begin};
+    }
+  };
+
+  // Takes the next count lines without copying them, for a caller that
+  // looks at a few lines and passes over the rest: when all of them stand
+  // in the block at hand, each ending in its LF, none holding a CR but the
+  // one right before its LF, and each short enough to come whole from
+  // read_line(buffer, size), sets run to them, moves past them and returns
+  // true. Otherwise returns false and takes nothing: read those lines with
+  // read_line. The run stays valid until the next read.
+  // REQUIRES: 1 <= count; 2 <= size.
+  bool take_lines(std::size_t count, int size, LineRun& run);
+
   // A read error has ended the data.
   bool failed() const { return failed_; }
 
@@ -87,11 +114,14 @@ class TextReader {
   int clean_lines(char* const* buffers, int* lengths, int count, int size);
   // Any line, byte by byte across blocks.
   int slow_line(char* buffer, int size);
+  // Fills line_ends_ and long_lines_ for take_lines with lines too long for
+  // a buffer of size bytes.
+  void index_lines(int size);
 
   static constexpr std::size_t BLOCK_SIZE = 32 * 1024;
   static constexpr std::size_t BLOCK_WORDS = BLOCK_SIZE / 64;
   ByteSource* source_ = nullptr;
-  std::unique_ptr<char[]> block_;  // BLOCK_SIZE bytes and 64 of padding
+  std::unique_ptr<char[]> block_;  // BLOCK_SIZE bytes and 64 of padding (LineRun::READABLE)
   // One bit per byte of the block, 64 bytes a word, and a word of zeros
   // after the last: where LF and CR stand.
   std::unique_ptr<uint64_t[]> line_feeds_;
@@ -102,6 +132,18 @@ class TextReader {
   uint64_t cursor_feeds_ = 0;         // its LFs at or after position_
   std::size_t filled_ = 0;    // bytes of block_ that hold data
   bool clean_ = false;        // every CR of the block stands right before an LF
+  // For take_lines, made when first asked for in a block: where each LF of
+  // the block stands, in order, and which of those end a line that may be
+  // too long for the buffer size asked for (its LF more than size - 1 bytes
+  // after the LF before it, or after the start of the block).
+  std::unique_ptr<uint16_t[]> line_ends_;   // BLOCK_SIZE entries and 64 of slack
+  std::unique_ptr<uint16_t[]> long_lines_;  // positions in line_ends_, ascending
+  std::size_t line_end_count_ = 0;
+  std::size_t long_line_count_ = 0;
+  int indexed_size_ = 0;          // the size line_ends_ was made for; 0: not made
+  std::size_t next_end_ = 0;      // the first entry of line_ends_ at or after position_...
+  std::size_t next_end_at_ = ~std::size_t{0};  // ...when position_ is this
+  std::size_t next_long_ = 0;     // the first entry of long_lines_ not below next_end_
   bool ended_ = false;        // end of file, Ctrl-Z or error seen
   bool failed_ = false;
 };
@@ -135,6 +177,35 @@ inline int TextReader::quick_line(char* buffer, int size) {
   cursor_word_ = word;
   cursor_feeds_ = feeds & (feeds - 1);
   return static_cast<int>(length + 1);
+}
+
+inline bool TextReader::take_lines(std::size_t count, int size, LineRun& run) {
+  if (!clean_ || position_ >= filled_) return false;
+  if (indexed_size_ != size) index_lines(size);
+  const uint16_t* const ends = line_ends_.get();
+  std::size_t first = next_end_;
+  if (next_end_at_ != position_) {
+    // Moved by read_line: find the first LF from here on.
+    std::size_t low = 0, high = line_end_count_;
+    while (low < high) {
+      std::size_t middle = (low + high) / 2;
+      if (ends[middle] < position_) low = middle + 1;
+      else high = middle;
+    }
+    first = low;
+    next_long_ = 0;
+  }
+  if (first + count > line_end_count_) return false;  // the lines go on in the next block
+  while (next_long_ < long_line_count_ && long_lines_[next_long_] < first) ++next_long_;
+  if (next_long_ < long_line_count_ && long_lines_[next_long_] < first + count) return false;
+  run.block = block_.get();
+  run.first = position_;
+  run.ends = ends + first;
+  position_ = std::size_t{ends[first + count - 1]} + 1;
+  next_end_ = first + count;
+  next_end_at_ = position_;
+  cursor_word_ = NO_WORD;
+  return true;
 }
 
 inline int TextReader::read_line(char* buffer, int size) {
@@ -178,6 +249,10 @@ class DosFile : public ByteSource {
   int read_line(char* buffer, int size) { return text_.read_line(buffer, size); }
   int read_lines(char* const* buffers, int* lengths, int count, int size) {
     return text_.read_lines(buffers, lengths, count, size);
+  }
+
+  bool take_lines(std::size_t count, int size, TextReader::LineRun& run) {
+    return text_.take_lines(count, size, run);
   }
 
   // A read error has happened on this file since it was opened.

@@ -1,6 +1,7 @@
 #include "totalizer/catalogue.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/little_endian.h"
 
@@ -56,6 +57,65 @@ uint32_t number_of_line(const char* line) {
   uint32_t value = 0;
   for (; *line >= '0' && *line <= '9'; ++line) value = value * 10u + static_cast<uint32_t>(*line - '0');
   return negative ? 0u - value : value;
+}
+
+namespace {
+
+// number_of_line of a line given without its LF.
+uint32_t number_of_text(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end && is_blank(*at)) ++at;
+  bool negative = at < end && *at == '-';
+  if (at < end && (*at == '+' || *at == '-')) ++at;
+  uint32_t value = 0;
+  for (; at < end && *at >= '0' && *at <= '9'; ++at) value = value * 10u + static_cast<uint32_t>(*at - '0');
+  return negative ? 0u - value : value;
+}
+
+// number_of_text for a line of a LineRun, which may be read past its end:
+// a line of one to eight digits, with or without a minus sign before them,
+// is converted eight bytes at once; any other goes byte by byte.
+uint32_t number_of_run_line(std::string_view text) {
+  static_assert(platform::TextReader::LineRun::READABLE >= 9, "a sign and eight digits are read at once");
+  if (text.empty()) return 0;
+  const char* digits = text.data();
+  std::size_t length = text.size();
+  const bool negative = *digits == '-';
+  digits += negative;
+  length -= negative;
+  if (length == 0 || length > 8) return number_of_text(text);
+  uint64_t word;
+  std::memcpy(&word, digits, sizeof word);
+  // Only the line's bytes, moved to the top of the word (the first digit
+  // lowest, as they stand in memory), with '0' bytes before them.
+  const unsigned shift = static_cast<unsigned>(8 - length) * 8;
+  word = shift == 0 ? word : (word << shift) | (0x3030303030303030u >> (64 - shift));
+  // Every byte a digit: its high nibble is 3 and adding 6 keeps it 3.
+  if ((((word & 0xF0F0F0F0F0F0F0F0u) - 0x3030303030303030u) |
+       (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) - 0x3030303030303030u)) != 0) {
+    return number_of_text(text);
+  }
+  // Pairs, then fours, then all eight digits; the first digit is the most
+  // significant.
+  word = ((word & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+  word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  const auto value = static_cast<uint32_t>(((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32);
+  return negative ? 0u - value : value;
+}
+
+constexpr std::size_t PRICE_LINE = 7;  // lines counted from 0
+constexpr std::size_t DATE_LINE = 12;
+
+}  // namespace
+
+int16_t read_price_and_date() {
+  platform::TextReader::LineRun run;
+  if (!catalogue_stream.take_lines(RECORD_LINES, LINE_BUFFER_SIZE, run)) return read_record();
+  current_record.price = low_16_bits(number_of_run_line(run.line(PRICE_LINE)));
+  if (current_record.price != NO_PRICE) amount_total += static_cast<uint16_t>(current_record.price);
+  current_record.date = static_cast<int32_t>(number_of_run_line(run.line(DATE_LINE)));
+  return 0;
 }
 
 void strip_newline(char* text) {

@@ -82,6 +82,13 @@ uint32_t number_of_line(const char* line);
 // Lines missing at the end of the data read as empty lines: number 0, text "".
 int16_t read_record();
 
+// read_record for the tally: reads the next record as read_record does, with
+// the same result, the same amount_total and the same lines taken, but sets
+// only current_record.price and current_record.date, leaving the other
+// fields of current_record as they were. Lines that need no byte-by-byte
+// look are passed over in place; any other record goes through read_record.
+int16_t read_price_and_date();
+
 // Replaces the first LF of text by the terminating zero; text without LF is
 // left unchanged.
 void strip_newline(char* text);

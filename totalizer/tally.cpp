@@ -61,14 +61,20 @@ void update_index() {
   while (indexed_cells < tally_count) index_cell(indexed_cells++);
 }
 
-// Position of the first cell with key, or -1.
-int16_t find_cell(uint32_t key) {
-  update_index();
+// Position of the cell with key, or -1. REQUIRES: update_index() since the
+// table last changed.
+int16_t indexed_cell(uint32_t key) {
   for (std::size_t slot = home_slot(key); index_slots[slot].position >= 0;
        slot = (slot + 1) & (index_slots.size() - 1)) {
     if (index_slots[slot].key == key) return index_slots[slot].position;
   }
   return -1;
+}
+
+// Position of the first cell with key, or -1.
+int16_t find_cell(uint32_t key) {
+  update_index();
+  return indexed_cell(key);
 }
 
 // A price counts as unsigned 16-bit; -1 (no price) counts nothing.
@@ -84,6 +90,14 @@ void add_cell(uint32_t key) {
   if (index_valid) indexed_table = TallyTable;  // the same cells in a new place
   TallyTable[tally_count] = MonthTally{key, price_value(current_record.price), 1};
   ++tally_count;
+}
+
+// One more record, of price current_record.price, in the cell at position.
+void add_to_cell(int16_t position) {
+  MonthTally& cell = TallyTable[position];
+  if (cell.count == COUNT_LIMIT) fail(1);
+  cell.amount += price_value(current_record.price);
+  ++cell.count;
 }
 
 }  // namespace
@@ -103,11 +117,19 @@ int16_t reset_tally() {
 }
 
 int16_t tally_records(int16_t count) {
+  // add_to_tally(tally_count, key) with the index brought up to date only
+  // when the table has changed.
+  update_index();
   for (int16_t i = 0; i < count; ++i) {
-    if (read_record() == -1) break;
+    if (read_price_and_date() == -1) break;
     uint32_t key = static_cast<uint32_t>(current_record.date) / 100u;
-    if (add_to_tally(tally_count, key) == 0) continue;
+    int16_t position = indexed_cell(key);
+    if (position >= 0) {
+      add_to_cell(position);
+      continue;
+    }
     add_cell(key);
+    update_index();
   }
   return tally_count;
 }
@@ -115,10 +137,7 @@ int16_t tally_records(int16_t count) {
 int16_t add_to_tally(int16_t cells, uint32_t key) {
   int16_t position = find_cell(key);
   if (position < 0 || position >= cells) return -1;
-  MonthTally& cell = TallyTable[position];
-  if (cell.count == COUNT_LIMIT) fail(1);
-  cell.amount += price_value(current_record.price);
-  ++cell.count;
+  add_to_cell(position);
   return 0;
 }
 

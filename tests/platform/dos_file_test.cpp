@@ -170,6 +170,58 @@ TEST(TextReader, read_lines_gives_the_lines_read_line_would) {
   }
 }
 
+TEST(TextReader, take_lines_passes_over_the_lines_read_line_would_give) {
+  // Runs of lines taken in place, between lines read one by one: each run
+  // line is the line read_line would give without its LF, the run is
+  // refused (taking nothing) whenever a line would not come whole, and
+  // refused lines then come from read_line as ever. Lines of 77 to 80 and
+  // 157 to 160 bytes, stray CRs, CR CR LF, NULs and Ctrl-Z, across blocks.
+  std::mt19937 random(4242);
+  const std::size_t long_lengths[] = {77, 78, 79, 80, 157, 158, 159, 160};
+  const char alphabet[] = {'0', '1', '5', '9', ' ', '-', '+', 'a', '\x82', '\x1b'};
+  int taken = 0;
+  for (int round = 0; round < 48; ++round) {
+    std::string bytes;
+    const int lines = std::uniform_int_distribution<int>(0, 6000)(random);
+    const bool odd_bytes = round % 3 != 0;  // every third round as the editor writes, CR LF only
+    for (int i = 0; i < lines; ++i) {
+      int kind = std::uniform_int_distribution<int>(0, 99)(random);
+      std::size_t length = std::uniform_int_distribution<std::size_t>(0, 9)(random);
+      if (kind < 3) length = long_lengths[random() % std::size(long_lengths)];
+      std::string line(length, 'x');
+      for (char& c : line) c = alphabet[random() % std::size(alphabet)];
+      if (odd_bytes && kind >= 95) line.insert(line.size() / 2, 1, "\r\0\r"[kind % 3]);
+      bytes += line;
+      bytes += odd_bytes && kind == 90 ? "\r\r\n" : (odd_bytes && kind == 91 ? "\n" : "\r\n");
+    }
+    if (odd_bytes && round % 4 == 1) bytes.insert(bytes.size() * 3 / 4, 1, '\x1a');
+    if (round % 5 == 2 && !bytes.empty()) bytes.pop_back();  // the last line without its LF
+    for (int size : {80, 9}) {
+      for (std::size_t piece : {std::size_t{65536}, std::size_t{1000}}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << " size " << size << " piece " << piece);
+        PieceSource source(bytes, piece);
+        TextReader reader;
+        reader.reset(&source);
+        std::vector<std::string> got;
+        std::vector<char> buffer(static_cast<std::size_t>(size));
+        for (;;) {
+          TextReader::LineRun run;
+          const std::size_t count = std::uniform_int_distribution<std::size_t>(1, 19)(random);
+          if (reader.take_lines(count, size, run)) {
+            ++taken;
+            for (std::size_t i = 0; i < count; ++i) got.emplace_back(std::string(run.line(i)) + "\n");
+          }
+          int length = reader.read_line(buffer.data(), size);
+          if (length == 0) break;
+          got.emplace_back(buffer.data(), static_cast<std::size_t>(length));
+        }
+        ASSERT_EQ(got, model_lines(bytes, size));
+      }
+    }
+  }
+  EXPECT_GT(taken, 1000);  // the runs were not all refused
+}
+
 TEST(TextReader, a_read_error_ends_the_data_and_is_reported) {
   PieceSource source("first\nsecond\n", 4, 8);
   TextReader reader;
