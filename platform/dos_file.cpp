@@ -187,18 +187,6 @@ bool TextReader::refill() {
 
 namespace {
 
-#if defined(__SSE2__)
-// Bits of the 64 bytes at bytes that equal value, lowest address lowest bit.
-uint64_t bits_of(const char* bytes, __m128i value) {
-  uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, value)));
-    bits |= static_cast<uint64_t>(mask) << (16 * part);
-  }
-  return bits;
-}
-#endif
 
 }  // namespace
 
@@ -209,8 +197,18 @@ void TextReader::mark_block() {
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8('\r');
   for (std::size_t word = 0; word < words; ++word) {
-    line_feeds_[word] = bits_of(block + 64 * word, line_feed);
-    returns_[word] = bits_of(block + 64 * word, carriage_return);
+    uint64_t feeds = 0, returns = 0;
+    for (int part = 0; part < 4; ++part) {
+      // Each 16 bytes loaded once for both marks.
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 64 * word + 16 * part));
+      feeds |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed))))
+               << (16 * part);
+      returns |= static_cast<uint64_t>(static_cast<uint32_t>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
+                 << (16 * part);
+    }
+    line_feeds_[word] = feeds;
+    returns_[word] = returns;
   }
 #else
   for (std::size_t word = 0; word < words; ++word) {
@@ -327,6 +325,7 @@ void TextReader::index_lines(int size) {
   indexed_size_ = size;
   next_end_ = 0;
   next_long_ = 0;
+  next_long_line_ = longs > 0 ? long_lines_[0] : NO_WORD;
   next_end_at_ = 0;
 }
 

@@ -143,7 +143,8 @@ class TextReader {
   int indexed_size_ = 0;          // the size line_ends_ was made for; 0: not made
   std::size_t next_end_ = 0;      // the first entry of line_ends_ at or after position_...
   std::size_t next_end_at_ = ~std::size_t{0};  // ...when position_ is this
-  std::size_t next_long_ = 0;     // the first entry of long_lines_ not below next_end_
+  std::size_t next_long_ = 0;     // the first entry of long_lines_ not below next_end_...
+  std::size_t next_long_line_ = NO_WORD;  // ...and what it holds (NO_WORD: none left)
   bool ended_ = false;        // end of file, Ctrl-Z or error seen
   bool failed_ = false;
 };
@@ -194,10 +195,14 @@ inline bool TextReader::take_lines(std::size_t count, int size, LineRun& run) {
     }
     first = low;
     next_long_ = 0;
+    next_long_line_ = long_line_count_ > 0 ? long_lines_[0] : NO_WORD;
   }
   if (first + count > line_end_count_) return false;  // the lines go on in the next block
-  while (next_long_ < long_line_count_ && long_lines_[next_long_] < first) ++next_long_;
-  if (next_long_ < long_line_count_ && long_lines_[next_long_] < first + count) return false;
+  while (next_long_line_ < first) {
+    ++next_long_;
+    next_long_line_ = next_long_ < long_line_count_ ? long_lines_[next_long_] : NO_WORD;
+  }
+  if (next_long_line_ < first + count) return false;
   run.block = block_.get();
   run.first = position_;
   run.ends = ends + first;

@@ -22,21 +22,25 @@ constexpr int16_t COUNT_LIMIT = std::numeric_limits<int16_t>::max();
 
 // The cells are searched by key through an open-addressing hash index
 // instead of one by one from cell 0; the table itself stays in the order in
-// which the months were first met. The index is kept at most half full and
-// starts small, so that the usual few hundred months stay in the fastest
-// cache; each slot holds the key beside its cell's position.
+// which the months were first met. The index is kept at most half full;
+// each slot holds the key beside its cell's position.
 struct IndexSlot {
   uint32_t key;
   int16_t position;  // -1: empty
 };
-constexpr std::size_t FIRST_INDEX_SIZE = 1024;
+constexpr std::size_t FIRST_INDEX_SIZE = 8192;
 std::vector<IndexSlot> index_slots;
 unsigned index_bits = 0;  // index_slots.size() is 2^index_bits
 const MonthTally* indexed_table = nullptr;
 int16_t indexed_cells = 0;  // cells 0 .. indexed_cells - 1 are in the index
 
-// Multiplicative hashing: the top bits of the product.
-std::size_t home_slot(uint32_t key) { return static_cast<std::size_t>((key * 2654435761u) >> (32 - index_bits)); }
+// Keys within one stretch of 8192 (YYYYMM keys of some 80 years) go to
+// slots of their own, in key order, so that the months met in a catalogue
+// share few cache lines and never collide; the stretches themselves are
+// scattered by a multiplicative hash.
+std::size_t home_slot(uint32_t key) {
+  return static_cast<std::size_t>((key + (key >> 13) * 2654435761u) & ((uint32_t{1} << index_bits) - 1));
+}
 
 void clear_index(std::size_t size) {
   index_slots.assign(size, IndexSlot{0, -1});
