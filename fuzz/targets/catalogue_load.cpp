@@ -1,9 +1,12 @@
 // The whole load of one catalogue file from memory, as tqvtotal does it:
 // header, records into the tally, the 399-year check, sort and year index,
 // then every view as the browser walks them (latest year up to the undated
-// view), with its table lines and its export file image rendered to
-// memory. The bytes are the file; they reach the reader through an in-memory
-// file (memfd), so the real open, header read, seek and text-mode reader run.
+// view), with its table lines and its export file image rendered to memory.
+// The bytes are the file; they reach the reader through an in-memory file
+// (memfd), so the real open, header read, seek and text-mode reader run.
+// The tally is compared with one worked out here from the bytes on their
+// own, and the file is loaded a second time with blank records in front, so
+// that its records are read across the edge of the reader's block.
 //
 // fail() ends the program and must not be reached: the driver's own checks
 // that lead there are made here without calling it, and inputs are kept
@@ -18,7 +21,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -32,6 +38,7 @@ namespace {
 
 constexpr size_t LARGEST_INPUT = 512 * 1024;  // 27594 records at most: below every limit
 constexpr size_t READ_BLOCK = 32 * 1024;    // what the text reader reads at once
+constexpr int FILLER_RECORDS = 22;          // blank records before the shifted file's own
 // With the 22 blank records of the shifted file in front.
 static_assert((LARGEST_INPUT + READ_BLOCK) / RECORD_LINES + 23 < 32766, "the tally's limits stay out of reach");
 
@@ -60,6 +67,62 @@ std::string fill_memory_file(const std::string& file) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// The tally worked out here from the bytes on its own, as the file format
+// reads: CR bytes dropped, Ctrl-Z ends the data, a line ends after its LF or
+// after 79 bytes; a record is 19 lines (missing ones empty) and exists when
+// its first line has a byte; price on line 8 (low 16 bits, 0xFFFF no price),
+// date on line 13; up to count records (taken signed). Numbers: blanks, one
+// sign, digits, modulo 2^32.
+struct ReferenceTally {
+  std::map<uint32_t, std::pair<uint32_t, int32_t>> cells{{0u, {0u, 1}}};  // key: amount, count
+  uint32_t amount_total = 0;
+};
+
+uint32_t reference_number(const std::string& line) {
+  size_t at = 0;
+  while (at < line.size() && std::strchr(" \t\n\v\f\r", line[at]) != nullptr && line[at] != '\0') ++at;
+  bool negative = at < line.size() && line[at] == '-';
+  if (at < line.size() && (line[at] == '+' || line[at] == '-')) ++at;
+  uint32_t value = 0;
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) value = value * 10u + uint32_t(line[at] - '0');
+  return negative ? 0u - value : value;
+}
+
+ReferenceTally reference_tally(const std::string& file, int16_t count) {
+  std::string data;  // the records area in text mode
+  for (size_t at = HEADER_SIZE; at < file.size() && file[at] != '\x1a'; ++at) {
+    if (file[at] != '\r') data.push_back(file[at]);
+  }
+  size_t at = 0;
+  auto next_line = [&]() {
+    size_t end = std::min(data.size(), at + (LINE_BUFFER_SIZE - 1));
+    size_t line_feed = data.find('\n', at);
+    if (line_feed != std::string::npos && line_feed < end) end = line_feed + 1;
+    std::string line = data.substr(at, end - at);
+    at = end;
+    return line;
+  };
+  ReferenceTally tally;
+  for (int16_t record = 0; record < count && at < data.size(); ++record) {
+    std::string price_line, date_line;
+    for (int line = 1; line <= RECORD_LINES; ++line) {
+      std::string text = next_line();
+      if (line == 8) price_line = text;
+      if (line == 13) date_line = text;
+    }
+    uint16_t price = static_cast<uint16_t>(reference_number(price_line));
+    uint32_t value = price == 0xFFFF ? 0u : price;
+    tally.amount_total += value;
+    uint32_t key = reference_number(date_line) / 100u;
+    auto [cell, added] = tally.cells.try_emplace(key, value, 1);
+    if (!added) {
+      cell->second.first += value;
+      ++cell->second.second;
+    }
+  }
+  return tally;
+}
+
 void render_view(int16_t position) {
   int16_t undated = position == 0 ? 1 : 0;
   fill_month_slots(position);
@@ -77,9 +140,10 @@ void render_view(int16_t position) {
   if (year_table_file_name(view).empty()) std::abort();
 }
 
-// Loads the file as the driver does, checks the tally and the index, and
-// returns true when the views could be shown (false where the driver stops).
-bool load(const std::string& file) {
+// Loads the file as the driver does, checks the tally against expected
+// (when given) and the index, and returns true when the views could be shown
+// (false where the driver stops).
+bool load(const std::string& file, const ReferenceTally* expected) {
   std::string name = fill_memory_file(file);
 
   if (reset_tally() != 0) std::abort();
@@ -101,21 +165,25 @@ bool load(const std::string& file) {
   catalogue_stream.close();
   if (cells != tally_count || tally_count < 1 || TallyTable[0].key != 0) std::abort();
 
+  // The tally holds what the bytes say.
+  if (expected != nullptr) {
+    if (amount_total != expected->amount_total || static_cast<size_t>(tally_count) != expected->cells.size()) {
+      std::abort();
+    }
+    for (int16_t i = 0; i < tally_count; ++i) {
+      auto cell = expected->cells.find(TallyTable[i].key);
+      if (cell == expected->cells.end() || TallyTable[i].amount != cell->second.first ||
+          TallyTable[i].count != cell->second.second) {
+        std::abort();
+      }
+    }
+  }
+
   int32_t years = count_years(tally_count);
   if (years > YEAR_INDEX_SIZE - 1) {
     (void)fail_message(1);  // the driver refuses the file here
     return false;
   }
-  // Every record read went into exactly one cell, its price with it; no more
-  // records were read than the header promises (taken signed).
-  uint32_t cell_amounts = 0;
-  int32_t books = -1;  // the undated cell counts one more
-  for (int16_t i = 0; i < tally_count; ++i) {
-    cell_amounts += TallyTable[i].amount;
-    books += TallyTable[i].count;
-  }
-  if (cell_amounts != amount_total) std::abort();
-  if (books < 0 || books > std::max<int32_t>(static_cast<int16_t>(record_count), 0)) std::abort();
 
   sort_tallies();
   for (int16_t i = 1; i < tally_count; ++i) {
@@ -144,7 +212,6 @@ bool load(const std::string& file) {
 std::string shifted_file(const std::string& file) {
   uint16_t count = platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET);
   if (count > 32767) return "";
-  constexpr int FILLER_RECORDS = 22;
   constexpr size_t LINES = FILLER_RECORDS * RECORD_LINES;  // at most 79 bytes each
   const size_t filler = READ_BLOCK - file.size() % 160;
   static_assert(LINES * (LINE_BUFFER_SIZE - 1) >= READ_BLOCK, "the filler lines can fill the block");
@@ -163,23 +230,19 @@ std::string shifted_file(const std::string& file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > LARGEST_INPUT) return 0;
   std::string file(reinterpret_cast<const char*>(data), size);
-  if (!load(file)) return 0;
+  uint16_t count = size >= HEADER_SIZE ? platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET) : 0;
+  ReferenceTally expected = reference_tally(file, static_cast<int16_t>(count));
+  if (!load(file, &expected)) return 0;
   // The browser opens on the latest year; the up key steps to the undated view.
   for (int16_t position = year_count; position >= 0; --position) render_view(position);
 
-  // The same records read across the block's edge tally alike, but for the
-  // 22 blank books in the undated cell.
-  std::vector<MonthTally> cells(TallyTable, TallyTable + tally_count);
-  uint32_t amount = amount_total;
+  // The same records once more, read across the edge of the reader's block:
+  // the same tally but for the blank books in the undated cell (unless the
+  // header's count left some records unread).
   std::string shifted = shifted_file(file);
   if (shifted.empty()) return 0;
-  if (!load(shifted)) std::abort();  // blank records add no year
-  if (platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET) + 22 > 32767) return 0;  // some not read
-  if (static_cast<size_t>(tally_count) != cells.size() || amount_total != amount) std::abort();
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const MonthTally& cell = TallyTable[i];
-    int expected_count = cells[i].count + (i == 0 ? 22 : 0);
-    if (cell.key != cells[i].key || cell.amount != cells[i].amount || cell.count != expected_count) std::abort();
-  }
+  expected.cells[0].second += FILLER_RECORDS;
+  bool all_read = count + FILLER_RECORDS <= 32767;
+  if (!load(shifted, all_read ? &expected : nullptr)) std::abort();  // blank records add no year
   return 0;
 }
