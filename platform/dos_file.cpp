@@ -306,8 +306,14 @@ void TextReader::index_lines(int size) {
     std::size_t previous = line == 0 ? 0 : std::size_t{ends[line - 1]} + 1;
     if (std::size_t{ends[line]} + 1 - previous > limit) long_lines_[longs++] = static_cast<uint16_t>(line);
   };
-  std::size_t line = 0;
-  if (count > 0) check(line++);
+  // Usually no line comes near the limit: when every 32 bytes of the block
+  // (aligned) hold an LF, no two LFs stand 64 bytes apart.
+  bool lines_short = limit >= 64;
+  for (std::size_t word = 0; word < words && lines_short; ++word) {
+    lines_short = static_cast<uint32_t>(line_feeds_[word]) != 0 && (line_feeds_[word] >> 32) != 0;
+  }
+  std::size_t line = lines_short ? count : 0;
+  if (line < count) check(line++);
 #if defined(__SSE2__)
   if (limit < 32767) {
     const __m128i most = _mm_set1_epi16(static_cast<int16_t>(limit));
