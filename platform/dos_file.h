@@ -97,6 +97,24 @@ class TextReader {
   // REQUIRES: 1 <= count; 2 <= size.
   bool take_lines(std::size_t count, int size, LineRun& run);
 
+  // Several runs of count lines each, one after the other, as take_lines
+  // would take them one by one.
+  struct LineRuns {
+    const char* block;
+    std::size_t first;     // where line 0 of run 0 begins in block
+    const uint16_t* ends;  // where the LFs of the runs stand, count a run
+    std::size_t count;
+    LineRun run(std::size_t r) const {
+      return {block, r == 0 ? first : std::size_t{ends[r * count - 1]} + 1, ends + r * count};
+    }
+  };
+
+  // Takes up to most runs of count lines, as many as take_lines would
+  // take one after the other before it first refused, and returns how many
+  // (0: read the next lines with read_line). The runs stay valid until the
+  // next read. REQUIRES: 1 <= count; 2 <= size.
+  std::size_t take_line_runs(std::size_t count, int size, std::size_t most, LineRuns& runs);
+
   // A read error has ended the data.
   bool failed() const { return failed_; }
 
@@ -180,8 +198,8 @@ inline int TextReader::quick_line(char* buffer, int size) {
   return static_cast<int>(length + 1);
 }
 
-inline bool TextReader::take_lines(std::size_t count, int size, LineRun& run) {
-  if (!clean_ || position_ >= filled_) return false;
+inline std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t most, LineRuns& runs) {
+  if (!clean_ || position_ >= filled_) return 0;
   if (indexed_size_ != size) index_lines(size);
   const uint16_t* const ends = line_ends_.get();
   std::size_t first = next_end_;
@@ -197,19 +215,28 @@ inline bool TextReader::take_lines(std::size_t count, int size, LineRun& run) {
     next_long_ = 0;
     next_long_line_ = long_line_count_ > 0 ? long_lines_[0] : NO_WORD;
   }
-  if (first + count > line_end_count_) return false;  // the lines go on in the next block
   while (next_long_line_ < first) {
     ++next_long_;
     next_long_line_ = next_long_ < long_line_count_ ? long_lines_[next_long_] : NO_WORD;
   }
-  if (next_long_line_ < first + count) return false;
-  run.block = block_.get();
-  run.first = position_;
-  run.ends = ends + first;
-  position_ = std::size_t{ends[first + count - 1]} + 1;
-  next_end_ = first + count;
+  // Whole runs up to the end of the block's lines or to the first line
+  // that may be too long, whichever comes first.
+  const std::size_t last = next_long_line_ < line_end_count_ ? next_long_line_ : line_end_count_;
+  std::size_t taken = (last - first) / count;
+  if (taken > most) taken = most;
+  if (taken == 0) return 0;
+  runs = LineRuns{block_.get(), position_, ends + first, count};
+  next_end_ = first + taken * count;
+  position_ = std::size_t{ends[next_end_ - 1]} + 1;
   next_end_at_ = position_;
   cursor_word_ = NO_WORD;
+  return taken;
+}
+
+inline bool TextReader::take_lines(std::size_t count, int size, LineRun& run) {
+  LineRuns runs;
+  if (take_line_runs(count, size, 1, runs) == 0) return false;
+  run = runs.run(0);
   return true;
 }
 
@@ -258,6 +285,9 @@ class DosFile : public ByteSource {
 
   bool take_lines(std::size_t count, int size, TextReader::LineRun& run) {
     return text_.take_lines(count, size, run);
+  }
+  std::size_t take_line_runs(std::size_t count, int size, std::size_t most, TextReader::LineRuns& runs) {
+    return text_.take_line_runs(count, size, most, runs);
   }
 
   // A read error has happened on this file since it was opened.

@@ -77,7 +77,7 @@ uint32_t number_of_text(std::string_view text) {
 // number_of_text for a line of a LineRun, which may be read past its end:
 // a line of one to eight digits, with or without a minus sign before them,
 // is converted eight bytes at once; any other goes byte by byte.
-inline __attribute__((always_inline)) uint32_t number_of_run_line(std::string_view text) {
+uint32_t number_of_run_line(std::string_view text) {
   static_assert(platform::TextReader::LineRun::READABLE >= 9, "a sign and eight digits are read at once");
   if constexpr (std::endian::native != std::endian::little) return number_of_text(text);
   if (text.empty()) return 0;
@@ -111,13 +111,28 @@ constexpr std::size_t DATE_LINE = 12;
 
 }  // namespace
 
-int16_t read_price_and_date() {
-  platform::TextReader::LineRun run;
-  if (!catalogue_stream.take_lines(RECORD_LINES, LINE_BUFFER_SIZE, run)) return read_record();
-  current_record.price = low_16_bits(number_of_run_line(run.line(PRICE_LINE)));
-  if (current_record.price != NO_PRICE) amount_total += static_cast<uint16_t>(current_record.price);
-  current_record.date = static_cast<int32_t>(number_of_run_line(run.line(DATE_LINE)));
-  return 0;
+int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates) {
+  platform::TextReader::LineRuns runs;
+  const std::size_t taken =
+      catalogue_stream.take_line_runs(RECORD_LINES, LINE_BUFFER_SIZE, static_cast<std::size_t>(most), runs);
+  if (taken == 0) {
+    if (read_record() == -1) return 0;
+    prices[0] = current_record.price;
+    dates[0] = current_record.date;
+    return 1;
+  }
+  uint32_t amount = amount_total;
+  for (std::size_t r = 0; r < taken; ++r) {
+    const platform::TextReader::LineRun run = runs.run(r);
+    const int16_t price = low_16_bits(number_of_run_line(run.line(PRICE_LINE)));
+    if (price != NO_PRICE) amount += static_cast<uint16_t>(price);
+    prices[r] = price;
+    dates[r] = static_cast<int32_t>(number_of_run_line(run.line(DATE_LINE)));
+  }
+  amount_total = amount;
+  current_record.price = prices[taken - 1];
+  current_record.date = dates[taken - 1];
+  return static_cast<int16_t>(taken);
 }
 
 void strip_newline(char* text) {

@@ -82,12 +82,16 @@ uint32_t number_of_line(const char* line);
 // Lines missing at the end of the data read as empty lines: number 0, text "".
 int16_t read_record();
 
-// read_record for the tally: reads the next record as read_record does, with
-// the same result, the same amount_total and the same lines taken, but sets
-// only current_record.price and current_record.date, leaving the other
-// fields of current_record as they were. Lines that need no byte-by-byte
-// look are passed over in place; any other record goes through read_record.
-int16_t read_price_and_date();
+// read_record for the tally, several records at a time: reads up to most
+// records (at least one) as read_record would read them one after the
+// other, with the same amount_total and the same lines taken, and stores
+// the price and the date of record k in prices[k] and dates[k]. Returns how
+// many it read; 0 when the data ends before the first line of a record.
+// Leaves price and date of the last record read in current_record, the
+// other fields as they were. Records whose lines need no byte-by-byte look
+// are read in place; any other record goes through read_record alone.
+// REQUIRES: most >= 1; prices and dates hold most entries.
+int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates);
 
 // Replaces the first LF of text by the terminating zero; text without LF is
 // left unchanged.

@@ -84,7 +84,7 @@ int16_t find_cell(uint32_t key) {
 // A price counts as unsigned 16-bit; -1 (no price) counts nothing.
 uint32_t price_value(int16_t price) { return price == NO_PRICE ? 0u : static_cast<uint16_t>(price); }
 
-void add_cell(uint32_t key) {
+void add_cell(uint32_t key, int16_t price) {
   if (tally_count == CELL_LIMIT) fail(1);
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
   bool index_valid = indexed_table == TallyTable;
@@ -92,15 +92,15 @@ void add_cell(uint32_t key) {
   if (grown == nullptr) fail(1);
   TallyTable = grown;
   if (index_valid) indexed_table = TallyTable;  // the same cells in a new place
-  TallyTable[tally_count] = MonthTally{key, price_value(current_record.price), 1};
+  TallyTable[tally_count] = MonthTally{key, price_value(price), 1};
   ++tally_count;
 }
 
-// One more record, of price current_record.price, in the cell at position.
-void add_to_cell(int16_t position) {
+// One more record, of price price, in the cell at position.
+void add_to_cell(int16_t position, int16_t price) {
   MonthTally& cell = TallyTable[position];
   if (cell.count == COUNT_LIMIT) fail(1);
-  cell.amount += price_value(current_record.price);
+  cell.amount += price_value(price);
   ++cell.count;
 }
 
@@ -121,19 +121,27 @@ int16_t reset_tally() {
 }
 
 int16_t tally_records(int16_t count) {
-  // add_to_tally(tally_count, key) with the index brought up to date only
-  // when the table has changed.
+  // add_to_tally(tally_count, key) for each record, with the index brought
+  // up to date only when the table has changed; the records are read a
+  // batch at a time.
+  constexpr int16_t BATCH = 64;
+  int16_t prices[BATCH];
+  int32_t dates[BATCH];
   update_index();
-  for (int16_t i = 0; i < count; ++i) {
-    if (read_price_and_date() == -1) break;
-    uint32_t key = static_cast<uint32_t>(current_record.date) / 100u;
-    int16_t position = indexed_cell(key);
-    if (position >= 0) {
-      add_to_cell(position);
-      continue;
+  for (int16_t i = 0; i < count;) {
+    const int16_t read = read_prices_and_dates(std::min<int16_t>(BATCH, static_cast<int16_t>(count - i)), prices, dates);
+    if (read == 0) break;
+    for (int16_t r = 0; r < read; ++r) {
+      uint32_t key = static_cast<uint32_t>(dates[r]) / 100u;
+      int16_t position = indexed_cell(key);
+      if (position >= 0) {
+        add_to_cell(position, prices[r]);
+        continue;
+      }
+      add_cell(key, prices[r]);
+      update_index();
     }
-    add_cell(key);
-    update_index();
+    i = static_cast<int16_t>(i + read);
   }
   return tally_count;
 }
@@ -141,7 +149,7 @@ int16_t tally_records(int16_t count) {
 int16_t add_to_tally(int16_t cells, uint32_t key) {
   int16_t position = find_cell(key);
   if (position < 0 || position >= cells) return -1;
-  add_to_cell(position);
+  add_to_cell(position, current_record.price);
   return 0;
 }
 

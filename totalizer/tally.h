@@ -26,7 +26,7 @@ extern int16_t year_count;
 // entry to -1. Returns 0, or -1 when the first allocation fails.
 int16_t reset_tally();
 
-// Reads up to count records through read_price_and_date (read_record with
+// Reads up to count records through read_prices_and_dates (read_record with
 // only price and date kept) from catalogue_stream
 // (fewer when the file ends first), adds each to the table and returns
 // tally_count. A failed growth of the table ends the run through fail(1), and

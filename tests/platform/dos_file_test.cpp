@@ -171,7 +171,8 @@ TEST(TextReader, read_lines_gives_the_lines_read_line_would) {
 }
 
 TEST(TextReader, take_lines_passes_over_the_lines_read_line_would_give) {
-  // Runs of lines taken in place, between lines read one by one: each run
+  // Runs of lines taken in place (one, or several with take_line_runs),
+  // between lines read one by one: each run
   // line is the line read_line would give without its LF, the run is
   // refused (taking nothing) whenever a line would not come whole, and
   // refused lines then come from read_line as ever. Lines of 77 to 80 and
@@ -205,11 +206,22 @@ TEST(TextReader, take_lines_passes_over_the_lines_read_line_would_give) {
         std::vector<std::string> got;
         std::vector<char> buffer(static_cast<std::size_t>(size));
         for (;;) {
-          TextReader::LineRun run;
           const std::size_t count = std::uniform_int_distribution<std::size_t>(1, 19)(random);
-          if (reader.take_lines(count, size, run)) {
-            ++taken;
-            for (std::size_t i = 0; i < count; ++i) got.emplace_back(std::string(run.line(i)) + "\n");
+          if (random() % 2 == 0) {
+            TextReader::LineRun run;
+            if (reader.take_lines(count, size, run)) {
+              ++taken;
+              for (std::size_t i = 0; i < count; ++i) got.emplace_back(std::string(run.line(i)) + "\n");
+            }
+          } else {
+            TextReader::LineRuns runs;
+            const std::size_t most = std::uniform_int_distribution<std::size_t>(1, 40)(random);
+            const std::size_t runs_taken = reader.take_line_runs(count, size, most, runs);
+            ASSERT_LE(runs_taken, most);
+            taken += static_cast<int>(runs_taken);
+            for (std::size_t r = 0; r < runs_taken; ++r) {
+              for (std::size_t i = 0; i < count; ++i) got.emplace_back(std::string(runs.run(r).line(i)) + "\n");
+            }
           }
           int length = reader.read_line(buffer.data(), size);
           if (length == 0) break;

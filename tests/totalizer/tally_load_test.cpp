@@ -1,4 +1,4 @@
-// The tally's loading path (read_price_and_date, lines passed over in
+// The tally's loading path (read_prices_and_dates, lines passed over in
 // place) against a tally built record by record through read_record and a
 // search from cell 0, on random catalogues full of what makes a line hard.
 #include <gtest/gtest.h>
