@@ -190,19 +190,56 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+#if defined(__SSE2__)
+// For each byte value, the positions of its set bits (lowest first, the
+// rest zero) and how many there are: the LF positions of a block are
+// written eight bytes of it at a time.
+struct BitPositions {
+  alignas(16) uint16_t positions[256][8];
+  uint8_t counts[256];
+  constexpr BitPositions() : positions(), counts() {
+    for (int value = 0; value < 256; ++value) {
+      int count = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((value >> bit) & 1) positions[value][count++] = static_cast<uint16_t>(bit);
+      }
+      counts[value] = static_cast<uint8_t>(count);
+    }
+  }
+};
+constexpr BitPositions BIT_POSITIONS;
+#endif
+
+}  // namespace
+
 void TextReader::mark_block() {
   std::size_t words = (filled_ + 63) / 64;
   const char* block = block_.get();
 #if defined(__SSE2__)
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8('\r');
+  // The LF positions for take_lines are written on the way: eight for
+  // each 8 bytes, whether they hold that many LFs or not; those past the
+  // last LF are overwritten by the next ones (line_ends_ has slack).
+  uint16_t* const ends = line_ends_.get();
+  std::size_t count = 0;
+  __m128i base = _mm_setzero_si128();
+  const __m128i eight = _mm_set1_epi16(8);
   for (std::size_t word = 0; word < words; ++word) {
     uint64_t feeds = 0, returns = 0;
     for (int part = 0; part < 4; ++part) {
       // Each 16 bytes loaded once for both marks.
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 64 * word + 16 * part));
-      feeds |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed))))
-               << (16 * part);
+      const auto marks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed)));
+      feeds |= static_cast<uint64_t>(marks) << (16 * part);
+      for (uint32_t half : {marks & 0xFF, marks >> 8}) {
+        const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[half]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count), _mm_add_epi16(offsets, base));
+        count += BIT_POSITIONS.counts[half];
+        base = _mm_add_epi16(base, eight);
+      }
       returns |= static_cast<uint64_t>(static_cast<uint32_t>(
                      _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
                  << (16 * part);
@@ -210,6 +247,9 @@ void TextReader::mark_block() {
     line_feeds_[word] = feeds;
     returns_[word] = returns;
   }
+  // Old bytes in the padding past the data are no LFs.
+  while (count > 0 && ends[count - 1] >= filled_) --count;
+  line_end_count_ = count;
 #else
   for (std::size_t word = 0; word < words; ++word) {
     uint64_t feeds = 0, returns = 0;
@@ -245,25 +285,6 @@ void TextReader::mark_block() {
 
 namespace {
 
-#if defined(__SSE2__)
-// For each byte value, the positions of its set bits (lowest first, the
-// rest zero) and how many there are: the LF positions of a block are
-// written eight bytes of it at a time.
-struct BitPositions {
-  alignas(16) uint16_t positions[256][8];
-  uint8_t counts[256];
-  constexpr BitPositions() : positions(), counts() {
-    for (int value = 0; value < 256; ++value) {
-      int count = 0;
-      for (int bit = 0; bit < 8; ++bit) {
-        if ((value >> bit) & 1) positions[value][count++] = static_cast<uint16_t>(bit);
-      }
-      counts[value] = static_cast<uint8_t>(count);
-    }
-  }
-};
-constexpr BitPositions BIT_POSITIONS;
-#endif
 
 }  // namespace
 
@@ -271,31 +292,17 @@ void TextReader::index_lines(int size) {
   static_assert(BLOCK_SIZE <= 32768, "positions in the block are compared as signed 16-bit numbers");
   const std::size_t words = (filled_ + 63) / 64;
   uint16_t* const ends = line_ends_.get();
-  std::size_t count = 0;
-#if defined(__SSE2__)
-  // Eight positions for each byte of the LF bitmap, written whether the
-  // byte has that many LFs or not; those past its last LF are overwritten
-  // by the next byte's (line_ends_ has slack for the last).
-  __m128i base = _mm_setzero_si128();
-  const __m128i eight = _mm_set1_epi16(8);
-  for (std::size_t word = 0; word < words; ++word) {
-    uint64_t feeds = line_feeds_[word];
-    for (int byte = 0; byte < 8; ++byte, feeds >>= 8) {
-      const auto value = static_cast<uint8_t>(feeds);
-      const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[value]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count), _mm_add_epi16(offsets, base));
-      count += BIT_POSITIONS.counts[value];
-      base = _mm_add_epi16(base, eight);
-    }
-  }
-#else
+#if !defined(__SSE2__)
+  // (With SSE2 mark_block has written them.)
+  std::size_t found = 0;
   for (std::size_t word = 0; word < words; ++word) {
     for (uint64_t feeds = line_feeds_[word]; feeds != 0; feeds &= feeds - 1) {
-      ends[count++] = static_cast<uint16_t>(word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds)));
+      ends[found++] = static_cast<uint16_t>(word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds)));
     }
   }
+  line_end_count_ = found;
 #endif
-  line_end_count_ = count;
+  const std::size_t count = line_end_count_;
 
   // The lines that may not come whole from read_line: their LF stands more
   // than size - 1 bytes after the LF before (a CR among them is counted, so

@@ -120,7 +120,8 @@ class TextReader {
 
  private:
   bool refill();
-  // Marks the LF and CR bytes of the block in line_feeds_ and returns_.
+  // Marks the LF and CR bytes of the block in line_feeds_ and returns_
+  // (with SSE2, the LFs in line_ends_ too).
   void mark_block();
   // The next line when its LF lies within 64 bytes in the block, it needs
   // no CR dropped but the one before its LF, and it fits size; else -1 and
@@ -132,8 +133,8 @@ class TextReader {
   int clean_lines(char* const* buffers, int* lengths, int count, int size);
   // Any line, byte by byte across blocks.
   int slow_line(char* buffer, int size);
-  // Fills line_ends_ and long_lines_ for take_lines with lines too long for
-  // a buffer of size bytes.
+  // Fills long_lines_ for take_lines with lines too long for a buffer of
+  // size bytes (and line_ends_, where mark_block has not).
   void index_lines(int size);
 
   static constexpr std::size_t BLOCK_SIZE = 32 * 1024;
@@ -150,9 +151,9 @@ class TextReader {
   uint64_t cursor_feeds_ = 0;         // its LFs at or after position_
   std::size_t filled_ = 0;    // bytes of block_ that hold data
   bool clean_ = false;        // every CR of the block stands right before an LF
-  // For take_lines, made when first asked for in a block: where each LF of
-  // the block stands, in order, and which of those end a line that may be
-  // too long for the buffer size asked for (its LF more than size - 1 bytes
+  // For take_lines: where each LF of the block stands, in order (made by
+  // mark_block with SSE2, else when first asked for), and which of those
+  // end a line that may be too long for the buffer size asked for (its LF more than size - 1 bytes
   // after the LF before it, or after the start of the block).
   std::unique_ptr<uint16_t[]> line_ends_;   // BLOCK_SIZE entries and 64 of slack
   std::unique_ptr<uint16_t[]> long_lines_;  // positions in line_ends_, ascending
