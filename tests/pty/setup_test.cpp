@@ -99,7 +99,9 @@ class SetupOnTerminal : public ::testing::Test {
     }
     for (int waited = 0; waited < WAIT_MS; ++waited) {
       const auto modes = session.modes();
-      if (modes && !(modes->c_lflag & ICANON)) {
+      // Raw mode: no line editing and no signal keys. Between two reads the
+      // terminal holds keys without line editing but with the signal keys.
+      if (modes && !(modes->c_lflag & (ICANON | ISIG))) {
         if (!session.write(keys)) return ::testing::AssertionFailure() << "cannot type";
         return ::testing::AssertionSuccess();
       }

@@ -30,11 +30,14 @@ using test_support::PtySession;
 constexpr int WAIT_MS = 10000;
 
 // Waits until the program reads keys with the terminal in the wanted input
-// mode (raw: no canonical input) and sleeps in the read.
+// mode (raw: no line editing and no signal keys; else the terminal's own line
+// editing) and sleeps in the read.
 bool wait_reading(PtySession& session, bool raw) {
   for (int waited = 0; waited < WAIT_MS; waited += 2) {
     auto modes = session.modes();
-    if (modes && ((modes->c_lflag & ICANON) == 0) == raw && session.wait_sleeping(50)) return true;
+    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ISIG)) == 0
+                                 : (modes->c_lflag & ICANON) != 0);
+    if (in_mode && session.wait_sleeping(50)) return true;
     usleep(2000);
   }
   return false;
