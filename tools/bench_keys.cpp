@@ -131,7 +131,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::sort(latencies.begin(), latencies.end());
-  std::printf("key to frame written: median %.3f ms, worst %.3f ms over %zu keys (target < 1 ms)\n",
-              latencies[latencies.size() / 2], latencies.back(), latencies.size());
+  std::printf(
+      "key to frame written: median %.3f ms, 95th percentile %.3f ms, worst %.3f ms over %zu keys "
+      "(target < 1 ms)\n",
+      latencies[latencies.size() / 2], latencies[latencies.size() * 95 / 100], latencies.back(),
+      latencies.size());
   return 0;
 }
