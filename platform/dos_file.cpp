@@ -285,6 +285,15 @@ void TextReader::mark_block() {
 
 namespace {
 
+// Stores a line of length bytes from the block, its LF and a terminating
+// zero, in out; returns the bytes stored. With room for it (fixed_copy), a
+// short line is copied as 16 bytes at once.
+inline int store_line(char* out, const char* from, std::size_t length, bool fixed_copy) {
+  std::memcpy(out, from, length < 16 && fixed_copy ? 16 : length);
+  out[length] = '\n';
+  out[length + 1] = '\0';
+  return static_cast<int>(length + 1);
+}
 
 }  // namespace
 
@@ -365,15 +374,7 @@ int TextReader::clean_lines(char* const* buffers, int* lengths, int count, int s
     std::size_t length = line_feed - position;
     length -= static_cast<std::size_t>(length > 0 && block[line_feed - 1] == '\r');
     if (length + 2 > limit) break;  // a piece of a long line
-    char* out = buffers[done];
-    if (length < 16 && fixed_copy) {
-      std::memcpy(out, block + position, 16);
-    } else {
-      std::memcpy(out, block + position, length);
-    }
-    out[length] = '\n';
-    out[length + 1] = '\0';
-    lengths[done] = static_cast<int>(length + 1);
+    lengths[done] = store_line(buffers[done], block + position, length, fixed_copy);
     position = line_feed + 1;
     feeds &= feeds - 1;
   }
@@ -394,7 +395,6 @@ int TextReader::read_lines(char* const* buffers, int* lengths, int count, int si
   uint64_t feeds = cursor_feeds_;
   const std::size_t limit = static_cast<std::size_t>(size);
   const std::size_t filled = filled_;
-  const bool clean = clean_;
   const bool fixed_copy = limit > 16;
   int done = 0;
   for (; done < count && position < filled; ++done) {
@@ -416,27 +416,16 @@ int TextReader::read_lines(char* const* buffers, int* lengths, int count, int si
     }
     const std::size_t line_feed = word * 64 + static_cast<std::size_t>(__builtin_ctzll(feeds));
     std::size_t length = line_feed - start;
-    if (clean) {
-      // Every CR of the block stands before an LF: only the byte before
-      // this LF can be one.
-      length -= static_cast<std::size_t>(length > 0 && block[line_feed - 1] == '\r');
-    } else {
-      const uint64_t returns =
-          returns_of[word] & (~uint64_t{0} << (start % 64)) & ((uint64_t{1} << (line_feed % 64)) - 1);
-      if (returns != 0) {
-        if (returns != uint64_t{1} << ((line_feed - 1) % 64)) break;
-        --length;
-      }
+    // Only a CR right before the LF may be dropped here; any other CR is
+    // left to read_line.
+    const uint64_t returns =
+        returns_of[word] & (~uint64_t{0} << (start % 64)) & ((uint64_t{1} << (line_feed % 64)) - 1);
+    if (returns != 0) {
+      if (returns != uint64_t{1} << ((line_feed - 1) % 64)) break;
+      --length;
     }
     if (length + 2 > limit) break;
-    if (length < 16 && fixed_copy) {
-      std::memcpy(out, block + start, 16);
-    } else {
-      std::memcpy(out, block + start, length);
-    }
-    out[length] = '\n';
-    out[length + 1] = '\0';
-    lengths[done] = static_cast<int>(length + 1);
+    lengths[done] = store_line(out, block + start, length, fixed_copy);
     position = line_feed + 1;
     feeds &= feeds - 1;
   }
