@@ -7,9 +7,10 @@
 # command that installs them and exits with status 1.
 
 # What building the programs needs, and what the tests need on top (strace
-# injects faults into the file calls of a run).
+# injects faults into the file calls of a run; locales brings localedef and
+# the Shift-JIS character map for the test of a Shift-JIS terminal).
 BUILD_PACKAGES=(g++ make cmake)
-TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace)
+TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales)
 
 tovix_apt_updated=no
 
