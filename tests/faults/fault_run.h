@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace faults {
 
-enum class Out { capture, closed, full, broken_pipe };
+using Out = test_support::StdoutMode;
 
 struct FaultRun {
   std::string program;

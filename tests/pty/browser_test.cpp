@@ -1,9 +1,7 @@
 // The year browser of tqvtotal run for real: keys typed on a pseudo-terminal
 // as a terminal sends them, or piped in, and the table files that p leaves
 // in the current directory, which tell which view was on show.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
 #include "support/pty_session.h"
 
 namespace {
@@ -219,30 +218,17 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
 }
 
 // Runs tqvtotal in dir with keys piped in and no terminal at all; returns
-// its exit code.
+// its exit code and leaves what it wrote to stdout and stderr in dir/stdout.
 int run_piped(const std::string& dir, const std::string& keys) {
-  int input[2];
-  if (::pipe(input) != 0) return -1;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();  // no controlling terminal
-    ::dup2(input[0], STDIN_FILENO);
-    ::close(input[0]);
-    ::close(input[1]);
-    int out = ::open((dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    if (::chdir(dir.c_str()) != 0) _exit(126);
-    ::execl(TQVTOTAL_PATH, TQVTOTAL_PATH, "books.tqv", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::close(input[0]);
-  bool written = ::write(input[1], keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
-  ::close(input[1]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!written) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  test_support::ProcessOptions options;
+  options.args = {"books.tqv"};
+  options.working_dir = dir;
+  options.stdin_bytes = keys;
+  options.merge_stderr = true;
+  options.new_session = true;  // no controlling terminal
+  test_support::ProcessResult result = test_support::run_process(TQVTOTAL_PATH, options);
+  std::ofstream(dir + "/stdout", std::ios::binary) << result.out;
+  return result.signal != 0 ? 128 + result.signal : result.exit_status;
 }
 
 TEST_F(Browser, piped_keys_run_the_same_way_and_the_end_of_input_ends_it) {

@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,48 +22,133 @@ namespace {
   ::_exit(127);
 }
 
-void run_child(const std::string& program, const ProcessOptions& options, int out_fd, int err_fd) {
-  int in_fd = ::open(options.stdin_file.c_str(), O_RDONLY);
-  if (in_fd < 0) child_fails(options.stdin_file.c_str());
-  ::dup2(in_fd, 0);
-  if (in_fd > 2) ::close(in_fd);
-  ::dup2(out_fd, 1);
-  ::dup2(options.merge_stderr ? out_fd : err_fd, 2);
-  if (options.max_open_files > 0) {
-    rlimit limit{static_cast<rlim_t>(options.max_open_files), static_cast<rlim_t>(options.max_open_files)};
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) child_fails("setrlimit");
+// Moves a descriptor above the standard three, so that setting up 0, 1 and 2
+// cannot close it first (the test itself may have been started without them).
+int above_standard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+void set_limit(int resource, long value) {
+  rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  if (::setrlimit(resource, &limit) != 0) child_fails("setrlimit");
+}
+
+[[noreturn]] void run_child(const std::string& program, const ProcessOptions& options, int in_fd, int out_fd,
+                            int err_fd) {
+  if (options.new_session) ::setsid();
+  for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  in_fd = above_standard(in_fd);
+  out_fd = above_standard(out_fd);
+  err_fd = above_standard(err_fd);
+  int stderr_fd = options.merge_stderr ? out_fd : err_fd;
+  if (stderr_fd >= 0) ::dup2(stderr_fd, 2);
+  else ::close(2);
+  if (options.stdin_closed) {
+    ::close(0);
+  } else {
+    if (in_fd < 0) {
+      in_fd = above_standard(::open(options.stdin_file.c_str(), O_RDONLY | O_CLOEXEC));
+      if (in_fd < 0) child_fails(options.stdin_file.c_str());
+    }
+    ::dup2(in_fd, 0);
   }
+  if (out_fd >= 0) ::dup2(out_fd, 1);
+  else ::close(1);
+
   if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) child_fails("chdir");
+  if (options.file_size_limit >= 0) {
+    if (options.ignore_xfsz) ::signal(SIGXFSZ, SIG_IGN);
+    set_limit(RLIMIT_FSIZE, options.file_size_limit);
+  }
+  if (options.max_open_files > 0) set_limit(RLIMIT_NOFILE, options.max_open_files);
   for (const std::string& entry : options.env) {
     std::size_t equals = entry.find('=');
     ::setenv(entry.substr(0, equals).c_str(), equals == std::string::npos ? "" : entry.c_str() + equals + 1, 1);
   }
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  if (options.as_uid >= 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.as_uid)) != 0 ||
+        ::setuid(static_cast<uid_t>(options.as_uid)) != 0) {
+      child_fails("setuid");
+    }
+  }
+  std::vector<char*> argv;
+  for (const std::string& word : options.prefix) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : options.args) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  ::execv(program.c_str(), argv.data());
-  child_fails(program.c_str());
+  ::execv(argv[0], argv.data());
+  child_fails(argv[0]);
+}
+
+// Writes what the pipe takes now; true once all is written or the reader has gone.
+bool feed(int fd, const std::string& bytes, std::size_t& done) {
+  while (done < bytes.size()) {
+    ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return count < 0 && errno != EAGAIN;
+    }
+  }
+  return true;
+}
+
+ProcessResult fails_to_start(const char* why) {
+  ProcessResult result;
+  result.exit_status = 127;
+  result.err = why;
+  return result;
 }
 
 }  // namespace
 
 ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
-  ProcessResult result;
-  int out_pipe[2], err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    result.exit_status = 127;
-    result.err = "pipe failed";
-    return result;
+  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
+  bool feeding = options.stdin_bytes.has_value() && !options.stdin_closed;
+  if (feeding && ::pipe2(in_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
+  int child_out = -1;
+  if (options.stdout_mode == StdoutMode::capture || options.stdout_mode == StdoutMode::broken_pipe) {
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
+    child_out = out_pipe[1];
+    if (options.stdout_mode == StdoutMode::broken_pipe) {
+      ::close(out_pipe[0]);  // nobody will ever read: the first write breaks
+      out_pipe[0] = -1;
+    }
+  } else if (options.stdout_mode == StdoutMode::full) {
+    child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   }
+  // Input is written before the child runs, so the child finds a few
+  // kilobytes of keys there all at once; what the pipe cannot hold follows
+  // as the child reads.
+  std::size_t fed = 0;
+  if (feeding) {
+    ::signal(SIGPIPE, SIG_IGN);
+    ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    if (feed(in_pipe[1], *options.stdin_bytes, fed)) {
+      ::close(in_pipe[1]);
+      in_pipe[1] = -1;
+    }
+  }
+
   pid_t pid = ::fork();
-  if (pid == 0) run_child(program, options, out_pipe[1], err_pipe[1]);
-  ::close(out_pipe[1]);
+  if (pid == 0) run_child(program, options, in_pipe[0], child_out, err_pipe[1]);
+  if (in_pipe[0] >= 0) ::close(in_pipe[0]);
+  if (child_out >= 0) ::close(child_out);
   ::close(err_pipe[1]);
 
+  ProcessResult result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open_pipes = 2;
+  int open_pipes = (out_pipe[0] >= 0 ? 1 : 0) + 1;
   while (open_pipes > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -70,7 +156,7 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
       ::kill(pid, SIGKILL);
       break;
     }
-    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[65536];
@@ -82,6 +168,10 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
         fds[i].fd = -1;
         --open_pipes;
       }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0 && feed(fds[2].fd, *options.stdin_bytes, fed)) {
+      ::close(fds[2].fd);
+      fds[2].fd = -1;
     }
   }
   for (pollfd& fd : fds) {
