@@ -30,22 +30,6 @@ FaultResult run(const FaultRun& run) {
   return {child.exit_status, child.signal, child.timed_out, std::move(child.out), std::move(child.err)};
 }
 
-std::string catalogue(const std::vector<Book>& books) {
-  std::string bytes = "Tessaquilvaran1.3";
-  bytes += static_cast<char>(books.size() & 0xFF);
-  bytes += static_cast<char>((books.size() >> 8) & 0xFF);
-  for (const Book& book : books) {
-    for (int line = 1; line <= 19; ++line) {
-      if (line == 8) bytes += std::to_string(book.price);
-      else if (line == 13) bytes += std::to_string(book.date);
-      else if (line == 2) bytes += "Title";
-      else if (line == 1 || line == 7 || line == 9 || line == 12 || line == 14) bytes += "0";
-      bytes += "\r\n";
-    }
-  }
-  return bytes;
-}
-
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(dir.c_str())) {

@@ -42,13 +42,6 @@ struct FaultResult {
 
 FaultResult run(const FaultRun& run);
 
-// A catalogue file: the magic, the count, 19 CR LF lines per book with the
-// price on line 8 and the date (YYYYMMDD, 0 none) on line 13.
-struct Book {
-  int price;
-  long date;
-};
-std::string catalogue(const std::vector<Book>& books);
 
 // Sorted names in a directory ("." and ".." left out).
 std::vector<std::string> entries(const std::string& dir);

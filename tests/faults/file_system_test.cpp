@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fault_run.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -152,7 +153,7 @@ class FileSystem : public ::testing::TestWithParam<Writer> {
   void SetUp() override {
     std::string why;
     if (!own_mount_namespace(why)) GTEST_SKIP() << "no mount namespace here: " << why;
-    faults::write_file(books_.file("books.tqv"), faults::catalogue({{1000, 20240105}, {500, 20241231}}));
+    faults::write_file(books_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
   test_support::TempDir books_;
 };

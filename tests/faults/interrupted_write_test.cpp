@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fault_run.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,7 +57,7 @@ class Interrupted : public ::testing::Test {
  public:
   void SetUp() override {
     faults::write_file(dir_.file("books.tqv"),
-                       faults::catalogue({{1000, 20240105}, {500, 20240310}, {-1, 0}, {250, 20231224}}));
+                       test_support::catalogue({{1000, 20240105}, {500, 20240310}, {-1, 0}, {250, 20231224}}));
   }
   FaultRun base(const Writer& writer) const {
     FaultRun run;

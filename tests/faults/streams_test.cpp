@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fault_run.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,7 +36,7 @@ const std::string OLD = "old settings\r\n";
 class Streams : public ::testing::Test {
  protected:
   void SetUp() override {
-    faults::write_file(dir_.file("books.tqv"), faults::catalogue({{1000, 20240105}, {500, 20241231}}));
+    faults::write_file(dir_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
   FaultRun totalizer() const {
     FaultRun run;
@@ -154,7 +155,7 @@ TEST_F(Streams, five_thousand_files_one_named_twice_with_eight_descriptors) {
   long yen = 0;
   for (int i = 0; i < 5000; ++i) {
     std::string name = "c" + std::to_string(i) + ".tqv";
-    faults::write_file(dir_.file(name), faults::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
+    faults::write_file(dir_.file(name), test_support::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
     run.args.push_back(name);
     yen += i % 100;
   }

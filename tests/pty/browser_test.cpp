@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
 
@@ -26,28 +27,8 @@ using test_support::PtySession;
 constexpr int WAIT_MS = 10000;
 
 // One catalogue record: price (yen, -1 none) and date (YYYYMMDD, 0 none).
-struct Book {
-  int price;
-  long date;
-};
-
-// A catalogue file: the magic, the record count (16-bit little-endian) and
-// 19 text lines per record, the price on line 8 and the date on line 13.
-std::string catalogue(const std::vector<Book>& books) {
-  std::string bytes = "Tessaquilvaran1.3";
-  bytes += static_cast<char>(books.size() & 0xFF);
-  bytes += static_cast<char>((books.size() >> 8) & 0xFF);
-  for (const Book& book : books) {
-    for (int line = 1; line <= 19; ++line) {
-      if (line == 8) bytes += std::to_string(book.price);
-      else if (line == 13) bytes += std::to_string(book.date);
-      else if (line == 2) bytes += "Title";
-      else if (line == 1 || line == 7 || line == 9 || line == 12 || line == 14) bytes += "0";
-      bytes += "\r\n";
-    }
-  }
-  return bytes;
-}
+using test_support::Book;
+using test_support::catalogue;
 
 // Books in March, May and October of 2023, November and December of 2024,
 // and one without a date: the tally of the year_with_gaps fixture.
