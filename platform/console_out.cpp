@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/format.h"
 #include "platform/sjis.h"
 #include "platform/terminal.h"
 
@@ -179,18 +180,9 @@ bool write_stdout(std::string_view bytes) {
 int printf_stdout(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
+  const std::string text = vformat(format, args);
   va_end(args);
-  if (n < 0) {
-    va_end(again);
-    return n;
-  }
-  std::vector<char> text(static_cast<size_t>(n) + 1);
-  std::vsnprintf(text.data(), text.size(), format, again);
-  va_end(again);
-  return write_stdout(std::string_view(text.data(), static_cast<size_t>(n))) ? n : -1;
+  return write_stdout(text) ? static_cast<int>(text.size()) : -1;
 }
 
 void flush_stdout() {

@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/console_in.h"
 #include "platform/console_out.h"
 #include "platform/display.h"
+#include "platform/format.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -161,15 +161,8 @@ void set_text_mode(int16_t mode) {
 int console_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n > 0) {
-    std::vector<char> text(static_cast<size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    platform::display::screen().write(std::string_view(text.data(), static_cast<size_t>(n)));
-  }
+  const std::string text = platform::vformat(format, args);
   va_end(args);
-  return n;
+  platform::display::screen().write(text);
+  return static_cast<int>(text.size());
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "platform/format.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
 #include "totalizer/driver.h"
@@ -70,18 +71,6 @@ constexpr const char* KEY_HELP =
     "      [\x81\xaa] \x91\x4f\x94\x4e\x93\x78  ,  [\x81\xab] \x8e\x9f\x94\x4e\x93\x78  ,  "
     "[p] \x83\x74\x83\x40\x83\x43\x83\x8b\x8f\x6f\x97\xcd  ,  [ESC/RET] \x8f\x49\x97\xb9";
 
-std::string printf_string(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string printf_string(const char* pattern, ...) {
-  va_list args;
-  va_start(args, pattern);
-  char buffer[256];
-  int length = std::vsnprintf(buffer, sizeof buffer, pattern, args);
-  va_end(args);
-  if (length < 0) return {};
-  return std::string(buffer, static_cast<size_t>(length) < sizeof buffer
-                                 ? static_cast<size_t>(length)
-                                 : sizeof buffer - 1);
-}
 
 // A border line: two blanks, the left corner, then the segments (each of
 // width fill characters) with a joint between them, and the right corner.
@@ -107,7 +96,7 @@ int16_t year_of_entry(int entry) {
 }
 
 std::string month_row(const YearTableView& view, int k) {
-  std::string row = printf_string(MONTH_ROW_FORMAT, k + 1,
+  std::string row = platform::format(MONTH_ROW_FORMAT, k + 1,
                            static_cast<long>(view.slots.month_count[k]),
                            static_cast<long>(view.slots.month_amount[k]));
   row += bar_text(view.slots.month_count[k], static_cast<uint32_t>(view.total_count));
@@ -162,27 +151,27 @@ std::vector<std::string> year_table_lines(const YearTableView& view,
                                           std::string_view line_end) {
   std::vector<std::string> lines;
   lines.reserve(22);
-  lines.push_back(printf_string(TITLE_FORMAT, VERSION));
+  lines.push_back(platform::format(TITLE_FORMAT, VERSION));
   lines.push_back(border(TOP_LEFT, HEAVY_H, TOP_JOINT, TOP_RIGHT, {4, 6, 6, 17}));
   if (view.has_years) {
-    lines.push_back(printf_string(GRAND_TOTAL_FORMAT, static_cast<long>(view.records_total),
+    lines.push_back(platform::format(GRAND_TOTAL_FORMAT, static_cast<long>(view.records_total),
                            static_cast<long>(view.amount_total), view.first_year,
                            view.last_year));
   } else {
-    lines.push_back(printf_string(GRAND_TOTAL_NO_YEARS_FORMAT, static_cast<long>(view.records_total),
+    lines.push_back(platform::format(GRAND_TOTAL_NO_YEARS_FORMAT, static_cast<long>(view.records_total),
                            static_cast<long>(view.amount_total)));
   }
   lines.push_back(border(BOTTOM_LEFT, HEAVY_H, BOTTOM_JOINT, BOTTOM_RIGHT, {4, 6, 6, 17}));
   lines.push_back(border(TOP_LEFT, HEAVY_H, TOP_JOINT, TOP_RIGHT, {4, 6, 6, 8, 8}));
   lines.push_back(view.undated ? std::string(UNDATED_HEADER)
-                               : printf_string(YEAR_HEADER_FORMAT, view.shown_year));
+                               : platform::format(YEAR_HEADER_FORMAT, view.shown_year));
   lines.push_back(
       border(HEAVY_LEFT_JOINT, HEAVY_H, HEAVY_CROSS, HEAVY_RIGHT_JOINT, {4, 6, 6, 8, 8}));
   for (int k = 0; k < 12; ++k)
     lines.push_back(view.undated ? std::string(UNDATED_MONTH_ROW) : month_row(view, k));
   lines.push_back(
       border(LIGHT_LEFT_JOINT, LIGHT_H, LIGHT_CROSS, LIGHT_RIGHT_JOINT, {4, 6, 6, 8, 8}));
-  lines.push_back(printf_string(TOTAL_ROW_FORMAT, static_cast<long>(view.total_count),
+  lines.push_back(platform::format(TOTAL_ROW_FORMAT, static_cast<long>(view.total_count),
                          static_cast<long>(view.total_amount)));
   lines.push_back(border(BOTTOM_LEFT, HEAVY_H, BOTTOM_JOINT, BOTTOM_RIGHT, {4, 6, 6, 8, 8}));
   for (std::string& line : lines) line += line_end;
