@@ -1,6 +1,5 @@
 #include "fault_run.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,19 +27,6 @@ FaultResult run(const FaultRun& run) {
   options.timeout_seconds = run.timeout_seconds;
   test_support::ProcessResult child = test_support::run_process(run.program, options);
   return {child.exit_status, child.signal, child.timed_out, std::move(child.out), std::move(child.err)};
-}
-
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* entry = ::readdir(d)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string read_file(const std::string& path) {

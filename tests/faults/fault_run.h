@@ -43,8 +43,6 @@ struct FaultResult {
 FaultResult run(const FaultRun& run);
 
 
-// Sorted names in a directory ("." and ".." left out).
-std::vector<std::string> entries(const std::string& dir);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 

@@ -135,7 +135,7 @@ const std::vector<Case>& cases() {
 // before and after a run.
 std::string snapshot(const std::string& dir) {
   std::string shown;
-  for (const std::string& name : faults::entries(dir)) {
+  for (const std::string& name : test_support::entries(dir)) {
     struct stat status {};
     std::string path = dir + "/" + name;
     ::lstat(path.c_str(), &status);
@@ -190,7 +190,7 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
       EXPECT_EQ(faults::read_file(dir.file("elsewhere")), OLD);
       std::vector<std::string> left = {"elsewhere", writer.file};
       std::sort(left.begin(), left.end());
-      EXPECT_EQ(faults::entries(dir.path()), left);
+      EXPECT_EQ(test_support::entries(dir.path()), left);
     } else {
       EXPECT_EQ(result.status, writer.failed_status) << result.err;
       EXPECT_NE(result.err.find(writer.file + ": " + c.reason + "\n"), std::string::npos) << result.err;

@@ -79,7 +79,7 @@ class Interrupted : public ::testing::Test {
   // expected bytes (and, when allowed, one temporary file of the writer);
   // else what is wrong.
   std::string check_files(const Writer& writer, const std::string& expected, bool temp_allowed) const {
-    std::vector<std::string> names = faults::entries(dir_.path());
+    std::vector<std::string> names = test_support::entries(dir_.path());
     if (temp_allowed) {
       auto temp = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
         return name.rfind("." + writer.file + ".", 0) == 0 && name.size() == writer.file.size() + 8;
@@ -102,12 +102,12 @@ class Interrupted : public ::testing::Test {
   }
   // Leaves only the catalogue in the directory.
   void clean() const {
-    for (const std::string& name : faults::entries(dir_.path()))
+    for (const std::string& name : test_support::entries(dir_.path()))
       if (name != "books.tqv") std::remove(dir_.file(name).c_str());
   }
   // Removes what a kill may have left before the next point.
   void sweep(const Writer& writer) const {
-    for (const std::string& name : faults::entries(dir_.path()))
+    for (const std::string& name : test_support::entries(dir_.path()))
       if (name.rfind("." + writer.file + ".", 0) == 0) std::remove(dir_.file(name).c_str());
   }
 

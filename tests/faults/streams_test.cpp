@@ -91,7 +91,7 @@ TEST_F(Streams, standard_output_closed_full_or_unread) {
       // The loading lines go out at the end (a redirected stream is
       // buffered), so the browser ran and its export is whole.
       EXPECT_EQ(faults::read_file(dir_.file("2024.tbl")), table);
-      EXPECT_EQ(faults::entries(dir_.path()), (std::vector<std::string>{"2024.tbl", "books.tqv"}));
+      EXPECT_EQ(test_support::entries(dir_.path()), (std::vector<std::string>{"2024.tbl", "books.tqv"}));
     }
     {
       SCOPED_TRACE("setup");
@@ -123,7 +123,7 @@ TEST_F(Streams, standard_input_absent_or_at_its_end) {
       ASSERT_FALSE(result.timed_out);
       EXPECT_EQ(result.status, 0) << result.err;
       EXPECT_NE(result.out.find("    2 record.\n"), std::string::npos) << result.out;
-      EXPECT_EQ(faults::entries(dir_.path()), std::vector<std::string>{"books.tqv"});
+      EXPECT_EQ(test_support::entries(dir_.path()), std::vector<std::string>{"books.tqv"});
     }
     {
       faults::write_file(dir_.file("tovix.ini"), OLD);

@@ -8,31 +8,13 @@
 
 #include <string>
 
+#include "support/console_input_test.h"
+
 namespace {
 
 namespace console_in = platform::console_in;
 
-class ConsoleIn : public ::testing::Test {
- protected:
-  void attach(bool as_terminal) {
-    ASSERT_EQ(pipe(fds_), 0);
-    console_in::attach_for_test(fds_[0], as_terminal, true);
-  }
-  void TearDown() override {
-    console_in::attach_for_test(STDIN_FILENO, false, false);
-    for (int fd : fds_) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void end_input() {
-    close(fds_[1]);
-    fds_[1] = -1;
-  }
-  int fds_[2] = {-1, -1};
-};
+class ConsoleIn : public test_support::ConsoleInputTest {};
 
 TEST_F(ConsoleIn, lines_from_a_pipe_end_at_lf_without_a_cr_before_it) {
   attach(false);

@@ -2,6 +2,7 @@
 // the complete new contents, whatever fails on the way.
 #include "platform/file_replace.h"
 #include "platform/terminal.h"
+#include "support/temp_dir.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -62,26 +63,11 @@ int run_unprivileged(const std::function<int()>& body) {
 
 class FileReplace : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/file_replace_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    name_ = dir_ + "/TOVIX.INI";
-  }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0700);
-    std::filesystem::remove_all(dir_);
-  }
   // The directory's entries, sorted: shows any temporary file left behind.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string dir_;
-  std::string name_;
+  std::vector<std::string> entries() const { return tmp_.entries(); }
+  test_support::TempDir tmp_;
+  std::string dir_ = tmp_.path();
+  std::string name_ = dir_ + "/TOVIX.INI";
 };
 
 TEST_F(FileReplace, a_new_file_gets_its_contents_and_the_mode_of_the_umask) {

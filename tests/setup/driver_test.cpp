@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run_program.h"
+#include "support/temp_dir.h"
 #include "settings_image.h"
 #include "setup/driver.h"
 #include "sjis_text.h"
@@ -62,8 +63,6 @@ std::string answers(const std::map<int, std::string>& given) {
 
 class SetupRun : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = make_temp_dir(); }
-  void TearDown() override { remove_tree(dir_); }
   ProgramResult run(const std::string& input) {
     ProgramRun program;
     program.working_dir = dir_;
@@ -74,7 +73,8 @@ class SetupRun : public ::testing::Test {
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
   }
-  std::string dir_;
+  test_support::TempDir tmp_;
+  std::string dir_ = tmp_.path();
 };
 
 const std::string SAVED = "\n\n" + sjis("tovix.iniをsaveしました。\n");
@@ -87,7 +87,7 @@ TEST_F(SetupRun, ret_everywhere_shows_every_default_and_aborts_without_a_file) {
   EXPECT_EQ(result.out, want);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 255);
-  EXPECT_TRUE(dir_entries(dir_).empty());
+  EXPECT_TRUE(test_support::entries(dir_).empty());
 }
 
 TEST_F(SetupRun, the_end_of_input_declines_the_save) {
@@ -96,7 +96,7 @@ TEST_F(SetupRun, the_end_of_input_declines_the_save) {
     const ProgramResult result = run(input);
     EXPECT_EQ(result.status, 255);
     EXPECT_TRUE(result.out.ends_with(ABORTED));
-    EXPECT_TRUE(dir_entries(dir_).empty());
+    EXPECT_TRUE(test_support::entries(dir_).empty());
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(SetupRun, answers_are_stored_at_their_offsets) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out.ends_with(SAVED));
     EXPECT_EQ(image_difference(file("tovix.ini"), patched(defaults, c.offset, c.bytes)), "");
-    EXPECT_EQ(dir_entries(dir_), std::vector<std::string>{"tovix.ini"});
+    EXPECT_EQ(test_support::entries(dir_), std::vector<std::string>{"tovix.ini"});
   }
 }
 
@@ -189,7 +189,7 @@ TEST_F(SetupRun, a_saved_run_replaces_an_older_longer_file_in_any_case_of_letter
     put(name, std::string(500, 'x'));
     const ProgramResult result = run(answers({{20, "y"}}));
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(dir_entries(dir_), std::vector<std::string>{name});
+    EXPECT_EQ(test_support::entries(dir_), std::vector<std::string>{name});
     EXPECT_EQ(image_difference(file(name), read_image_fixture("defaults.ini.txt")), "");
     std::remove((dir_ + "/" + name).c_str());
   }

@@ -24,11 +24,4 @@ struct ProgramResult {
 
 ProgramResult run_setup_program(const ProgramRun& run);
 
-// A fresh empty directory under the system's temporary directory.
-std::string make_temp_dir();
-// Removes a directory and everything in it.
-void remove_tree(const std::string& path);
-// The names in a directory, sorted.
-std::vector<std::string> dir_entries(const std::string& path);
-
 #endif  // TESTS_SETUP_RUN_PROGRAM_H_

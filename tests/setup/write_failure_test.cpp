@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "support/temp_dir.h"
 #include "settings_image.h"
 #include "sjis_text.h"
 
@@ -26,8 +27,6 @@ const std::string OLD = "old settings, longer than nothing";
 
 class WriteFailure : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = make_temp_dir(); }
-  void TearDown() override { remove_tree(dir_); }
   void put(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -51,16 +50,18 @@ class WriteFailure : public ::testing::Test {
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.err, CANNOT_OPEN + name + ": " + reason + "\n");
     EXPECT_EQ(result.out.find(sjis("saveしました")), std::string::npos);
-    EXPECT_EQ(dir_entries(dir_), left);
+    EXPECT_EQ(test_support::entries(dir_), left);
   }
-  std::string dir_;
+  test_support::TempDir tmp_;
+  std::string dir_ = tmp_.path();
 };
 
 TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
   // Mode bits do not stop root: the run drops to uid 65534, from a copy of
   // the programme it can reach wherever the build lies.
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
-  const std::string bin = make_temp_dir();
+  test_support::TempDir bin_dir;
+  const std::string& bin = bin_dir.path();
   chmod(bin.c_str(), 0755);
   std::filesystem::copy_file(SETUP_PATH, bin + "/setup");
   chmod((bin + "/setup").c_str(), 0755);
@@ -75,7 +76,6 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
       EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
     }
   }
-  remove_tree(bin);
 }
 
 TEST_F(WriteFailure, a_read_only_file_or_a_directory_of_that_name_is_left_alone) {

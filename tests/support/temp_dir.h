@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace test_support {
 
@@ -22,10 +23,16 @@ class TempDir {
   std::string write(const std::string& name, std::string_view bytes) const;
   // The bytes of path()/name; empty when it cannot be read.
   std::string read(const std::string& name) const;
+  // The names in the directory, sorted (shows a temporary file left behind).
+  std::vector<std::string> entries() const;
 
  private:
   std::string path_;
 };
+
+// The names in directory dir, sorted, "." and ".." left out; empty when it
+// cannot be read.
+std::vector<std::string> entries(const std::string& dir);
 
 }  // namespace test_support
 

@@ -10,31 +10,14 @@
 
 #include "platform/console_in.h"
 #include "platform/display.h"
+#include "support/console_input_test.h"
 
 namespace {
 
-class KeyReader : public ::testing::Test {
+// Keys typed as a UTF-8 terminal sends them.
+class KeyReader : public test_support::ConsoleInputTest {
  protected:
-  // as_terminal: the bytes are a UTF-8 terminal's keys; else a pipe's bytes.
-  void attach(bool as_terminal) {
-    ASSERT_EQ(pipe(fds_), 0);
-    platform::console_in::attach_for_test(fds_[0], as_terminal, true);
-  }
   void SetUp() override { attach(true); }
-  void TearDown() override {
-    platform::console_in::attach_for_test(STDIN_FILENO, false, false);
-    for (int fd : fds_) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void end_input() {
-    close(fds_[1]);
-    fds_[1] = -1;
-  }
-  int fds_[2] = {-1, -1};
 };
 
 TEST_F(KeyReader, a_waiting_key_is_returned_as_the_console_delivers_it_and_the_rest_stays) {

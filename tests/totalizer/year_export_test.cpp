@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "support/temp_dir.h"
 #include "year_view_scenarios.h"
 
 namespace {
@@ -36,25 +37,13 @@ const Scenario& scenario_named(const std::string& name) {
 class YearExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/year_export_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    ::chmod(dir_.c_str(), 0700);
-    std::filesystem::remove_all(dir_);
-  }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string dir_;
+  void TearDown() override { std::filesystem::current_path(previous_); }
+  std::vector<std::string> entries() const { return tmp_.entries(); }
+  test_support::TempDir tmp_;
+  std::string dir_ = tmp_.path();
   std::filesystem::path previous_;
 };
 
