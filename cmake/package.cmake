@@ -28,8 +28,8 @@ set(CPACK_PACKAGE_NAME "tovix-tools")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "tovix tools maintainers <tovix-tools@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "book-catalogue totalizer and editor setup for the terminal")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-tqvtotal reads the catalogue files (.tqv) of the Tovix book-catalogue
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tqvtotal reads the catalogue files (.tqv) of the Tovix book-catalogue
 editor, counts the books and adds up their prices in yen for every month,
 and shows a full-screen table of one year at a time, which it can write to
 a Shift-JIS text file.
