@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Prints every figure the README quotes, measured here and now:
 #   - the loading benchmark (tqvtotal against wc -l, peak memory);
-#   - the bytes the display writes per frame, idle CPU and key-to-frame time;
+#   - the bytes the display writes per frame (in the model and in the real
+#     program), idle CPU and key-to-frame time;
 #   - the fault and terminal figures of the tests (every interruption point,
-#     every failed or killed call, every way out of both programs);
+#     every failed or killed call, every way out of both programs, 5000 files);
 #   - with FUZZ_SECONDS=N, each fuzz target run for N seconds.
 #   tools/figures.sh
 set -euo pipefail
@@ -12,28 +13,30 @@ cd "$(dirname "$0")/.."
 need_packages "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
-echo "== figures measured $(date -u +%Y-%m-%d) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# Each heading carries the date and time its figures were measured.
+section() { echo "== $* (measured $(date -u '+%Y-%m-%d %H:%M') UTC)"; }
+section "figures on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-echo "== loading (release build)"
+section "loading (release build)"
 tools/bench_load.sh --runs 10
 
 release=${TOVIX_BUILD_DIR:-build/release}
 cmake --build "$release" -j "$jobs" --target bench_render bench_keys key_echo tqvtotal make_catalogue >/dev/null
-echo "== display"
+section "display model"
 "$release/tools/bench_render"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$release/tools/make_catalogue" --random 2000 --seed 3 --years 2015-2024 "$work/books.tqv" >/dev/null
-echo "== keys (tqvtotal on a pseudo-terminal)"
+section "keys and frames (tqvtotal on a pseudo-terminal)"
 (cd "$work" && "$OLDPWD/$release/tools/bench_keys" "$OLDPWD/$release/totalizer/tqvtotal" books.tqv)
 
-echo "== faults and the terminal (dev build)"
+section "faults, files and the terminal (dev build)"
 cmake --preset dev >/dev/null
 cmake --build build/dev -j "$jobs" --target fault_tests pty_tests >/dev/null
 { build/dev/tests/fault_tests; build/dev/tests/pty_tests --gtest_filter='TerminalMatrix.*'; } |
   grep -E '^figure:|tests? ran|PASSED|FAILED' | sed 's/^figure: /  /'
 
 if [ -n "${FUZZ_SECONDS:-}" ]; then
-  echo "== fuzzing, $FUZZ_SECONDS s per target"
+  section "fuzzing, $FUZZ_SECONDS s per target"
   tools/fuzz.sh "$FUZZ_SECONDS"
 fi
