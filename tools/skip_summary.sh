@@ -19,6 +19,8 @@ awk '
   /^[0-9]+\/[0-9]+ Testing: / { close_test(); next }
   want { reason = $0; sub(/:.*/, "", reason); want = 0; next }
   /^[^ ].*:[0-9]+: Skipped$/ { if (reason == "") want = 1; next }
+  # a shell test: "Skipped: reason", which ctest takes as a skip too.
+  /^Skipped: / { if (reason == "") { reason = substr($0, 10); sub(/:.*/, "", reason) } }
   /^Skip regular expression found in output/ { skipped = 1 }
   END {
     close_test()
