@@ -27,14 +27,24 @@ apt_lock_held() {
     grep -qE '^/var/lib/(dpkg/lock|dpkg/lock-frontend|apt/lists/lock)$'
 }
 
+# Waits while another process holds apt's lock, saying so once; apt-get's
+# own DPkg::Lock::Timeout covers a lock taken after this.
+wait_for_apt_lock() {
+  apt_lock_held || return 0
+  echo "prerequisites: another apt or dpkg holds the package lock (automatic updates?);" \
+       "waiting for it, at most $((tovix_apt_lock_wait / 60)) minutes ..." >&2
+  local waited=0
+  while apt_lock_held && [ "$waited" -lt "$tovix_apt_lock_wait" ]; do
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+
 # Runs apt-get with its output in a log; on failure shows the log and exits.
 run_apt_get() {
   local log
   log=$(mktemp "${TMPDIR:-/tmp}/tovix-apt.XXXXXX")
-  if apt_lock_held; then
-    echo "prerequisites: another apt or dpkg holds the package lock (automatic updates?);" \
-         "waiting for it, at most $((tovix_apt_lock_wait / 60)) minutes ..." >&2
-  fi
+  wait_for_apt_lock
   if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$tovix_apt_lock_wait" \
        "$@" >"$log" 2>&1 </dev/null; then
     echo "prerequisites: apt-get $* failed; its output:" >&2
