@@ -8,6 +8,7 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 target_compile_options(project_warnings INTERFACE
   -fstack-protector-strong -fstack-clash-protection -Wformat -Werror=format-security
-  # _FORTIFY_SOURCE does nothing (and warns) without optimisation.
-  $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  # _FORTIFY_SOURCE does nothing (and warns) without optimisation, so only
+  # the optimised build types get it.
+  $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
 target_link_options(project_warnings INTERFACE -Wl,-z,relro -Wl,-z,now)
