@@ -152,8 +152,8 @@ TEST_F(FileReplace, an_unwritable_directory_or_file_is_reported_and_left_alone) 
 
   // A file the user may not write, in a directory the user may write: not
   // replaced either, though a rename alone would be allowed.
-  // 0464: writable by its group alone, which neither its owner nor uid
-  // 65534 is in; not read-only as DOS sees it.
+  // 0464: writable by its group alone, so not read-only as DOS sees it; its
+  // owner is held to the owner's bits, and uid 65534 is not in root's group.
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
   write_file(name_, "old", 0464);
   status = run_refused([&] {
