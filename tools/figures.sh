@@ -5,7 +5,9 @@
 #     program), idle CPU and key-to-frame time;
 #   - the fault and terminal figures of the tests (every interruption point,
 #     every failed or killed call, every way out of both programs, 5000 files);
-#   - with FUZZ_SECONDS=N, each fuzz target run for N seconds.
+#   - with FUZZ_SECONDS=N, each fuzz target run for N seconds;
+#   - with CI_TIME=1, the time .ci/run takes on 2 cores (on a copy of the
+#     sources, as root: it builds everything four times).
 #   tools/figures.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,4 +41,18 @@ cmake --build build/dev -j "$jobs" --target fault_tests pty_tests >/dev/null
 if [ -n "${FUZZ_SECONDS:-}" ]; then
   section "fuzzing, $FUZZ_SECONDS s per target"
   tools/fuzz.sh "$FUZZ_SECONDS"
+fi
+
+if [ -n "${CI_TIME:-}" ]; then
+  section ".ci/run on 2 cores (taskset), on a copy of the sources"
+  ci_copy=$(mktemp -d)
+  tar --exclude=./build --exclude=./.git -cf - . | tar -C "$ci_copy" -xf -
+  start=$(date +%s)
+  if (cd "$ci_copy" && taskset -c 0,1 bash .ci/run >"$ci_copy/ci.log" 2>&1); then
+    echo "  .ci/run passed in $(( $(date +%s) - start )) s (target: about 15 minutes)"
+  else
+    echo "  .ci/run failed after $(( $(date +%s) - start )) s; the end of its log:"
+    tail -20 "$ci_copy/ci.log"
+  fi
+  rm -rf "$ci_copy"
 fi
