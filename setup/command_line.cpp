@@ -22,7 +22,7 @@ constexpr std::string_view HELP_TEXT =
     "\n"
     "Keys (the choice in capitals is the default: <y/No> means RET answers no):\n"
     "  Y N O E, RET     answer a yes/no or three-way question, one key\n"
-    "  0-9, BackSpace   up to three characters at a number question, then RET\n"
+    "  0-9 -, BackSpace up to three characters at a number question, then RET\n"
     "  ?                the table of functions, at a function-number question\n"
     "  a line, RET      a directory question\n"
     "  Ctrl-C           breaks the run off at a directory question (not saved)\n"

@@ -35,7 +35,8 @@ constexpr std::string_view kUsage = "usage: sjis2utf8 [--width=narrow|wide] [--]
 constexpr std::string_view kHelp =
     "Prints Shift-JIS text (the table files of tqvtotal) as UTF-8, the PC-98\n"
     "box-drawing characters lined up as on the screen. Reads each FILE in turn,\n"
-    "or standard input without one or for -; CR LF becomes LF.\n"
+    "or standard input without one or for -; CR LF becomes LF. A FILE that\n"
+    "starts with - and is no option is read when such a file exists.\n"
     "\n"
     "  --width=narrow  each box character as two one-column glyphs (the default)\n"
     "  --width=wide    box characters as they are, for terminals that draw them wide\n"
