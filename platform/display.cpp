@@ -63,7 +63,7 @@ render::View current_view(const State& s) {
     view.rows = size.rows, view.columns = size.columns;
   }
   view.width = width();
-  view.shift_jis = sjis::locale_is_shift_jis();
+  view.charset = charset::terminal_kind();
   view.cursor_visible = s.cursor_visible;
   return view;
 }
@@ -87,7 +87,7 @@ void begin() {
   terminal::set_restore_sequence(kRestore);
   terminal::write_all(s.fd, "\x1b[?25l");
   std::optional<sjis::AmbiguousWidth> chosen = width_from_environment();
-  if (!chosen && !sjis::locale_is_shift_jis()) chosen = probe_width(s.fd);
+  if (!chosen && charset::terminal_kind() == charset::Kind::utf8) chosen = probe_width(s.fd);
   s.width = chosen.value_or(sjis::AmbiguousWidth::narrow);
   present();  // the first frame clears the terminal
 }
