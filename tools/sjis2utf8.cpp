@@ -7,7 +7,7 @@
 // input too), and writes standard output. CR LF becomes LF. The width is the
 // console's rule: narrow draws each two-column box character as two
 // one-column glyphs and pads the ambiguous arrows; wide sends them as they
-// are. Default: TOVIX_AMBIGUOUS_WIDTH, else narrow. Exit status 0, 1 when a
+// are. Default: TOVIX_AMBIGUOUS_WIDTH (narrow or wide, in any case), else narrow. Exit status 0, 1 when a
 // file could not be read, 2 for a wrong option.
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/sjis.h"
 #include "platform/terminal.h"
 
@@ -64,10 +65,7 @@ bool convert(int fd, AmbiguousWidth width) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  AmbiguousWidth width = AmbiguousWidth::narrow;
-  if (const char* value = std::getenv("TOVIX_AMBIGUOUS_WIDTH"); value && std::strcmp(value, "wide") == 0) {
-    width = AmbiguousWidth::wide;
-  }
+  AmbiguousWidth width = platform::display::width_setting().value_or(AmbiguousWidth::narrow);
   std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
