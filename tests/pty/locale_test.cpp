@@ -132,7 +132,8 @@ TEST_F(Locales, a_typed_character_is_one_key_in_every_locale_kind) {
     ASSERT_FALSE(locale.name.empty());
     PtySession session(totalizer(locale, {"books.tqv"}));
     ASSERT_TRUE(session.read_until("[ESC/RET]", WAIT_MS)) << session.output();
-    for (const std::string& key : {in_set(locale, "あ"), std::string("\x1b[A"), std::string("p")}) {
+    // あ and ↑ come as one burst, as a quick typist sends them.
+    for (const std::string& key : {in_set(locale, "あ") + "\x1b[A", std::string("p")}) {
       ASSERT_TRUE(wait_reading(session, true));
       ASSERT_TRUE(session.write(key));
       session.read_for(200);
