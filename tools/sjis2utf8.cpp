@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/display.h"
 #include "platform/sjis.h"
 #include "platform/terminal.h"
@@ -29,8 +30,10 @@ using platform::sjis::AmbiguousWidth;
 
 constexpr std::string_view kUsage = "usage: sjis2utf8 [--width=narrow|wide] [FILE...]\n";
 
+// A file name can hold control characters; a terminal shows them as "?".
 void complain(const std::string& text) {
-  std::string line = "sjis2utf8: " + text + "\n";
+  std::string shown = isatty(STDERR_FILENO) == 1 ? platform::charset::mask_controls(text) : text;
+  std::string line = "sjis2utf8: " + shown + "\n";
   platform::terminal::write_all(STDERR_FILENO, line);
 }
 
