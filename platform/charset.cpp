@@ -163,11 +163,8 @@ const char* codeset() {
 
 // The set of the locale in force; made again when the locale changes.
 OtherSet& other_set() {
-  static OtherSet* set = nullptr;
-  if (set == nullptr || set->name() != codeset()) {
-    delete set;
-    set = new OtherSet(codeset());
-  }
+  static std::optional<OtherSet> set;
+  if (!set || set->name() != codeset()) set.emplace(codeset());
   return *set;
 }
 

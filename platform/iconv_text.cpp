@@ -6,6 +6,24 @@
 #include <cerrno>
 
 namespace platform::iconv_text {
+namespace {
+
+// The bytes of the character of set `from` at text: iconv stops at the start
+// of a character that the target lacks, which is skipped whole; 1 for a byte
+// that starts no character.
+size_t character_length(const char* from, char* text, size_t left) {
+  iconv_t probe = iconv_open("UTF-32LE", from);
+  if (probe == reinterpret_cast<iconv_t>(-1)) return 1;
+  char* in = text;
+  char one[4];
+  char* out = one;
+  size_t out_left = sizeof one;
+  iconv(probe, &in, &left, &out, &out_left);
+  iconv_close(probe);
+  return out_left == 0 && in > text ? static_cast<size_t>(in - text) : 1;
+}
+
+}  // namespace
 
 Converted convert(const char* from, const char* to, std::string_view text, std::string_view stand_in,
                   bool hold_unfinished) {
@@ -24,31 +42,17 @@ Converted convert(const char* from, const char* to, std::string_view text, std::
     char* out = buffer;
     size_t out_left = sizeof buffer;
     size_t r = iconv(cd, &in, &in_left, &out, &out_left);
+    const int error = errno;
     result.text.append(buffer, static_cast<size_t>(out - buffer));
     if (r != static_cast<size_t>(-1)) {
       if (r > 0) result.complete = false;  // glibc counts irreversible replacements here
       continue;
     }
-    if (errno == E2BIG) continue;
-    if (errno == EINVAL && hold_unfinished) break;
+    if (error == E2BIG) continue;
+    if (error == EINVAL && hold_unfinished) break;
     // EILSEQ (a byte it cannot take, or a character the target lacks) or a
-    // character cut by the end: one stand-in, and on after one byte (for a
-    // character that decodes but cannot be encoded, after that character:
-    // iconv leaves `in` at its start, so skip its bytes as a whole).
-    size_t skip = 1;
-    if (errno == EILSEQ) {
-      iconv_t probe = iconv_open("UTF-32LE", from);
-      if (probe != reinterpret_cast<iconv_t>(-1)) {
-        char* p = in;
-        size_t p_left = in_left;
-        char one[4];
-        char* o = one;
-        size_t o_left = sizeof one;
-        iconv(probe, &p, &p_left, &o, &o_left);
-        if (o_left == 0) skip = static_cast<size_t>(p - in);
-        iconv_close(probe);
-      }
-    }
+    // character cut by the end: one stand-in, and on past it.
+    const size_t skip = error == EILSEQ ? character_length(from, in, in_left) : 1;
     result.text += stand_in;
     result.complete = false;
     in += skip;
