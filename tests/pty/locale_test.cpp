@@ -263,6 +263,13 @@ TEST_F(Locales, hostile_names_reach_the_terminal_without_their_controls) {
   EXPECT_EQ(failing.output().find('\x1b'), std::string::npos) << failing.output();
   EXPECT_NE(failing.output().find("[x?]0;owned??[8m?[2J.tqv]"), std::string::npos) << failing.output();
   EXPECT_NE(failing.output().find("tqvファイルがありません。"), std::string::npos) << failing.output();
+  // Redirected, standard output keeps the name's bytes.
+  PtyOptions redirected = totalizer(utf8, {"x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv"});
+  redirected.stdout_file = dir_.path() + "/out.txt";
+  PtySession to_file(redirected);
+  EXPECT_EQ(exit_code(to_file), 255);
+  EXPECT_NE(read_file(redirected.stdout_file).find("[x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv]"), std::string::npos)
+      << read_file(redirected.stdout_file);
 }
 
 // Control bytes piped into setup, while the dialogue is on the terminal: the
