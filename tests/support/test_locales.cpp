@@ -27,9 +27,10 @@ bool usable(const std::string& name) {
   return true;
 }
 
-// The two Japanese locales, from the system or else compiled here. Both are
-// looked for before LOCPATH is set and compiled before they are looked for
-// there: the C library remembers a locale it did not find.
+// The two Japanese locales, from the system or else compiled here. LOCPATH
+// names the folder only for setlocale (ScopedCtype) and for the programs a
+// test starts: the C library remembers a locale it did not find, and its
+// newlocale leaks the path list while LOCPATH is set.
 struct Japanese {
   std::string shift_jis, euc_jp;
 };
@@ -62,10 +63,6 @@ const Japanese& japanese() {
                                   compiled_folder() + "/" + w->name + " >/dev/null 2>&1";
       if (std::system(command.c_str()) == 0) result.*w->field = w->name;
     }
-    setenv("LOCPATH", compiled_folder().c_str(), 1);
-    for (const Wanted* w : missing) {
-      if (!(result.*w->field).empty() && !usable(w->name)) (result.*w->field).clear();
-    }
     return result;
   }();
   return made;
@@ -90,16 +87,24 @@ std::vector<TestLocale> test_locales() {
 
 std::vector<std::string> locale_env(const TestLocale& locale) {
   std::vector<std::string> env = {"LC_ALL=" + locale.name, "LANG=" + locale.name};
-  if (const char* path = std::getenv("LOCPATH")) env.push_back(std::string("LOCPATH=") + path);
+  if (!compiled_folder().empty()) env.push_back("LOCPATH=" + compiled_folder());
   return env;
 }
 
 ScopedCtype::ScopedCtype(const std::string& name) {
   const char* now = setlocale(LC_CTYPE, nullptr);
   previous_ = now != nullptr ? now : "C";
+  const bool compiled = !compiled_folder().empty();
+  if (compiled) setenv("LOCPATH", compiled_folder().c_str(), 1);
   ok_ = !name.empty() && setlocale(LC_CTYPE, name.c_str()) != nullptr;
+  if (compiled) unsetenv("LOCPATH");  // the locale's files are read by now
 }
 
-ScopedCtype::~ScopedCtype() { setlocale(LC_CTYPE, previous_.c_str()); }
+ScopedCtype::~ScopedCtype() {
+  const bool compiled = !compiled_folder().empty();
+  if (compiled) setenv("LOCPATH", compiled_folder().c_str(), 1);
+  setlocale(LC_CTYPE, previous_.c_str());
+  if (compiled) unsetenv("LOCPATH");
+}
 
 }  // namespace test_support

@@ -1,7 +1,7 @@
 // The locales that the character-set tests run in: a UTF-8 one, C, and a
 // Shift-JIS and an EUC-JP Japanese one. A Japanese locale the system lacks is
 // compiled with localedef into a folder of this test process, which LOCPATH
-// then names for the process and for every program it starts.
+// names for ScopedCtype and for the programs a test starts (locale_env).
 #ifndef TESTS_SUPPORT_TEST_LOCALES_H_
 #define TESTS_SUPPORT_TEST_LOCALES_H_
 
