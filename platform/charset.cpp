@@ -20,6 +20,7 @@ constexpr size_t kBoxCount = kBoxLast - kBoxFirst + 1;
 // The four arms of each box character, read from its Unicode name, in the
 // order up, right, down, left: '.' none, 'l' light, 'h' heavy, 'd' double.
 // Dashed lines count as the solid line of their weight.
+// clang-format off
 constexpr std::string_view kArms =
     ".l.l" ".h.h" "l.l." "h.h." ".l.l" ".h.h" "l.l." "h.h."    // U+2500 ─━│┃┄┅┆┇
     ".l.l" ".h.h" "l.l." "h.h." ".ll." ".hl." ".lh." ".hh."    // U+2508 ┈┉┊┋┌┍┎┏
@@ -33,6 +34,7 @@ constexpr std::string_view kArms =
     "lhhh" "hlhh" "hhhl" "hhhh" ".l.l" ".h.h" "l.l." "h.h."    // U+2548 ╈╉╊╋╌╍╎╏
     ".d.d" "d.d." ".dl." ".ld." ".dd." "..ld" "..dl" "..dd"    // U+2550 ═║╒╓╔╕╖╗
     "ld.." "dl.." "dd..";                                      // U+2558 ╘╙╚
+// clang-format on
 static_assert(kArms.size() == kBoxCount * 4);
 
 int weight(char arm) { return arm == '.' ? 0 : arm == 'l' ? 1 : 2; }  // double is nearest heavy
@@ -80,7 +82,9 @@ const std::unordered_map<char32_t, uint16_t>& row8() {
   return codes;
 }
 
-std::string two_bytes(uint16_t code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}; }
+std::string two_bytes(uint16_t code) {
+  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
 
 bool is_kana_byte(uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
 
@@ -111,7 +115,8 @@ class OtherSet {
     if (it != encoded_.end()) return it->second;
     char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF),
                   static_cast<char>(c >> 16 & 0xFF), static_cast<char>(c >> 24 & 0xFF)};
-    iconv_text::Converted out = iconv_text::convert("UTF-32LE", name_.c_str(), std::string_view(in, 4), "");
+    iconv_text::Converted out =
+        iconv_text::convert("UTF-32LE", name_.c_str(), std::string_view(in, 4), "");
     std::string bytes = out.complete ? out.text : std::string();
     encoded_.emplace(c, bytes);
     return bytes;
@@ -133,7 +138,8 @@ class OtherSet {
       char32_t c = sjis::decode(lead, 0);
       std::string bytes = c != 0 ? encode(c) : std::string();
       // A half-width kana is one column: a single byte, or the EUC form SS2 + byte.
-      if (bytes.size() == 1 || (bytes.size() == 2 && static_cast<uint8_t>(bytes[0]) == 0x8E)) return bytes;
+      if (bytes.size() == 1 || (bytes.size() == 2 && static_cast<uint8_t>(bytes[0]) == 0x8E))
+        return bytes;
       return "?";
     }
     if (sjis::cells_of(lead, trail) == 1) return "?";
@@ -168,7 +174,9 @@ OtherSet& other_set() {
   return *set;
 }
 
-std::string glyph_other(uint8_t lead, uint8_t trail, sjis::AmbiguousWidth) { return other_set().glyph(lead, trail); }
+std::string glyph_other(uint8_t lead, uint8_t trail, sjis::AmbiguousWidth) {
+  return other_set().glyph(lead, trail);
+}
 
 }  // namespace
 
@@ -190,9 +198,12 @@ std::optional<uint16_t> row8_box(char32_t box) {
 
 sjis::GlyphFunction glyph_function(Kind kind) {
   switch (kind) {
-    case Kind::shift_jis: return glyph_shift_jis;
-    case Kind::other: return glyph_other;
-    case Kind::utf8: break;
+    case Kind::shift_jis:
+      return glyph_shift_jis;
+    case Kind::other:
+      return glyph_other;
+    case Kind::utf8:
+      break;
   }
   return sjis::glyph_utf8;
 }

@@ -25,8 +25,8 @@ size_t character_length(const char* from, char* text, size_t left) {
 
 }  // namespace
 
-Converted convert(const char* from, const char* to, std::string_view text, std::string_view stand_in,
-                  bool hold_unfinished) {
+Converted convert(const char* from, const char* to, std::string_view text,
+                  std::string_view stand_in, bool hold_unfinished) {
   Converted result;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {

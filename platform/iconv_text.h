@@ -22,8 +22,8 @@ struct Converted {
 // false. With hold_unfinished a character cut by the end of text is left
 // untaken (see `used`), else it is a stand-in too. A converter that cannot be
 // opened gives the text as it is, complete false.
-Converted convert(const char* from, const char* to, std::string_view text, std::string_view stand_in,
-                  bool hold_unfinished = false);
+Converted convert(const char* from, const char* to, std::string_view text,
+                  std::string_view stand_in, bool hold_unfinished = false);
 
 }  // namespace platform::iconv_text
 

@@ -14,7 +14,9 @@ using test_support::LocaleKind;
 using test_support::ScopedCtype;
 using W = sjis::AmbiguousWidth;
 
-std::string bytes(uint16_t code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}; }
+std::string bytes(uint16_t code) {
+  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
 
 // The PC-98 box characters of the year table and what a Shift-JIS terminal
 // gets for each: its JIS X 0208 row-8 character, ┈ (which row 8 lacks) as ─.
@@ -25,13 +27,27 @@ TEST(Charset, every_box_character_of_the_table_has_its_row8_character) {
     uint16_t row8;
   };
   const Case cases[] = {
-      {"─", 0xA2, 0x849F}, {"━", 0xA3, 0x84AA}, {"│", 0xA4, 0x84A0}, {"┃", 0xA5, 0x84AB},
-      {"┈", 0xAA, 0x849F}, {"┏", 0xB1, 0x84AC}, {"┓", 0xB5, 0x84AD}, {"┗", 0xB9, 0x84AF},
-      {"┛", 0xBD, 0x84AE}, {"┠", 0xC2, 0x84B5}, {"┣", 0xC5, 0x84B0}, {"┨", 0xCA, 0x84B7},
-      {"┫", 0xCD, 0x84B2}, {"┯", 0xD1, 0x84B6}, {"┷", 0xD9, 0x84B8}, {"┼", 0xDE, 0x84A9},
+      {"─", 0xA2, 0x849F},
+      {"━", 0xA3, 0x84AA},
+      {"│", 0xA4, 0x84A0},
+      {"┃", 0xA5, 0x84AB},
+      {"┈", 0xAA, 0x849F},
+      {"┏", 0xB1, 0x84AC},
+      {"┓", 0xB5, 0x84AD},
+      {"┗", 0xB9, 0x84AF},
+      {"┛", 0xBD, 0x84AE},
+      {"┠", 0xC2, 0x84B5},
+      {"┣", 0xC5, 0x84B0},
+      {"┨", 0xCA, 0x84B7},
+      {"┫", 0xCD, 0x84B2},
+      {"┯", 0xD1, 0x84B6},
+      {"┷", 0xD9, 0x84B8},
+      {"┼", 0xDE, 0x84A9},
       {"┿", 0xE1, 0x84B9},
       // Beyond the table: the nearest line of row 8.
-      {"═ as ━", 0xF2, 0x84AA}, {"╔ as ┏", 0xF6, 0x84AC}, {"╌ as ─", 0xEE, 0x849F},
+      {"═ as ━", 0xF2, 0x84AA},
+      {"╔ as ┏", 0xF6, 0x84AC},
+      {"╌ as ─", 0xEE, 0x849F},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.glyph);
@@ -46,7 +62,8 @@ TEST(Charset, every_box_character_of_the_table_has_its_row8_character) {
     EXPECT_TRUE(shown >= 0x2500 && shown <= 0x254B) << std::hex << static_cast<uint32_t>(box);
   }
   for (int trail = 0x9F; trail <= 0xBE; ++trail) {
-    EXPECT_EQ(row8_box(sjis::decode(0x84, static_cast<uint8_t>(trail))), 0x8400 | trail) << std::hex << trail;
+    EXPECT_EQ(row8_box(sjis::decode(0x84, static_cast<uint8_t>(trail))), 0x8400 | trail)
+        << std::hex << trail;
   }
   EXPECT_EQ(row8_box(U'a'), std::nullopt);
 }
@@ -88,7 +105,9 @@ TEST(Charset, screen_characters_in_each_locale_kind) {
     EXPECT_EQ(kind, expected);
     for (const Cell& c : cells) {
       SCOPED_TRACE(c.label);
-      const char* want = kind == Kind::utf8 ? c.utf8 : kind == Kind::shift_jis ? c.shift_jis : c.euc_jp;
+      const char* want = kind == Kind::utf8        ? c.utf8
+                         : kind == Kind::shift_jis ? c.shift_jis
+                                                   : c.euc_jp;
       EXPECT_EQ(glyph(kind, c.lead, c.trail, W::narrow), want);
     }
     // At a right edge of one column a two-cell character leaves a blank,
@@ -109,7 +128,11 @@ TEST(Charset, typed_text_in_each_locale_kind) {
   const Case cases[] = {
       {LocaleKind::euc_jp, {"\xa4", "\xa2\x1b[A", "\x8e"}, "あ\x1b[A", "あ\x1b[A?"},
       {LocaleKind::euc_jp, {"C:\\\xb0\xec\xbb\xfe"}, "C:\\一時", "C:\\一時"},
-      {LocaleKind::euc_jp, {"a\xff" "b"}, "ab", "a?b"},  // 0xFF starts no character
+      {LocaleKind::euc_jp,
+       {"a\xff"
+        "b"},
+       "ab",
+       "a?b"},  // 0xFF starts no character
   };
   for (const Case& c : cases) {
     ScopedCtype ctype(test_support::test_locale(c.kind).name);

@@ -25,7 +25,8 @@ std::string stderr_of(Run run) {
   close(saved);
   std::string text;
   char buffer[512];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   return text;
 }
@@ -36,9 +37,10 @@ TEST(WidthSetting, takes_narrow_and_wide_in_any_case_and_warns_once_about_other_
     std::optional<W> width;
   };
   const Case cases[] = {
-      {nullptr, std::nullopt}, {"", std::nullopt},   {"narrow", W::narrow}, {"Narrow", W::narrow},
-      {"NARROW", W::narrow},   {"wide", W::wide},    {"WIDE", W::wide},     {"Wide", W::wide},
-      {"double", std::nullopt}, {" wide", std::nullopt}, {"2", std::nullopt},
+      {nullptr, std::nullopt}, {"", std::nullopt},    {"narrow", W::narrow},
+      {"Narrow", W::narrow},   {"NARROW", W::narrow}, {"wide", W::wide},
+      {"WIDE", W::wide},       {"Wide", W::wide},     {"double", std::nullopt},
+      {" wide", std::nullopt}, {"2", std::nullopt},
   };
   std::string warnings = stderr_of([&] {
     for (const Case& c : cases) {

@@ -115,9 +115,11 @@ TEST_F(Locales, the_year_table_lines_up_in_every_locale_kind) {
       // Shift-JIS and EUC-JP have no ┈: its nearest row-8 line stands in.
       // EUC-JP shows ～ in its JIS form 〜.
       auto replace_all = [&](const std::string& from, const std::string& to) {
-        for (size_t at; (at = expected.find(from)) != std::string::npos;) expected.replace(at, from.size(), to);
+        for (size_t at; (at = expected.find(from)) != std::string::npos;)
+          expected.replace(at, from.size(), to);
       };
-      if (locale.kind == LocaleKind::shift_jis || locale.kind == LocaleKind::euc_jp) replace_all("┈", "─");
+      if (locale.kind == LocaleKind::shift_jis || locale.kind == LocaleKind::euc_jp)
+        replace_all("┈", "─");
       if (locale.kind == LocaleKind::euc_jp) replace_all("～", "〜");
       EXPECT_EQ(rows[i], expected) << "row " << i + 1;
     }
@@ -138,7 +140,8 @@ TEST_F(Locales, a_typed_character_is_one_key_in_every_locale_kind) {
       ASSERT_TRUE(session.write(key));
       session.read_for(200);
     }
-    for (int waited = 0; waited < WAIT_MS && !std::filesystem::exists(dir_.path() + "/2023.tbl"); waited += 20) {
+    for (int waited = 0; waited < WAIT_MS && !std::filesystem::exists(dir_.path() + "/2023.tbl");
+         waited += 20) {
       session.read_for(20);
     }
     EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/2023.tbl")) << session.output();
@@ -153,7 +156,9 @@ TEST_F(Locales, a_typed_character_is_one_key_in_every_locale_kind) {
 void answer_setup(PtySession& s, const std::string& line, const std::string& last) {
   for (int number = 1; number <= 20; ++number) {
     const bool is_line = number == 12 || number == 14;
-    ASSERT_TRUE(s.read_until(is_line ? "  : " : "> : ", WAIT_MS)) << "no question " << number << ":\n" << s.unread();
+    ASSERT_TRUE(s.read_until(is_line ? "  : " : "> : ", WAIT_MS))
+        << "no question " << number << ":\n"
+        << s.unread();
     ASSERT_TRUE(wait_reading(s, !is_line)) << "question " << number << " not read";
     ASSERT_TRUE(s.write(number == 20 ? last : number == 14 ? line : is_line ? "\n" : "\r"));
   }
@@ -175,11 +180,13 @@ TEST_F(Locales, setup_stores_typed_text_as_shift_jis_in_every_locale_kind) {
     ASSERT_TRUE(session.started());
     answer_setup(session, in_set(locale, "C:\\一時〜") + "\n", "y");
     EXPECT_EQ(exit_code(session), 0) << session.output();
-    EXPECT_EQ(read_file(dir.path() + "/tovix.ini").substr(40, 9), std::string("C:\\\x88\xea\x8e\x9e\x81\x60\0", 9));
+    EXPECT_EQ(read_file(dir.path() + "/tovix.ini").substr(40, 9),
+              std::string("C:\\\x88\xea\x8e\x9e\x81\x60\0", 9));
     platform::iconv_text::Converted shown =
         platform::iconv_text::convert(locale.charset, "UTF-8", session.output(), "?");
     EXPECT_TRUE(shown.complete);
-    EXPECT_NE(shown.text.find("以上をSAVEしてよいですか  <y/No> : "), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("以上をSAVEしてよいですか  <y/No> : "), std::string::npos)
+        << shown.text;
   }
 }
 
@@ -200,7 +207,8 @@ TEST_F(Locales, the_c_locale_refuses_what_shift_jis_cannot_hold) {
   ASSERT_TRUE(session.read_until("  : ", WAIT_MS));
   ASSERT_TRUE(wait_reading(session, false));
   ASSERT_TRUE(session.write("D:\\\xf0\x9f\x98\x80\n"));
-  EXPECT_TRUE(session.read_until("Shift-JISで表せない文字は使えません。", WAIT_MS)) << session.unread();
+  EXPECT_TRUE(session.read_until("Shift-JISで表せない文字は使えません。", WAIT_MS))
+      << session.unread();
   session.send_signal(SIGTERM);
   exit_code(session);
 }
@@ -211,8 +219,13 @@ TEST_F(Locales, the_c_locale_refuses_what_shift_jis_cannot_hold) {
 // moved lines, a cleared screen, a false line, a carriage return, DEL and an
 // ESC at the very end.
 const std::vector<std::string> HOSTILE = {
-    "a\x1b]0;owned\a\x1b[8m.tqv", "b\x1b[2K\x1b[1A.tqv", "c\x1b[2J.tqv", "d\nfake line.tqv",
-    "e\rX.tqv", "f\x7f.tqv", "g.t\x1b",
+    "a\x1b]0;owned\a\x1b[8m.tqv",
+    "b\x1b[2K\x1b[1A.tqv",
+    "c\x1b[2J.tqv",
+    "d\nfake line.tqv",
+    "e\rX.tqv",
+    "f\x7f.tqv",
+    "g.t\x1b",
 };
 
 std::string masked(const std::string& name) {
@@ -224,7 +237,9 @@ std::string masked(const std::string& name) {
 }
 
 // What the program wrote before its first escape sequence (the display's).
-std::string before_first_escape(const std::string& output) { return output.substr(0, output.find('\x1b')); }
+std::string before_first_escape(const std::string& output) {
+  return output.substr(0, output.find('\x1b'));
+}
 
 TEST_F(Locales, hostile_names_reach_the_terminal_without_their_controls) {
   for (const std::string& name : HOSTILE) {
@@ -261,14 +276,17 @@ TEST_F(Locales, hostile_names_reach_the_terminal_without_their_controls) {
   EXPECT_EQ(exit_code(failing), 255);
   failing.read_for(100);
   EXPECT_EQ(failing.output().find('\x1b'), std::string::npos) << failing.output();
-  EXPECT_NE(failing.output().find("[x?]0;owned??[8m?[2J.tqv]"), std::string::npos) << failing.output();
-  EXPECT_NE(failing.output().find("tqvファイルがありません。"), std::string::npos) << failing.output();
+  EXPECT_NE(failing.output().find("[x?]0;owned??[8m?[2J.tqv]"), std::string::npos)
+      << failing.output();
+  EXPECT_NE(failing.output().find("tqvファイルがありません。"), std::string::npos)
+      << failing.output();
   // Redirected, standard output keeps the name's bytes.
   PtyOptions redirected = totalizer(utf8, {"x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv"});
   redirected.stdout_file = dir_.path() + "/out.txt";
   PtySession to_file(redirected);
   EXPECT_EQ(exit_code(to_file), 255);
-  EXPECT_NE(read_file(redirected.stdout_file).find("[x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv]"), std::string::npos)
+  EXPECT_NE(read_file(redirected.stdout_file).find("[x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv]"),
+            std::string::npos)
       << read_file(redirected.stdout_file);
 }
 
@@ -281,7 +299,8 @@ TEST_F(Locales, setup_echoes_no_typed_control_byte) {
   o.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"};
   // Questions 1-9 RET, the EMS pages an OSC start, 11 no (no temporary
   // directory), 13 RET, 14 a line with a clear, the keys RET, 20 RET.
-  o.stdin_bytes = std::string(9, '\r') + "\x1b]0\r" + "n\r" + "\x1b[2Jdata\n" + std::string(5, '\r') + "\r";
+  o.stdin_bytes =
+      std::string(9, '\r') + "\x1b]0\r" + "n\r" + "\x1b[2Jdata\n" + std::string(5, '\r') + "\r";
   PtySession session(o);
   EXPECT_EQ(exit_code(session), 255);
   session.read_for(100);

@@ -12,14 +12,19 @@ namespace test_support {
 namespace {
 
 bool ambiguous(wchar_t wc) {
-  return (wc >= 0x2500 && wc <= 0x254B) || (wc >= 0x2550 && wc <= 0x2573) || (wc >= 0x2190 && wc <= 0x2193);
+  return (wc >= 0x2500 && wc <= 0x254B) || (wc >= 0x2550 && wc <= 0x2573) ||
+         (wc >= 0x2190 && wc <= 0x2193);
 }
 
 }  // namespace
 
 TerminalGrid::TerminalGrid(int rows, int columns, std::string charset, bool ambiguous_wide)
-    : rows_(rows), columns_(columns), charset_(std::move(charset)), wide_(ambiguous_wide),
-      grid_(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(columns), " ")) {}
+    : rows_(rows),
+      columns_(columns),
+      charset_(std::move(charset)),
+      wide_(ambiguous_wide),
+      grid_(static_cast<size_t>(rows),
+            std::vector<std::string>(static_cast<size_t>(columns), " ")) {}
 
 void TerminalGrid::measure(std::string_view bytes, size_t i, size_t& length, int& columns) const {
   const auto b = static_cast<uint8_t>(bytes[i]);
@@ -79,8 +84,8 @@ void TerminalGrid::apply(std::string_view input) {
       held_ = std::string(bytes.substr(i));
       return;
     }
-    platform::iconv_text::Converted glyph =
-        platform::iconv_text::convert(charset_.c_str(), "UTF-8", bytes.substr(i, length), "\xef\xbf\xbd");
+    platform::iconv_text::Converted glyph = platform::iconv_text::convert(
+        charset_.c_str(), "UTF-8", bytes.substr(i, length), "\xef\xbf\xbd");
     if (!glyph.complete) ++bad_bytes_;
     put(glyph.text, columns);
     i += length;

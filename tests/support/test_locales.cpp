@@ -59,8 +59,9 @@ const Japanese& japanese() {
     compiled_folder() = pattern;
     std::atexit(remove_folder);
     for (const Wanted* w : missing) {
-      const std::string command = std::string("localedef -i ja_JP -f ") + w->charmap + " --no-warnings=ascii " +
-                                  compiled_folder() + "/" + w->name + " >/dev/null 2>&1";
+      const std::string command = std::string("localedef -i ja_JP -f ") + w->charmap +
+                                  " --no-warnings=ascii " + compiled_folder() + "/" + w->name +
+                                  " >/dev/null 2>&1";
       if (std::system(command.c_str()) == 0) result.*w->field = w->name;
     }
     return result;
@@ -72,17 +73,21 @@ const Japanese& japanese() {
 
 TestLocale test_locale(LocaleKind kind) {
   switch (kind) {
-    case LocaleKind::utf8: return {kind, "C.UTF-8", usable("C.UTF-8") ? "C.UTF-8" : "", "UTF-8"};
-    case LocaleKind::c: return {kind, "C", "C", "UTF-8"};  // the terminal is taken as UTF-8
-    case LocaleKind::shift_jis: return {kind, "ja_JP.SJIS", japanese().shift_jis, "CP932"};
-    case LocaleKind::euc_jp: return {kind, "ja_JP.EUC-JP", japanese().euc_jp, "EUC-JP"};
+    case LocaleKind::utf8:
+      return {kind, "C.UTF-8", usable("C.UTF-8") ? "C.UTF-8" : "", "UTF-8"};
+    case LocaleKind::c:
+      return {kind, "C", "C", "UTF-8"};  // the terminal is taken as UTF-8
+    case LocaleKind::shift_jis:
+      return {kind, "ja_JP.SJIS", japanese().shift_jis, "CP932"};
+    case LocaleKind::euc_jp:
+      return {kind, "ja_JP.EUC-JP", japanese().euc_jp, "EUC-JP"};
   }
   return {kind, "", "", ""};
 }
 
 std::vector<TestLocale> test_locales() {
-  return {test_locale(LocaleKind::utf8), test_locale(LocaleKind::c), test_locale(LocaleKind::shift_jis),
-          test_locale(LocaleKind::euc_jp)};
+  return {test_locale(LocaleKind::utf8), test_locale(LocaleKind::c),
+          test_locale(LocaleKind::shift_jis), test_locale(LocaleKind::euc_jp)};
 }
 
 std::vector<std::string> locale_env(const TestLocale& locale) {
