@@ -85,7 +85,7 @@ int16_t find_cell(uint32_t key) {
 uint32_t price_value(int16_t price) { return price == NO_PRICE ? 0u : static_cast<uint16_t>(price); }
 
 void add_cell(uint32_t key, int16_t price) {
-  if (tally_count == CELL_LIMIT) fail(1);
+  if (tally_count == CELL_LIMIT) fail_at_limit("more than 32767 months");
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
   bool index_valid = indexed_table == TallyTable;
   auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
@@ -99,7 +99,7 @@ void add_cell(uint32_t key, int16_t price) {
 // One more record, of price price, in the cell at position.
 void add_to_cell(int16_t position, int16_t price) {
   MonthTally& cell = TallyTable[position];
-  if (cell.count == COUNT_LIMIT) fail(1);
+  if (cell.count == COUNT_LIMIT) fail_at_limit("more than 32767 books in one month");
   cell.amount += price_value(price);
   ++cell.count;
 }
