@@ -195,7 +195,8 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
   move(*session, "\x1b[A");
   ASSERT_TRUE(export_to(*session, "2023.tbl"));
   ASSERT_TRUE(session->write("q"));
-  EXPECT_EQ(exit_code(*session), 0) << session->output();
+  // A later export that succeeded does not make the run a success.
+  EXPECT_EQ(exit_code(*session), 255) << session->output();
 }
 
 // Runs tqvtotal in dir with keys piped in and no terminal at all; returns
