@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/line_marks.h"
 #include "platform/little_endian.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/driver.h"
@@ -227,9 +228,32 @@ std::string shifted_file(const std::string& file) {
 
 }  // namespace
 
+// The reader's one-pass marking of the input's first block against the
+// plain byte-by-byte marking.
+void compare_markings(const std::string& file) {
+  namespace marks = platform::line_marks;
+  const size_t size = std::min(file.size(), READ_BLOCK);
+  std::string block = file.substr(0, size) + std::string(64, '\0');
+  const size_t words = (size + 63) / 64 + 1;
+  std::vector<uint64_t> feeds[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
+  std::vector<uint64_t> returns[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
+  std::vector<uint16_t> ends[2] = {std::vector<uint16_t>(size + 64), std::vector<uint16_t>(size + 64)};
+  const marks::Result fast = marks::mark_block(block.data(), size, {feeds[0].data(), returns[0].data(), ends[0].data()});
+  const marks::Result plain =
+      marks::mark_block_plain(block.data(), size, {feeds[1].data(), returns[1].data(), ends[1].data()});
+  const size_t used = (plain.data_size + 63) / 64 + 1;
+  if (fast.data_size != plain.data_size || fast.stopped != plain.stopped || fast.clean != plain.clean ||
+      fast.end_count != plain.end_count || !std::equal(feeds[0].begin(), feeds[0].begin() + used, feeds[1].begin()) ||
+      !std::equal(returns[0].begin(), returns[0].begin() + used, returns[1].begin()) ||
+      !std::equal(ends[0].begin(), ends[0].begin() + plain.end_count, ends[1].begin())) {
+    std::abort();
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > LARGEST_INPUT) return 0;
   std::string file(reinterpret_cast<const char*>(data), size);
+  compare_markings(file);
   uint16_t count = size >= HEADER_SIZE ? platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET) : 0;
   ReferenceTally expected = reference_tally(file, static_cast<int16_t>(count));
   if (!load(file, &expected)) return 0;
