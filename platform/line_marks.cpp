@@ -1,6 +1,5 @@
 #include "platform/line_marks.h"
 
-#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,6 +67,11 @@ Result mark_block(const char* block, std::size_t size, const Marks& marks) {
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i ctrl_z = _mm_set1_epi8(CTRL_Z);
   const __m128i eight = _mm_set1_epi16(8);
+  // The arrays in locals: the vector stores may alias anything, and the
+  // pointers would be loaded again after each of them.
+  uint64_t* const feeds_of = marks.feeds;
+  uint64_t* const returns_of = marks.returns;
+  uint16_t* const ends = marks.ends;
   Result result{size, false, 0, true};
   std::size_t words = (size + 63) / 64;
   std::size_t count = 0;
@@ -79,37 +83,45 @@ Result mark_block(const char* block, std::size_t size, const Marks& marks) {
       // Each 16 bytes loaded once for the three marks.
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 64 * word + 16 * part));
       const auto lf = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed)));
-      const auto cr = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return)));
-      const auto z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z)));
       feeds |= static_cast<uint64_t>(lf) << (16 * part);
-      returns |= static_cast<uint64_t>(cr) << (16 * part);
-      stops |= static_cast<uint64_t>(z) << (16 * part);
+      returns |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
+                 << (16 * part);
+      stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z))))
+               << (16 * part);
       // The LF positions on the way: eight entries for each 8 bytes, those
       // past the last LF overwritten by the next ones (ends has slack).
-      for (uint32_t half : {lf & 0xFF, lf >> 8}) {
-        const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[half]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(marks.ends + count), _mm_add_epi16(offsets, base));
-        count += BIT_POSITIONS.counts[half];
-        base = _mm_add_epi16(base, eight);
+      const uint32_t low = lf & 0xFF, high = lf >> 8;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count),
+                       _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[low])), base));
+      count += BIT_POSITIONS.counts[low];
+      base = _mm_add_epi16(base, eight);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count),
+                       _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[high])), base));
+      count += BIT_POSITIONS.counts[high];
+      base = _mm_add_epi16(base, eight);
+    }
+    if (stops != 0 || word + 1 == words) {
+      // The last word of the data: nothing at or past its end counts.
+      uint64_t in_data = below(size - 64 * word);
+      if ((stops & in_data) != 0) {
+        result.data_size = 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops & in_data));
+        result.stopped = true;
+        in_data = below(result.data_size - 64 * word);
+        words = word + 1;
       }
+      feeds &= in_data;
+      returns &= in_data;
+      // A byte after a CR that is no LF; the byte after the data is none.
+      stray |= ((returns << 1) | carry) & ~feeds & in_data;
+    } else {
+      stray |= ((returns << 1) | carry) & ~feeds;
     }
-    uint64_t in_data = below(size - 64 * word);
-    if ((stops & in_data) != 0) {
-      result.data_size = 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops & in_data));
-      result.stopped = true;
-      in_data = below(result.data_size - 64 * word);
-      words = word + 1;
-    }
-    feeds &= in_data;
-    returns &= in_data;
-    // A byte after a CR that is no LF; the byte after the data is none.
-    stray |= ((returns << 1) | carry) & ~feeds & in_data;
     carry = returns >> 63;
-    marks.feeds[word] = feeds;
-    marks.returns[word] = returns;
+    feeds_of[word] = feeds;
+    returns_of[word] = returns;
   }
-  marks.feeds[words] = marks.returns[words] = 0;
-  while (count > 0 && marks.ends[count - 1] >= result.data_size) --count;
+  feeds_of[words] = returns_of[words] = 0;
+  while (count > 0 && ends[count - 1] >= result.data_size) --count;
   result.end_count = count;
   result.clean = stray == 0;
   return result;
