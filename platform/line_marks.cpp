@@ -78,16 +78,17 @@ Result mark_block(const char* block, std::size_t size, const Marks& marks) {
   __m128i base = _mm_setzero_si128();
   uint64_t stray = 0, carry = 0;
   for (std::size_t word = 0; word < words; ++word) {
-    uint64_t feeds = 0, returns = 0, stops = 0;
+    uint64_t feeds = 0, returns = 0;
+    __m128i any_stop = _mm_setzero_si128();
     for (int part = 0; part < 4; ++part) {
-      // Each 16 bytes loaded once for the three marks.
+      // Each 16 bytes loaded once for the three marks; Ctrl-Z, which hardly
+      // ever stands in a block, is only noted here and placed below.
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 64 * word + 16 * part));
       const auto lf = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed)));
       feeds |= static_cast<uint64_t>(lf) << (16 * part);
       returns |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
                  << (16 * part);
-      stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z))))
-               << (16 * part);
+      any_stop = _mm_or_si128(any_stop, _mm_cmpeq_epi8(chunk, ctrl_z));
       // The LF positions on the way: eight entries for each 8 bytes, those
       // past the last LF overwritten by the next ones (ends has slack).
       const uint32_t low = lf & 0xFF, high = lf >> 8;
@@ -99,6 +100,14 @@ Result mark_block(const char* block, std::size_t size, const Marks& marks) {
                        _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[high])), base));
       count += BIT_POSITIONS.counts[high];
       base = _mm_add_epi16(base, eight);
+    }
+    uint64_t stops = 0;
+    if (_mm_movemask_epi8(any_stop) != 0) {
+      for (int part = 0; part < 4; ++part) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 64 * word + 16 * part));
+        stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z))))
+                 << (16 * part);
+      }
     }
     if (stops != 0 || word + 1 == words) {
       // The last word of the data: nothing at or past its end counts.
