@@ -112,7 +112,10 @@ int16_t reset_tally() {
   tally_count = 0;
   std::fill(std::begin(YearIndex), std::end(YearIndex), int16_t{-1});
   year_count = 0;
-  clear_index(FIRST_INDEX_SIZE);
+  // The index is made when the first records are tallied, not before the
+  // first file is opened.
+  indexed_table = nullptr;
+  indexed_cells = 0;
   if (TallyTable == nullptr) return -1;
   // The undated cell counts one book more than it holds; the views subtract it.
   TallyTable[0] = MonthTally{0, 0, 1};
