@@ -3,7 +3,7 @@
 // then every view as the browser walks them (latest year up to the undated
 // view), with its table lines and its export file image rendered to memory.
 // The bytes are the file; they reach the reader through an in-memory file
-// (memfd), so the real open, header read, seek and text-mode reader run.
+// (memfd), so the real open, header read and text-mode reader run.
 // The tally is compared with one worked out here from the bytes on their
 // own, and the file is loaded a second time with blank records in front, so
 // that its records are read across the edge of the reader's block.
@@ -153,15 +153,15 @@ bool load(const std::string& file, const ReferenceTally* expected) {
   month_slots = MonthSlots{};
 
   // The driver's load_catalogue, each fail() a return.
+  // The file is opened once and read on from its header.
   if (catalogue_stream.open(name) != platform::OpenError::none) std::abort();
   uint16_t record_count = 0;
   int16_t header = read_catalogue_header(catalogue_stream, record_count);
-  catalogue_stream.close();
-  if (header != 0) return false;  // wrong revision
-  records_total += record_count;
-  if (catalogue_stream.open(name) != platform::OpenError::none || !catalogue_stream.seek(RECORDS_OFFSET)) {
-    std::abort();
+  if (header != 0) {
+    catalogue_stream.close();
+    return false;  // wrong revision
   }
+  records_total += record_count;
   int16_t cells = tally_records(static_cast<int16_t>(record_count));
   catalogue_stream.close();
   if (cells != tally_count || tally_count < 1 || TallyTable[0].key != 0) std::abort();
