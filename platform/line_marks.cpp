@@ -1,5 +1,7 @@
 #include "platform/line_marks.h"
 
+#include <initializer_list>
+
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,11 +64,61 @@ Result mark_block_plain(const char* block, std::size_t size, const Marks& marks)
 
 #if defined(__SSE2__)
 
-Result mark_block(const char* block, std::size_t size, const Marks& marks) {
+namespace {
+
+// One word's marks as the fast marking finds them.
+struct WordMarks {
+  uint64_t feeds;
+  uint64_t returns;
+  bool any_stop;  // a Ctrl-Z among the 64 bytes (read_stops says where)
+};
+
+// Marks the 64 bytes at bytes and writes the positions of their LFs
+// (base + offset) at ends + count, moving count and base on: eight entries
+// for each 8 bytes, those past the last LF overwritten by the next ones
+// (ends has slack). Ctrl-Z, which hardly ever stands in a block, is only
+// noted here.
+[[gnu::always_inline]] inline WordMarks mark_word(const char* bytes, uint16_t* ends, std::size_t& count,
+                                                  __m128i& base) {
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i ctrl_z = _mm_set1_epi8(CTRL_Z);
   const __m128i eight = _mm_set1_epi16(8);
+  uint64_t feeds = 0, returns = 0;
+  __m128i stops = _mm_setzero_si128();
+  for (int part = 0; part < 4; ++part) {
+    // Each 16 bytes loaded once for the three marks.
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const auto lf = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed)));
+    feeds |= static_cast<uint64_t>(lf) << (16 * part);
+    returns |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
+               << (16 * part);
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, ctrl_z));
+    for (const uint32_t half : {lf & 0xFF, lf >> 8}) {
+      const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[half]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count), _mm_add_epi16(offsets, base));
+      count += BIT_POSITIONS.counts[half];
+      base = _mm_add_epi16(base, eight);
+    }
+  }
+  return {feeds, returns, _mm_movemask_epi8(stops) != 0};
+}
+
+// Where the Ctrl-Z bytes of the 64 bytes at bytes stand.
+uint64_t read_stops(const char* bytes) {
+  const __m128i ctrl_z = _mm_set1_epi8(CTRL_Z);
+  uint64_t stops = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z))))
+             << (16 * part);
+  }
+  return stops;
+}
+
+}  // namespace
+
+Result mark_block(const char* block, std::size_t size, const Marks& marks) {
   // The arrays in locals: the vector stores may alias anything, and the
   // pointers would be loaded again after each of them.
   uint64_t* const feeds_of = marks.feeds;
@@ -78,56 +130,26 @@ Result mark_block(const char* block, std::size_t size, const Marks& marks) {
   __m128i base = _mm_setzero_si128();
   uint64_t stray = 0, carry = 0;
   for (std::size_t word = 0; word < words; ++word) {
-    uint64_t feeds = 0, returns = 0;
-    __m128i any_stop = _mm_setzero_si128();
-    for (int part = 0; part < 4; ++part) {
-      // Each 16 bytes loaded once for the three marks; Ctrl-Z, which hardly
-      // ever stands in a block, is only noted here and placed below.
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 64 * word + 16 * part));
-      const auto lf = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed)));
-      feeds |= static_cast<uint64_t>(lf) << (16 * part);
-      returns |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
-                 << (16 * part);
-      any_stop = _mm_or_si128(any_stop, _mm_cmpeq_epi8(chunk, ctrl_z));
-      // The LF positions on the way: eight entries for each 8 bytes, those
-      // past the last LF overwritten by the next ones (ends has slack).
-      const uint32_t low = lf & 0xFF, high = lf >> 8;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count),
-                       _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[low])), base));
-      count += BIT_POSITIONS.counts[low];
-      base = _mm_add_epi16(base, eight);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count),
-                       _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[high])), base));
-      count += BIT_POSITIONS.counts[high];
-      base = _mm_add_epi16(base, eight);
-    }
-    uint64_t stops = 0;
-    if (_mm_movemask_epi8(any_stop) != 0) {
-      for (int part = 0; part < 4; ++part) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 64 * word + 16 * part));
-        stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z))))
-                 << (16 * part);
-      }
-    }
+    WordMarks marked = mark_word(block + 64 * word, ends, count, base);
+    const uint64_t stops = marked.any_stop ? read_stops(block + 64 * word) : 0;
+    uint64_t in_data = ~uint64_t{0};
     if (stops != 0 || word + 1 == words) {
       // The last word of the data: nothing at or past its end counts.
-      uint64_t in_data = below(size - 64 * word);
+      in_data = below(size - 64 * word);
       if ((stops & in_data) != 0) {
         result.data_size = 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops & in_data));
         result.stopped = true;
         in_data = below(result.data_size - 64 * word);
         words = word + 1;
       }
-      feeds &= in_data;
-      returns &= in_data;
-      // A byte after a CR that is no LF; the byte after the data is none.
-      stray |= ((returns << 1) | carry) & ~feeds & in_data;
-    } else {
-      stray |= ((returns << 1) | carry) & ~feeds;
+      marked.feeds &= in_data;
+      marked.returns &= in_data;
     }
-    carry = returns >> 63;
-    feeds_of[word] = feeds;
-    returns_of[word] = returns;
+    // A byte after a CR that is no LF; the byte after the data is none.
+    stray |= ((marked.returns << 1) | carry) & ~marked.feeds & in_data;
+    carry = marked.returns >> 63;
+    feeds_of[word] = marked.feeds;
+    returns_of[word] = marked.returns;
   }
   feeds_of[words] = returns_of[words] = 0;
   while (count > 0 && ends[count - 1] >= result.data_size) --count;
