@@ -71,7 +71,8 @@ double median(std::vector<double> values) {
 
 // Runs a and b in turn, runs times each (after one run of each to warm the
 // page cache), and prints the median times and the ratio a/b of each pair:
-// its median, least and greatest. Returns a's peak memory.
+// its median, least and greatest, and the target (none when 0). Returns a's
+// peak memory.
 long side_by_side(const char* label, const std::vector<std::string>& a, const std::vector<std::string>& b,
                   int runs, double target) {
   check(run(a), a);
@@ -87,10 +88,11 @@ long side_by_side(const char* label, const std::vector<std::string>& a, const st
     ratios.push_back(ra.seconds / rb.seconds);
     peak_kib = std::max(peak_kib, ra.peak_kib);
   }
-  std::printf("%s: %.4f s against %.4f s (medians of %d pairs), ratio median %.2f, %.2f to %.2f (target: at most %.2f)\n",
-              label, median(times_a), median(times_b), runs, median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-              target);
+  std::printf("%s: %.4f s against %.4f s (medians of %d pairs), ratio median %.2f, %.2f to %.2f", label,
+              median(times_a), median(times_b), runs, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  if (target > 0) std::printf(" (target: at most %.2f)", target);
+  std::printf("\n");
   return peak_kib;
 }
 
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
   long peak_kib = side_by_side("big set, tqvtotal against wc -l", with({tqvtotal}, big), with({"wc", "-l"}, big), runs, 2.5);
   side_by_side("small set, tqvtotal against wc -l", with({tqvtotal}, small), with({"wc", "-l"}, small), runs, 1.15);
   side_by_side("start-up, tqvtotal on one small file against /bin/true", {tqvtotal, small.front()}, {"/bin/true"},
-               runs * 4, 2.5);
+               runs * 4, 0);
   std::printf("peak RSS of the big set: %.1f MiB (target: under 16 MiB)\n", static_cast<double>(peak_kib) / 1024.0);
   if (keep.empty()) std::filesystem::remove_all(dir);
   return 0;
