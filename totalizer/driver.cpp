@@ -74,7 +74,9 @@ void load_catalogue(int number, const char* argument) {
   add_default_extension(loading_name, DEFAULT_EXTENSION);
   const std::string& name = loading_name;
   // The name comes in the locale's encoding; the output stream is Shift-JIS.
-  out::printf_stdout(PROGRESS_FORMAT, number, platform::sjis::from_locale(name).c_str());
+  // On a terminal no byte of a name may work as a control sequence.
+  const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
+  out::printf_stdout(PROGRESS_FORMAT, number, shown.c_str());
 
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one; the reason follows the message.
@@ -127,8 +129,9 @@ void fail(int16_t kind) {
 void write_reason_line_after(int16_t kind, const std::string& line) {
   out::write_stderr(kind_message(kind));
   // The line carries a name and a reason in the locale's encoding; standard
-  // error takes Shift-JIS.
-  out::write_stderr(platform::sjis::from_locale(line) + "\n");
+  // error takes Shift-JIS, and on a terminal no byte of the name may work as
+  // a control sequence.
+  out::write_stderr(out::outside_text_for_stderr(platform::sjis::from_locale(line)) + "\n");
   out::write_stderr(USAGE_LINE);
   out::flush_stdout();
   std::exit(255);
