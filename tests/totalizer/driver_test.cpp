@@ -393,4 +393,21 @@ TEST(Loading, on_a_terminal_the_message_continues_the_progress_line) {
   EXPECT_NE(session.output().find("[missing.tqv  ] --- tqv"), std::string::npos) << session.output();
 }
 
+TEST(Loading, on_a_terminal_the_reason_line_shows_a_control_byte_of_the_name_as_a_question_mark) {
+  test_support::TempDir dir;
+  test_support::PtyOptions options;
+  options.program = TQVTOTAL_PATH;
+  options.args = {"mi\x1b[2Jss"};
+  options.working_dir = dir.path();
+  options.env = {"LC_ALL=C.UTF-8"};
+  options.stdin_file = "/dev/null";
+  test_support::PtySession session(options);
+  ASSERT_TRUE(session.started());
+  EXPECT_TRUE(session.read_until("Usage : tqvtotal", 10000)) << session.output();
+  auto status = session.wait_exit(10000);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WEXITSTATUS(*status), 255);
+  EXPECT_NE(session.output().find("mi?[2Jss.tqv: No such file or directory"), std::string::npos) << session.output();
+}
+
 }  // namespace
