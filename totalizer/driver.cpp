@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/console_out.h"
 #include "platform/dos_file.h"
@@ -106,6 +107,8 @@ void add_default_extension(std::string& name, const char* extension) {
   name += extension;
 }
 
+namespace {
+
 const char* kind_message(int16_t kind) {
   const char* message = UNKNOWN_ERROR_MESSAGE;
   for (const FailText& text : FAIL_TEXTS) {
@@ -113,6 +116,26 @@ const char* kind_message(int16_t kind) {
   }
   return message;
 }
+
+// The distinct years above 0 of the cells met so far, sorted; the cells from
+// counted_cells on are yet to be counted.
+std::vector<uint32_t> years_seen;
+int16_t counted_cells = 0;
+
+// Counts the years of the cells added since the last call and ends the run
+// when there are more than the year index holds, naming the file just
+// loaded.
+void count_new_years() {
+  for (; counted_cells < tally_count; ++counted_cells) {
+    const uint32_t year = TallyTable[counted_cells].key / 100u;
+    auto place = std::lower_bound(years_seen.begin(), years_seen.end(), year);
+    if (year == 0 || (place != years_seen.end() && *place == year)) continue;
+    years_seen.insert(place, year);
+    if (years_seen.size() > YEAR_INDEX_SIZE - 1) fail_at_limit(YEAR_LIMIT);
+  }
+}
+
+}  // namespace
 
 std::string fail_message(int16_t kind) { return std::string(kind_message(kind)) + USAGE_LINE; }
 
@@ -148,16 +171,14 @@ void load_catalogues(int count, char** names) {
     records_total = 0;
     amount_total = 0;
     out::write_stdout(LOADING_LINE);
-    int16_t checked_cells = 0;
+    years_seen.clear();
+    counted_cells = 0;
     for (int i = 0; i < count; ++i) {
       load_catalogue(i, names[i]);
       // The year index has room for YEAR_INDEX_SIZE - 1 years: refused in
       // the file that brings one more, while the console is still in its
-      // ordinary state. Fewer cells than that cannot hold more years.
-      if (tally_count != checked_cells && tally_count >= YEAR_INDEX_SIZE) {
-        checked_cells = tally_count;
-        if (count_years(tally_count) > YEAR_INDEX_SIZE - 1) fail_at_limit(YEAR_LIMIT);
-      }
+      // ordinary state.
+      count_new_years();
     }
   } catch (const std::bad_alloc&) {
     fail(NO_MEMORY);
