@@ -43,6 +43,30 @@ if command -v strace >/dev/null; then
   echo "  $one calls for 1 catalogue, $many for 1001:" \
     "$(awk -v a="$one" -v b="$many" 'BEGIN { printf "%.2f", (b - a) / 1000 }') per catalogue (target: at most 6)"
 fi
+section "names (release build)"
+# 2,000 catalogues among 50,000 entries, named once exactly and once in the
+# other case (each found by the lookup without regard to case).
+names="$work/names"
+mkdir "$names"
+(cd "$names" && seq -f 'e%.0f' 1 48000 | xargs touch)
+"$release/tools/make_catalogue" --random 1 --seed 1 "$work/one.tqv" >/dev/null
+exact=() other=()
+for i in $(seq 1 2000); do
+  cp "$work/one.tqv" "$names/B$i.TQV"
+  exact+=("B$i.TQV")
+  other+=("b$i")
+done
+seconds() { local TIMEFORMAT=%R; { time "$@" </dev/null >/dev/null 2>&1; } 2>&1; }
+t_exact=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${exact[@]}")
+t_other=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${other[@]}")
+echo "  2,000 names in a directory of 50,000 entries: $t_other s typed in the other case," \
+     "$t_exact s typed exactly"
+# A name of 25,000 components (50 KB) on a stack of 1 MiB.
+deep=$(printf 'x/%.0s' $(seq 1 25000))f.tqv
+status=0
+t_deep=$( (ulimit -s 1024; seconds "$release/totalizer/tqvtotal" "$deep") ) || true
+(ulimit -s 1024; "$release/totalizer/tqvtotal" "$deep" </dev/null >/dev/null 2>&1) || status=$?
+echo "  a name of 25,000 components, 1 MiB of stack: status $status in $t_deep s"
 section "keys and frames (tqvtotal on a pseudo-terminal)"
 (cd "$work" && "$OLDPWD/$release/tools/bench_keys" "$OLDPWD/$release/totalizer/tqvtotal" books.tqv)
 
