@@ -10,6 +10,7 @@
 #include "platform/terminal.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
+#include "totalizer/revision.h"
 #include "totalizer/tally.h"
 #include "totalizer/year_view.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 namespace out = platform::console_out;
 
-constexpr char VERSION[] = "1.50";
+constexpr const char* VERSION = REVISION;
 constexpr char TITLE_FORMAT[] = "TQV Data Totalizer  --- Rev %s\n";
 constexpr char LOADING_LINE[] = "Now Loading ...... \n";
 constexpr char PROGRESS_FORMAT[] = "%2d --- [%-13s] --- ";  // the line end comes with the count
@@ -52,12 +53,13 @@ constexpr FailText FAIL_TEXTS[] = {
 constexpr char UNKNOWN_ERROR_MESSAGE[] = "\x93\xe4\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\x81\x42\n";
 
 // Loads one catalogue into the tally: progress line, header check, records.
-// number is the file's place on the command line, from 0.
-void load_catalogue(int number, const char* argument) {
+// number is the file's place on the command line, from 0. Returns the
+// header's record count.
+uint16_t load_catalogue(int number, const std::string& argument, bool progress) {
   std::string name = argument;
   add_default_extension(name, DEFAULT_EXTENSION);
   // The name comes in the locale's encoding; the output stream is Shift-JIS.
-  out::printf_stdout(PROGRESS_FORMAT, number, platform::sjis::from_locale(name).c_str());
+  if (progress) out::printf_stdout(PROGRESS_FORMAT, number, platform::sjis::from_locale(name).c_str());
 
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one.
@@ -66,7 +68,7 @@ void load_catalogue(int number, const char* argument) {
   int16_t header = read_catalogue_header(catalogue_stream, record_count);
   if (catalogue_stream.failed()) fail(NO_FILE);
   if (header != 0) fail(WRONG_REVISION);
-  out::printf_stdout(COUNT_FORMAT, static_cast<int16_t>(record_count));
+  if (progress) out::printf_stdout(COUNT_FORMAT, static_cast<int16_t>(record_count));
   records_total += record_count;
   catalogue_stream.close();
 
@@ -79,6 +81,7 @@ void load_catalogue(int number, const char* argument) {
   catalogue_stream.close();
   // Totals of a file that could be read only in part would be wrong.
   if (read_failed) fail(NO_FILE);
+  return record_count;
 }
 
 }  // namespace
@@ -104,22 +107,31 @@ void fail(int16_t kind) {
   std::exit(255);
 }
 
-int run_totalizer(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "");
-  platform::terminal::init();
-  out::printf_stdout(TITLE_FORMAT, VERSION);
-  if (argc < 2) fail(NO_FILE);
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress) {
+  if (names.empty()) fail(NO_FILE);
   if (reset_tally() != 0) {
     out::write_stderr(NO_MEMORY_MESSAGE);  // and once more through fail
     fail(NO_MEMORY);
   }
   records_total = 0;
   amount_total = 0;
-  out::write_stdout(LOADING_LINE);
-  for (int i = 1; i < argc; ++i) load_catalogue(i - 1, argv[i]);
+  if (progress) out::write_stdout(LOADING_LINE);
+  std::vector<LoadedCatalogue> loaded;
+  for (const std::string& name : names) {
+    uint16_t record_count = load_catalogue(static_cast<int>(loaded.size()), name, progress);
+    loaded.push_back({name, record_count});
+  }
   // The year index has room for YEAR_INDEX_SIZE - 1 years; refuse more
   // while the console is still in its ordinary state.
   if (count_years(tally_count) > YEAR_INDEX_SIZE - 1) fail(NO_MEMORY);
+  return loaded;
+}
+
+int run_totalizer(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
+  platform::terminal::init();
+  out::printf_stdout(TITLE_FORMAT, VERSION);
+  load_catalogues(std::vector<std::string>(argv + 1, argv + argc), true);
 
   prepare_screen();
   sort_tallies();

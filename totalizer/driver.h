@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Grand total of books: the sum of the header record counts of every file.
 extern uint32_t records_total;
@@ -13,6 +14,22 @@ extern uint32_t records_total;
 // could not be written (told on standard error), or ends through fail (255).
 // argv[1] .. argv[argc - 1] are the catalogue names, wildcards expanded.
 int run_totalizer(int argc, char** argv);
+
+// One catalogue as it was loaded: the argument as typed and the record count
+// of its header (what records_total adds up).
+struct LoadedCatalogue {
+  std::string name;
+  uint16_t record_count;
+};
+
+// The loading phase of every run that loads: fail(2) without a name; resets
+// the tally and the grand totals; loads each catalogue in order (default
+// extension, case-insensitive name, header check, records); refuses more
+// years than the year index holds (fail(1)). Every failure goes through fail
+// as in the browser's run. With progress the "Now Loading" line and one
+// progress line per file go to standard output; without, nothing does.
+// Returns the catalogues loaded, in command-line order; the tally is unsorted.
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress);
 
 // Appends extension to name unless a '.' stands among the last four
 // characters of name (anywhere in a name shorter than four), or extension
