@@ -1,0 +1,98 @@
+// Names as valid UTF-8 and strings as JSON literals, for the JSON tally.
+#include "totalizer/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+const std::string FFFD = "\xEF\xBF\xBD";
+
+std::string hex(const std::string& bytes) {
+  std::string text;
+  char two[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(two, sizeof two, "%02x ", c);
+    text += two;
+  }
+  return text;
+}
+
+TEST(ValidUtf8, keeps_well_formed_sequences_and_replaces_each_other_byte) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"ascii and controls", "a\"\\\x01\x7f", "a\"\\\x01\x7f"},
+      {"two, three and four bytes", "\xC3\xA9\xE7\x8C\xAB\xF0\x9F\x98\x80", "\xC3\xA9\xE7\x8C\xAB\xF0\x9F\x98\x80"},
+      {"the edges", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      {"a stray continuation byte", "a\x80z", "a" + FFFD + "z"},
+      {"bytes that begin nothing", "\xFF\xFE\xC0\xC1\xF5", FFFD + FFFD + FFFD + FFFD + FFFD},
+      {"overlong forms", "\xC0\xAF\xE0\x80\xAF", FFFD + FFFD + FFFD + FFFD + FFFD},
+      {"a surrogate", "\xED\xA0\x80", FFFD + FFFD + FFFD},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", FFFD + FFFD + FFFD + FFFD},
+      {"cut short at the end", "x\xE7\x8C", "x" + FFFD + FFFD},
+      {"cut short before ascii", "\xE7.tqv", FFFD + ".tqv"},
+      {"Shift-JIS bytes", "\x94\x4C.tqv", FFFD + "L.tqv"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(hex(valid_utf8(c.bytes)), hex(c.text));
+  }
+}
+
+TEST(Utf8OfShiftJis, decodes_pairs_kana_and_box_characters_and_replaces_the_rest) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string utf8;
+  } cases[] = {
+      {"ascii, backslash included", "a\\b\"", "a\\b\""},
+      {"a kanji", "\x94\x4C.tqv", "\xE7\x8C\xAB.tqv"},
+      {"half-width kana", "\xB1", "\xEF\xBD\xB1"},
+      {"a box character", "\x86\xA2", "\xE2\x94\x80"},
+      {"bytes that are no character", "\x80\xA0\xFD\xFF", FFFD + FFFD + FFFD + FFFD},
+      {"a lead byte at the end", "ab\x94", "ab" + FFFD},
+      {"a lead byte before a byte that cannot follow it", "\x94\x20x", FFFD + " x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(hex(utf8_of_shift_jis(c.text)), hex(c.utf8));
+  }
+}
+
+TEST(NameAsUtf8, reads_the_name_in_the_locale_encoding) {
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  EXPECT_EQ(hex(name_as_utf8("\xE7\x8C\xAB\xFF")), hex("\xE7\x8C\xAB" + FFFD));
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  EXPECT_EQ(hex(name_as_utf8("\x94\x4C\xFF")), hex("\xE7\x8C\xAB" + FFFD));
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST(JsonString, escapes_quotes_backslashes_and_every_control_character) {
+  struct Case {
+    std::string text;
+    std::string literal;
+  } cases[] = {
+      {"", "\"\""},
+      {"books.tqv", "\"books.tqv\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"back\\slash", "\"back\\\\slash\""},
+      {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
+      {std::string("\x00\x01\x1b\x1f", 4), "\"\\u0000\\u0001\\u001B\\u001F\""},
+      {"\x7f/ ", "\"\x7f/ \""},  // DEL and the solidus need no escape
+      {"\xE7\x8C\xAB" + FFFD, "\"\xE7\x8C\xAB" + FFFD + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex(c.text));
+    EXPECT_EQ(json_string(c.text), c.literal);
+  }
+}
+
+}  // namespace
