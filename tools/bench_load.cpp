@@ -1,7 +1,9 @@
 // bench_load: how fast tqvtotal loads catalogues, measured against `wc -l`
 // reading the same bytes. Generates the catalogues with make_catalogue,
 // runs each command several times on a warm page cache and prints the best
-// time of each, their ratio and the peak resident memory of tqvtotal.
+// time of each, their ratio and the peak resident memory of tqvtotal; then
+// the same files as CSV (tqvtotal --csv), run in turn with the loading for
+// the table, and the ratio of the two best times.
 //
 //   bench_load [--files N] [--records N] [--runs N] [--keep DIR]
 //              [--tqvtotal PATH] [--make-catalogue PATH]
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +68,23 @@ Run best_of(const std::vector<std::string>& argv, int runs) {
     best.peak_kib = std::max(best.peak_kib, r.peak_kib);
   }
   return best;
+}
+
+// Runs a and b in turn, runs times each, and returns the best of each.
+std::pair<Run, Run> best_of_pair(const std::vector<std::string>& a, const std::vector<std::string>& b, int runs) {
+  Run best_a{1e9, 0, 0}, best_b{1e9, 0, 0};
+  for (int i = 0; i < runs; ++i) {
+    for (auto [argv, best] : {std::pair{&a, &best_a}, std::pair{&b, &best_b}}) {
+      Run r = run(*argv);
+      if (r.status != 0) {
+        std::fprintf(stderr, "bench_load: %s ended with status %d\n", (*argv)[0].c_str(), r.status);
+        std::exit(1);
+      }
+      best->seconds = std::min(best->seconds, r.seconds);
+      best->peak_kib = std::max(best->peak_kib, r.peak_kib);
+    }
+  }
+  return {best_a, best_b};
 }
 
 }  // namespace
@@ -124,6 +144,14 @@ int main(int argc, char** argv) {
   std::printf("wc -l:         %.3f s (best of %d)\n", counted.seconds, runs);
   std::printf("ratio:         %.2f (target: at most 3)\n", loaded.seconds / counted.seconds);
   std::printf("peak RSS:      %.1f MiB (target: under 16 MiB)\n", static_cast<double>(loaded.peak_kib) / 1024.0);
+
+  std::vector<std::string> csv = {tqvtotal, "--csv"};
+  csv.insert(csv.end(), names.begin(), names.end());
+  run(csv);
+  auto [for_table, as_csv] = best_of_pair(load, csv, runs);
+  std::printf("tqvtotal --csv: %.3f s against %.3f s loading for the table (best of %d, in turn)\n",
+              as_csv.seconds, for_table.seconds, runs);
+  std::printf("csv ratio:     %.2f (target: at most 1.2)\n", as_csv.seconds / for_table.seconds);
   if (keep.empty()) std::filesystem::remove_all(dir);
   return 0;
 }

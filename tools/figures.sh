@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints every figure the README quotes, measured here and now:
-#   - the loading benchmark (tqvtotal against wc -l, peak memory);
+#   - the loading benchmark (tqvtotal against wc -l, peak memory, the same
+#     files as CSV against loading them for the table);
 #   - the bytes the display writes per frame, idle CPU and key-to-frame time;
 #   - the fault and terminal figures of the tests (every interruption point,
 #     every failed or killed call, every way out of both programs);
