@@ -276,18 +276,20 @@ TEST_F(TallyData, on_a_terminal_the_data_goes_out_as_it_is_with_no_screen_and_no
     options.args = {option, "\xe7\x8c\xab"};
     options.env = env;
     options.working_dir = dir.path();
+    std::string expected = option == std::string("--json") ? piped.out : run_in(dir, {option, "\xe7\x8c\xab"}).out;
+    std::string last_line = expected.substr(expected.rfind('\n', expected.size() - 2) + 1);
+    last_line.insert(last_line.size() - 1, "\r");  // the terminal's own CR before each LF
     test_support::PtySession session(options);
     ASSERT_TRUE(session.started());
+    EXPECT_TRUE(session.read_until(last_line, 20000)) << session.output();
     auto status = session.wait_exit(20000);  // no key is ever typed
     ASSERT_TRUE(status.has_value()) << "still waiting: " << session.unread();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    session.read_for(200);
     std::string shown = session.output();
     for (std::size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at + 1)) {
-      shown.erase(at, 1);  // the terminal's own CR before each LF
+      shown.erase(at, 1);
     }
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "no screen, no query: " << shown;
-    std::string expected = option == std::string("--json") ? piped.out : run_in(dir, {option, "\xe7\x8c\xab"}).out;
     EXPECT_EQ(shown, expected);
   }
 }
