@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_bytes.h"
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
@@ -201,6 +202,20 @@ TEST_F(TallyData, a_grand_total_of_yen_past_2_to_the_32_wraps_as_the_table_shows
   EXPECT_EQ(only_lines(lines, {"month", "undated"}), cell_lines_of_csv(csv.out));
   // 65541 * 65534 = 4295163894, less 2^32.
   EXPECT_EQ(only_lines(lines, {"total"}), "total 65541 196598\n");
+}
+
+TEST_F(TallyData, the_files_and_the_total_count_what_the_headers_say) {
+  // As in the table's first box: a header that promises more books than the
+  // file holds, and one of 32768 or more (whose books are not read), count
+  // as they say; the cells hold the books read.
+  test_support::TempDir dir;
+  catalogue_bytes::write_catalogue(dir, "short.tqv", 5, catalogue_bytes::record("100", "20240101"));
+  catalogue_bytes::write_catalogue(dir, "big.tqv", 40000, catalogue_bytes::record("200", "20240101"));
+  auto csv = run_in(dir, {"--csv", "short", "big"});
+  EXPECT_EQ(csv.out, CSV_HEADER + ",,0,0\n2024,1,1,100\n");
+  auto json = run_in(dir, {"--json", "short", "big"});
+  EXPECT_EQ(only_lines(json_lines(json.out), {"file", "total"}),
+            "file 5 " + hex("short") + "\nfile 40000 " + hex("big") + "\ntotal 40005 100\n");
 }
 
 TEST_F(TallyData, names_are_written_as_typed_in_valid_utf8_and_escaped) {
