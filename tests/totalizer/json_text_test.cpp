@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <random>
 #include <string>
 
 namespace {
@@ -43,6 +45,24 @@ TEST(ValidUtf8, keeps_well_formed_sequences_and_replaces_each_other_byte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(hex(valid_utf8(c.bytes)), hex(c.text));
+  }
+}
+
+TEST(ValidUtf8, gives_text_it_leaves_as_it_is_for_any_bytes) {
+  // Random bytes, weighted toward the lead and continuation bytes where the
+  // edges lie: the result is valid UTF-8, so a second pass changes nothing,
+  // and it is never shorter than the bytes' valid part.
+  std::mt19937 random(14u);
+  const uint8_t interesting[] = {0x00, 0x1F, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string bytes;
+    for (auto n = random() % 12; n > 0; --n) {
+      bytes += static_cast<char>(random() % 2 ? interesting[random() % sizeof interesting] : random() % 256);
+    }
+    std::string text = valid_utf8(bytes);
+    ASSERT_EQ(valid_utf8(text), text) << hex(bytes);
+    ASSERT_GE(text.size(), bytes.size()) << hex(bytes);
   }
 }
 
