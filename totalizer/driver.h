@@ -11,8 +11,9 @@
 extern uint32_t records_total;
 
 // Runs the program; returns 0 after the browser, 255 when standard output
-// could not be written (told on standard error), or ends through fail (255).
-// argv[1] .. argv[argc - 1] are the catalogue names, wildcards expanded.
+// or a table file could not be written (told on standard error), or ends
+// through fail (255). argv[1] .. argv[argc - 1] are the catalogue names,
+// wildcards expanded.
 int run_totalizer(int argc, char** argv);
 
 // One catalogue as it was loaded: the argument as typed and the record count
@@ -22,13 +23,15 @@ struct LoadedCatalogue {
   uint16_t record_count;
 };
 
-// The loading phase of every run that loads: fail(2) without a name; resets
-// the tally and the grand totals; loads each catalogue in order (default
-// extension, case-insensitive name, header check, records); refuses more
-// years than the year index holds (fail(1)). Every failure goes through fail
-// as in the browser's run. With progress the "Now Loading" line and one
-// progress line per file go to standard output; without, nothing does.
-// Returns the catalogues loaded, in command-line order; the tally is unsorted.
+// The loading phase of every run that loads, without the screen: fail(2)
+// without a name; resets the tally and the totals, and loads the catalogues
+// of names in order (default extension added) into the tally, unsorted.
+// With progress it writes "Now Loading ...... " and one progress line per
+// file; without, nothing goes to standard output. Every fatal condition (no
+// file, wrong revision, a table limit, memory exhausted, whatever allocation
+// failed) ends the run through fail or fail_at_limit, with or without
+// progress alike; it returns only when everything was loaded: the
+// catalogues in command-line order.
 std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress);
 
 // Appends extension to name unless a '.' stands among the last four
@@ -41,8 +44,17 @@ void add_default_extension(std::string& name, const char* extension);
 // the usage line. Shift-JIS.
 std::string fail_message(int16_t kind);
 
-// Writes fail_message(kind) to standard error, flushes standard output and
-// ends the program with exit status 255.
+// Writes fail_message(kind) to standard error (standard output is written
+// out first) and ends the program with exit status 255.
 [[noreturn]] void fail(int16_t kind);
+
+// fail with one line between the message of kind and the usage line: line
+// (in the locale's encoding, e.g. "NAME: reason"), with its line end added.
+[[noreturn]] void write_reason_line_after(int16_t kind, const std::string& line);
+
+// fail(1) for a limit of the table reached while loading: the memory
+// message, then "NAME: limit" with the catalogue being loaded, then the
+// usage line.
+[[noreturn]] void fail_at_limit(const char* limit);
 
 #endif  // TOTALIZER_DRIVER_H_

@@ -1,8 +1,11 @@
 #include "totalizer/json_text.h"
 
+#include <langinfo.h>
+
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/iconv_text.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -76,13 +79,34 @@ std::string utf8_of_shift_jis(std::string_view text) {
 }
 
 std::string name_as_utf8(std::string_view name) {
+  if (platform::sjis::locale_is_shift_jis()) return utf8_of_shift_jis(name);
   if (platform::sjis::locale_is_utf8()) return valid_utf8(name);
-  return utf8_of_shift_jis(name);
+  // The converter's output is UTF-8; valid_utf8 also covers a converter
+  // that cannot be opened, which gives the bytes as they are.
+  return valid_utf8(platform::iconv_text::convert(nl_langinfo(CODESET), "UTF-8", name, REPLACEMENT).text);
 }
+
+namespace {
+
+// "\u00XX" for a control character.
+std::string unicode_escape(unsigned code) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04X", code);
+  return escape;
+}
+
+}  // namespace
 
 std::string json_string(std::string_view text) {
   std::string literal = "\"";
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+    if (static_cast<uint8_t>(c) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      literal += unicode_escape(next);  // a C1 control, U+0080 to U+009F
+      ++i;
+      continue;
+    }
     switch (c) {
       case '"': literal += "\\\""; break;
       case '\\': literal += "\\\\"; break;
@@ -92,10 +116,8 @@ std::string json_string(std::string_view text) {
       case '\f': literal += "\\f"; break;
       case '\r': literal += "\\r"; break;
       default:
-        if (static_cast<uint8_t>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(static_cast<uint8_t>(c)));
-          literal += escape;
+        if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+          literal += unicode_escape(static_cast<uint8_t>(c));
         } else {
           literal += c;
         }

@@ -16,15 +16,19 @@ std::string valid_utf8(std::string_view bytes);
 // each byte or pair without a Unicode character replaced by U+FFFD.
 std::string utf8_of_shift_jis(std::string_view text);
 
-// A name as typed on the command line, in the locale's encoding, as UTF-8:
-// in a UTF-8 locale valid_utf8(name); in any other locale the name is read
-// as Shift-JIS, as the progress line shows it (utf8_of_shift_jis).
+// A name as typed on the command line, in the locale's encoding, as UTF-8,
+// each byte that is no character of that encoding as U+FFFD: in a UTF-8
+// locale (and in C/POSIX, taken as UTF-8) valid_utf8(name); in a Shift-JIS
+// locale utf8_of_shift_jis(name); in any other locale converted from its
+// character set by iconv.
 // REQUIRES: setlocale(LC_CTYPE, "") has run.
 std::string name_as_utf8(std::string_view name);
 
 // The JSON string literal of UTF-8 text, quotes included: '"' and '\' are
 // escaped with a backslash, the control characters U+0000 to U+001F as \b,
-// \t, \n, \f, \r or \u00XX; everything else is written as it is.
+// \t, \n, \f, \r or \u00XX, and DEL and the C1 controls (U+007F to
+// U+009F) as \u00XX too, so that no name can drive a terminal that shows
+// the text; everything else is written as it is.
 // REQUIRES: text is valid UTF-8 (see valid_utf8).
 std::string json_string(std::string_view text);
 

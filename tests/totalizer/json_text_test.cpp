@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "support/test_locales.h"
+
 namespace {
 
 const std::string FFFD = "\xEF\xBF\xBD";
@@ -87,12 +89,24 @@ TEST(Utf8OfShiftJis, decodes_pairs_kana_and_box_characters_and_replaces_the_rest
 }
 
 TEST(NameAsUtf8, reads_the_name_in_the_locale_encoding) {
-  std::string saved = std::setlocale(LC_CTYPE, nullptr);
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_EQ(hex(name_as_utf8("\xE7\x8C\xAB\xFF")), hex("\xE7\x8C\xAB" + FFFD));
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-  EXPECT_EQ(hex(name_as_utf8("\x94\x4C\xFF")), hex("\xE7\x8C\xAB" + FFFD));
-  std::setlocale(LC_CTYPE, saved.c_str());
+  using test_support::LocaleKind;
+  struct Case {
+    LocaleKind kind;
+    std::string name;
+    std::string utf8;
+  } cases[] = {
+      {LocaleKind::utf8, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
+      {LocaleKind::c, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},  // C is taken as UTF-8
+      {LocaleKind::shift_jis, "\x94\x4C\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
+      {LocaleKind::euc_jp, "\xC7\xAD\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
+  };
+  for (const Case& c : cases) {
+    test_support::TestLocale locale = test_support::test_locale(c.kind);
+    SCOPED_TRACE(locale.label);
+    test_support::ScopedCtype ctype(locale.name);
+    ASSERT_TRUE(ctype.ok()) << "no such locale, and localedef could not make one";
+    EXPECT_EQ(hex(name_as_utf8(c.name)), hex(c.utf8));
+  }
 }
 
 TEST(JsonString, escapes_quotes_backslashes_and_every_control_character) {
@@ -106,7 +120,10 @@ TEST(JsonString, escapes_quotes_backslashes_and_every_control_character) {
       {"back\\slash", "\"back\\\\slash\""},
       {"\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
       {std::string("\x00\x01\x1b\x1f", 4), "\"\\u0000\\u0001\\u001B\\u001F\""},
-      {"\x7f/ ", "\"\x7f/ \""},  // DEL and the solidus need no escape
+      {"/ ~", "\"/ ~\""},  // the solidus needs no escape
+      // DEL and the C1 controls could drive a terminal: escaped as well.
+      {"\x7f\xC2\x80\xC2\x9B[2J\xC2\x9F", "\"\\u007F\\u0080\\u009B[2J\\u009F\""},
+      {"\xC2\xA0\xC2\xBF\xC3\x80", "\"\xC2\xA0\xC2\xBF\xC3\x80\""},  // not C1: as they are
       {"\xE7\x8C\xAB" + FFFD, "\"\xE7\x8C\xAB" + FFFD + "\""},
   };
   for (const Case& c : cases) {

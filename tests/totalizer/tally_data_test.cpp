@@ -18,6 +18,7 @@
 #include "support/process.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
+#include "support/test_locales.h"
 
 namespace {
 
@@ -231,6 +232,7 @@ TEST_F(TallyData, names_are_written_as_typed_in_valid_utf8_and_escaped) {
       {"ctl\x01\t\n\x1f.tqv", "ctl\x01\t\n\x1f.tqv", "\"ctl\\u0001\\t\\n\\u001F.tqv\""},
       {"bad\xff\xe7\x8c.tqv", "bad" + FFFD + FFFD + FFFD + ".tqv", "\"bad" + FFFD + FFFD + FFFD + ".tqv\""},
       {"\xe7\x8c\xab.tqv", "\xe7\x8c\xab.tqv", "\"\xe7\x8c\xab.tqv\""},
+      {"del\x7f\xc2\x9b.tqv", "del\x7f\xc2\x9b.tqv", "\"del\\u007F\\u009B.tqv\""},
   };
   Arguments names;
   std::string expected;
@@ -244,10 +246,16 @@ TEST_F(TallyData, names_are_written_as_typed_in_valid_utf8_and_escaped) {
   EXPECT_EQ(only_lines(json_lines(json.out), {"file"}), expected);
   for (const Case& c : cases) EXPECT_NE(json.out.find("{\"name\": " + c.literal + ", \"records\": 1}"), std::string::npos) << c.literal;
 
-  // A wildcard gives the names it matched; outside a UTF-8 locale a name is
+  // A wildcard gives the names it matched; in a Shift-JIS locale a name is
   // read as Shift-JIS, as its progress line shows it.
   dir.write("\x94\x4c\xff.tqv", catalogue({{100, 20240101}}));
-  auto matched = run_in(dir, {"--json", "pl*", "\x94\x4c\xff"}, "C");
+  test_support::TestLocale shift_jis = test_support::test_locale(test_support::LocaleKind::shift_jis);
+  ASSERT_FALSE(shift_jis.name.empty()) << "no Shift-JIS locale, and localedef could not make one";
+  test_support::ProcessOptions options;
+  options.args = {"--json", "pl*", "\x94\x4c\xff"};
+  options.working_dir = dir.path();
+  options.env = test_support::locale_env(shift_jis);
+  auto matched = test_support::run_process(TQVTOTAL_PATH, options);
   ASSERT_EQ(matched.exit_status, 0) << matched.err;
   EXPECT_EQ(only_lines(json_lines(matched.out), {"file"}),
             "file 1 " + hex("plain.tqv") + "\nfile 1 " + hex("\xe7\x8c\xab" + FFFD) + "\n");
