@@ -86,9 +86,10 @@ KeyCode read_key() {
 }
 
 void flush_keys() {
-  while (platform::console_in::status()) platform::console_in::read_byte();
-  // Keys that deliver no console bytes leave the buffer with nothing to read.
-  while (platform::console_in::sense()) platform::console_in::drop_key();
+  // On the PC-98 the flush after a special key met only that key's own
+  // bytes; on a terminal the keys typed after it may have come in the same
+  // read, and they are key presses of their own that stay queued.
+  if (platform::console_in::sense()) platform::console_in::drop_key();
 }
 
 void key_bios(KeyBiosBlock& block) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -86,9 +87,7 @@ class Browser : public ::testing::Test {
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
   }
   // Types a key that changes the view and waits until the new table is
-  // being drawn, that is, the key has been taken. A special key read from
-  // the keyboard drops every byte typed after it that is still waiting, as
-  // on the PC-98, so the test types like a person: one key, then the next.
+  // being drawn, that is, the key has been taken.
   static void move(PtySession& session, const std::string& key) {
     ASSERT_TRUE(session.write(key));
     for (int waited = 0; waited < WAIT_MS && session.read_for(20).empty(); waited += 20) {
@@ -196,6 +195,59 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
   ASSERT_TRUE(export_to(*session, "2023.tbl"));
   ASSERT_TRUE(session->write("q"));
   EXPECT_EQ(exit_code(*session), 0) << session->output();
+}
+
+// Keys that arrive together, in one write, as a paste, a held key or a slow
+// link sends them: each is a key press of its own, and the program ends where
+// the keys say. One book a year from 1960 to 2024, so that 50 steps fit.
+TEST_F(Browser, keys_that_arrive_together_each_act) {
+  std::vector<Book> books;
+  for (int year = 1960; year <= 2024; ++year) books.push_back({100, year * 10000L + 101});
+  std::ofstream(path("books.tqv"), std::ios::binary | std::ios::trunc) << catalogue(books);
+  auto times = [](int n, const std::string& key) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += key;
+    return keys;
+  };
+  const std::string up = "\x1b[A", app_up = "\x1bOA", down = "\x1b[B", app_down = "\x1bOB";
+  struct Case {
+    const char* label;
+    std::string keys;
+    std::vector<std::string> files;  // the table files left, sorted
+    bool ends = true;                // the keys end the program
+  };
+  const std::vector<Case> cases = {
+      {"1 up, p, q", up + "pq", {"2023.tbl"}},
+      {"3 up in application mode, p, q", times(3, app_up) + "pq", {"2021.tbl"}},
+      {"3 up, then RET ends before p", times(3, up) + "\rp", {}},
+      {"up then q ends before p", up + "qp", {}},
+      {"50 up in both modes, p, 50 down, p, q",
+       times(25, up) + times(25, app_up) + "p" + times(25, down) + times(25, app_down) + "pq",
+       {"1974.tbl", "2024.tbl"}},
+      {"an unlisted key swallows the up after it", up + "x" + up + up + "pq", {"2022.tbl"}},
+      {"an unlisted key swallows a q, the next q ends", up + "Q" + "q" + "pq", {"2023.tbl"}},
+      {"down at the latest year, p, no end", down + "p", {"2024.tbl"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::optional<PtySession> session;
+    start(session, options());
+    ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+    ASSERT_TRUE(session->write(c.keys));
+    if (!c.ends) {
+      ASSERT_TRUE(wait_for_file(*session, c.files.back()));
+      EXPECT_FALSE(session->wait_exit(300).has_value()) << "ended without an ending key";
+      ASSERT_TRUE(session->write("q"));
+    }
+    EXPECT_EQ(exit_code(*session), 0) << session->output();
+    std::vector<std::string> tables;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path().extension() == ".tbl") tables.push_back(entry.path().filename().string());
+    }
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, c.files);
+    for (const std::string& name : tables) std::filesystem::remove(path(name));
+  }
 }
 
 // Runs tqvtotal in dir with keys piped in and no terminal at all; returns
