@@ -21,7 +21,9 @@ Screen& screen();
 // and blanks the cell again; column 2 means narrow, 3 wide. It runs only in
 // a UTF-8 locale, where the glyphs depend on it. The terminal's restore
 // sequence is set to undo what drawing changes (cursor, auto-wrap,
-// attributes), so every way out puts them back.
+// attributes) and, after each frame, to put the cursor where end() puts it,
+// so every way out (a signal, a stop) puts them back and leaves the cursor
+// below the table.
 void begin();
 bool active();
 // The width in force: the one begin() picked; before that the environment

@@ -133,7 +133,10 @@ void set_cursor_mode(int16_t mode) { cursor_mode = static_cast<int16_t>(mode & 3
 
 void prepare_screen() {
   platform::terminal::init();
-  platform::terminal::enter_raw();  // the browser reads keys from here to the end
+  // The browser reads keys from here to the end; Ctrl-C, Ctrl-\ and Ctrl-Z
+  // keep their meaning on the terminal (from a pipe they stay bytes).
+  platform::terminal::set_signal_keys(true);
+  platform::terminal::enter_raw();
   platform::display::begin();
   set_window(1, 1, 80, 25);
   clear_screen();

@@ -277,6 +277,7 @@ TEST_F(Browser, piped_keys_run_the_same_way_and_the_end_of_input_ends_it) {
       {"an unlisted key swallows p", "xp", {}},
       {"nothing at all", "", {}},
       {"q ends before p", "qp", {}},
+      {"byte 3 (Ctrl-C on a terminal) is an unlisted key", "\x03\x0bp", {"2024.tbl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
