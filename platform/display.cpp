@@ -33,6 +33,8 @@ struct State {
   render::Frame frame;
   int bells_rung = 0;  // bells of the model already sounded
   std::string restore;  // the terminal's restore sequence as last set
+  bool plain = false;   // a terminal without cursor addressing: plain lines
+  std::string printed;  // the plain lines last printed
 };
 
 State& state() {
@@ -81,6 +83,21 @@ std::string position_below(const Screen& model, const render::View& view) {
   return "\x1b[" + std::to_string(view.rows) + "H\n";  // scrolls to a fresh last row
 }
 
+// TERM=dumb (an editor's shell buffer, a plain log): no cursor addressing.
+bool terminal_is_dumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+// On a terminal without cursor addressing each new screen content is printed
+// once as plain lines, below what came before.
+void print_plain(State& s) {
+  std::string text = render::plain_lines(screen(), current_view(s));
+  if (text == s.printed) return;
+  s.printed = text;
+  terminal::write_all(s.fd, text);
+}
+
 // Every way out (a signal, a stop, an exit) leaves the cursor below what was
 // drawn, as the normal end does.
 void set_restore(State& s, std::string bytes) {
@@ -105,12 +122,18 @@ void begin() {
   s.frame.valid = false;
   s.fd = terminal::tty_fd();
   if (s.fd < 0) return;
+  s.plain = terminal_is_dumb();
+  s.printed.clear();
+  if (s.plain) {
+    s.width = width_from_environment().value_or(sjis::AmbiguousWidth::narrow);
+    return;  // nothing is drawn until there is something to print
+  }
   set_restore(s, std::string(kRestoreStart) + std::string(kShowCursor));
   terminal::write_all(s.fd, "\x1b[?25l");
   std::optional<sjis::AmbiguousWidth> chosen = width_from_environment();
   if (!chosen && !sjis::locale_is_shift_jis()) chosen = probe_width(s.fd);
   s.width = chosen.value_or(sjis::AmbiguousWidth::narrow);
-  present();  // the first frame clears the terminal
+  present();  // the first frame draws the whole screen
 }
 
 void begin_for_test(int fd, int rows, int columns, sjis::AmbiguousWidth width) {
@@ -136,6 +159,14 @@ void set_cursor_visible(bool visible) { state().cursor_visible = visible; }
 void present() {
   State& s = state();
   if (!s.active || s.fd < 0) return;
+  if (s.plain) {
+    print_plain(s);
+    if (screen().bells() != s.bells_rung) {
+      s.bells_rung = screen().bells();
+      terminal::write_all(s.fd, "\a");
+    }
+    return;
+  }
   std::string bytes = render::render(screen(), current_view(s), s.frame);
   // A bell written to the model since the last frame rings once.
   if (screen().bells() != s.bells_rung) {
@@ -153,7 +184,7 @@ void end() {
   State& s = state();
   if (!s.active) return;
   present();
-  if (s.fd >= 0) {
+  if (s.fd >= 0 && !s.plain) {
     std::string out = "\x1b[0m\x1b[?7h" + position_below(screen(), current_view(s)) + "\x1b[?25h";
     terminal::write_all(s.fd, out);
     // The cursor is below the table now; what comes later is the shell's.

@@ -32,8 +32,11 @@ struct Frame {
 
 // The bytes that change the terminal from `last` to `model` on `view`, and
 // `last` updated to match. A full frame (invalid `last`, or a view of
-// another size, width or encoding; the cursor's visibility alone is not) clears the terminal and draws every
-// non-blank cell; otherwise only the characters whose cells changed are
+// another size, width or encoding; the cursor's visibility alone is not)
+// overwrites the terminal from home, row by row up to each row's last
+// non-blank cell, erasing the rest of each line and every row below the
+// model (it never clears the screen, which many terminals would copy into
+// their scrollback); otherwise only the characters whose cells changed are
 // written, each run after one cursor move, and an unchanged model gives an
 // empty string. Every character takes as many terminal columns as it has
 // cells; a character that does not fit in the terminal's last column is cut
@@ -43,6 +46,12 @@ struct Frame {
 // a full frame turns off auto-wrap (CSI ?7l) so that the last cell cannot
 // scroll the terminal.
 std::string render(const Screen& model, const View& view, Frame& last);
+
+// The model as plain lines for a terminal without cursor addressing: rows 1
+// to the last non-blank one, each without its trailing blanks and ending
+// CR LF, the characters as render() writes them (view.width and shift_jis
+// apply; the size does not). No escape sequence at all.
+std::string plain_lines(const Screen& model, const View& view);
 
 }  // namespace platform::render
 

@@ -2,6 +2,7 @@
 // as a terminal sends them, or piped in, and the table files that p leaves
 // in the current directory, which tell which view was on show.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/catalogue_file.h"
@@ -248,6 +250,49 @@ TEST_F(Browser, keys_that_arrive_together_each_act) {
     EXPECT_EQ(tables, c.files);
     for (const std::string& name : tables) std::filesystem::remove(path(name));
   }
+}
+
+TEST_F(Browser, a_full_redraw_overwrites_the_screen_without_clearing_it) {
+  // Clearing the screen would push a copy of it into the terminal's scrollback.
+  std::optional<PtySession> session;
+  start(session, options());
+  for (auto [rows, columns] : {std::pair{30, 100}, std::pair{25, 80}}) {
+    ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+    ASSERT_TRUE(session->set_window_size(rows, columns));
+    EXPECT_TRUE(session->read_until("[ESC/RET]", WAIT_MS)) << "no redraw after a resize";
+  }
+  // And after a stop and resume.
+  ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+  ASSERT_TRUE(session->write("\x1a"));
+  ASSERT_TRUE(session->wait_stopped(WAIT_MS));
+  ASSERT_TRUE(session->send_signal(SIGCONT));
+  EXPECT_TRUE(session->read_until("[ESC/RET]", WAIT_MS)) << "no redraw after a resume";
+  EXPECT_EQ(session->output().find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(session->output().find("\x1b[K"), std::string::npos) << "lines are erased to their end";
+  ASSERT_TRUE(session->write("q"));
+  EXPECT_EQ(exit_code(*session), 0);
+}
+
+TEST_F(Browser, a_dumb_terminal_gets_each_table_as_plain_lines_once) {
+  PtyOptions with = options();
+  with.env.push_back("TERM=dumb");
+  std::optional<PtySession> session;
+  start(session, with);
+  ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+  ASSERT_TRUE(session->set_window_size(30, 100));  // nothing to redraw
+  move(*session, "\x1b[A");                         // the 2023 table, printed below
+  ASSERT_TRUE(export_to(*session, "2023.tbl"));      // the keys still act
+  ASSERT_TRUE(session->write("q"));
+  EXPECT_EQ(exit_code(*session), 0);
+  const std::string& out = session->output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "an escape sequence on a dumb terminal";
+  size_t first = out.find("[ESC/RET]");
+  ASSERT_NE(first, std::string::npos) << out;
+  size_t second = out.find("[ESC/RET]", first + 1);
+  ASSERT_NE(second, std::string::npos) << "the 2023 table was not printed";
+  EXPECT_EQ(out.find("[ESC/RET]", second + 1), std::string::npos) << "a table printed twice";
+  EXPECT_NE(out.find("2023", first), std::string::npos);
+  EXPECT_NE(out.find("\r\n"), std::string::npos);
 }
 
 // Runs tqvtotal in dir with keys piped in and no terminal at all; returns
