@@ -229,6 +229,8 @@ TEST_F(Browser, keys_that_arrive_together_each_act) {
       {"an unlisted key swallows the up after it", up + "x" + up + up + "pq", {"2022.tbl"}},
       {"an unlisted key swallows a q, the next q ends", up + "Q" + "q" + "pq", {"2023.tbl"}},
       {"down at the latest year, p, no end", down + "p", {"2024.tbl"}, false},
+      // F11, F12, Shift-Tab and Alt-x: no PC-98 key, dropped without effect.
+      {"keys with no PC-98 key have no effect", up + "\x1b[23~\x1b[24~\x1b[Z\x1bx" + up + "pq", {"2022.tbl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
