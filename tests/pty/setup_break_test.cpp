@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,6 +39,9 @@ PtyOptions traced_setup(const std::string& dir, std::vector<std::string> strace_
   o.args.push_back(SETUP_PATH);
   o.working_dir = dir;
   o.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"};
+  // A sanitizer's leak check cannot work under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  o.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
   return o;
 }
 
