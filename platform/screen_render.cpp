@@ -13,9 +13,9 @@ constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 // Normal attribute, no auto-wrap. A full frame then overwrites every row from
-// home, erasing to the end of each line and below the last: clearing the
-// screen instead would push a copy of it into the scrollback of many
-// terminals at every redraw.
+// home, each erased from its first column, and erases below the last:
+// clearing the screen instead would push a copy of it into the scrollback of
+// many terminals at every redraw.
 constexpr std::string_view kFullFrameStart = "\x1b[0m\x1b[?7l";
 constexpr std::string_view kEraseLine = "\x1b[K";
 constexpr std::string_view kEraseBelow = "\x1b[J";
@@ -105,23 +105,6 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
   return runs;
 }
 
-// A row of a full frame: every character up to the last non-blank one, then
-// the rest of the line erased (nothing to erase when the row fills the width).
-void full_row(std::string& body, Cursor& cursor, const Row& now, int line, int width, const View& view) {
-  int used = 0;
-  for (int i = 0; i < width; i += unit_cells(now, i)) {
-    if (!(now[static_cast<size_t>(i)] == Cell{})) used = std::min(i + unit_cells(now, i), width);
-  }
-  cursor.move(body, line, 1);
-  for (int i = 0; i < used; i += unit_cells(now, i)) body += glyph(now, i, width - i, view);
-  if (used < width) {
-    body += kEraseLine;
-    cursor.moved_to(line, used + 1);
-  } else {
-    cursor.forget();  // at the last column the terminal cursor does not move on
-  }
-}
-
 }  // namespace
 
 std::string plain_lines(const Screen& model, const View& view) {
@@ -158,9 +141,11 @@ std::string render(const Screen& model, const View& view, Frame& last) {
     for (int column = 1; column <= Screen::columns; ++column) now[static_cast<size_t>(column - 1)] = model.at(line, column);
     Row& before = last.cells[static_cast<size_t>(line - 1)];
     if (full) {
-      full_row(body, cursor, now, line, width, view);
-      before = now;
-      continue;
+      // The row is erased whole, then its characters are drawn as changes
+      // from a blank row.
+      cursor.move(body, line, 1);
+      body += kEraseLine;
+      before.fill(Cell{});
     }
     for (const Run& run : changed_runs(now, before, width)) {
       cursor.move(body, line, run.first + 1);

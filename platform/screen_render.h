@@ -33,11 +33,11 @@ struct Frame {
 // The bytes that change the terminal from `last` to `model` on `view`, and
 // `last` updated to match. A full frame (invalid `last`, or a view of
 // another size, width or encoding; the cursor's visibility alone is not)
-// overwrites the terminal from home, row by row up to each row's last
-// non-blank cell, erasing the rest of each line and every row below the
-// model (it never clears the screen, which many terminals would copy into
-// their scrollback); otherwise only the characters whose cells changed are
-// written, each run after one cursor move, and an unchanged model gives an
+// overwrites the terminal from home, row by row: each row is erased (CSI K
+// from its first column) and its non-blank cells drawn, then every row below
+// the model is erased (CSI J); it never clears the screen, which many
+// terminals would copy into their scrollback. Otherwise only the characters
+// whose cells changed are written, each run after one cursor move, and an unchanged model gives an
 // empty string. Every character takes as many terminal columns as it has
 // cells; a character that does not fit in the terminal's last column is cut
 // to what fits (a blank or the first glyph of a pair), and nothing is written
