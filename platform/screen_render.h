@@ -37,8 +37,8 @@ struct Frame {
 // from its first column) and its non-blank cells drawn, then every row below
 // the model is erased (CSI J); it never clears the screen, which many
 // terminals would copy into their scrollback. Otherwise only the characters
-// whose cells changed are written, each run after one cursor move, and an unchanged model gives an
-// empty string. Every character takes as many terminal columns as it has
+// whose cells changed are written, each run after one cursor move, and an
+// unchanged model gives an empty string. Every character takes as many terminal columns as it has
 // cells; a character that does not fit in the terminal's last column is cut
 // to what fits (a blank or the first glyph of a pair), and nothing is written
 // past the last column or the last row. Non-empty frames hide the cursor
