@@ -115,12 +115,24 @@ std::vector<Row> every_ending_signal() {
   return rows;
 }
 
+// How a row stops the program: SIGTSTP from outside, or the suspend key.
+void send_tstp(PtySession& s) { ASSERT_TRUE(s.send_signal(SIGTSTP)); }
+void type_ctrl_z(PtySession& s) { ASSERT_TRUE(s.write("\x1a")); }
+
+// What a stopped table-drawing program must show: the cursor on the line
+// below the table while stopped, and the table drawn again after SIGCONT.
+struct TableCheck {
+  int below_line = 0;  // 0: the program draws no table
+  const char* redrawn = nullptr;
+};
+
 // Stops the program, checks the terminal while it is stopped, resumes it
 // and ends it with finish once it reads keys in raw mode again.
-Row stopped_then_continued(std::function<void(PtySession&)> finish, int status) {
-  return {"SIGTSTP then SIGCONT",
-          [finish](PtySession& s) {
-            ASSERT_TRUE(s.send_signal(SIGTSTP));
+Row stopped_then_continued(const char* label, std::function<void(PtySession&)> stop,
+                           std::function<void(PtySession&)> finish, int status, TableCheck table = {}) {
+  return {label,
+          [stop, finish, table](PtySession& s) {
+            stop(s);
             ASSERT_TRUE(s.wait_stopped(WAIT_MS));
             auto modes = s.modes();
             ASSERT_TRUE(modes && s.initial_modes());
@@ -128,8 +140,15 @@ Row stopped_then_continued(std::function<void(PtySession&)> finish, int status) 
                 << "while stopped: " << test_support::describe_modes(*modes);
             s.read_for(100);
             EXPECT_TRUE(cursor_shown(s.output())) << "the cursor is hidden while stopped";
+            if (table.below_line > 0) {
+              EXPECT_EQ(last_cursor_line(s.output()), table.below_line)
+                  << "while stopped, the cursor is not below the table";
+            }
             ASSERT_TRUE(s.send_signal(SIGCONT));
             ASSERT_TRUE(s.wait_continued(WAIT_MS));
+            if (table.redrawn != nullptr) {
+              EXPECT_TRUE(s.read_until(table.redrawn, WAIT_MS)) << "no full redraw after SIGCONT";
+            }
             ASSERT_TRUE(wait_reading(s, true)) << "no raw key read after SIGCONT";
             finish(s);
           },
@@ -211,6 +230,9 @@ void write_books(const std::string& dir) {
 
 void type_quit(PtySession& s) { ASSERT_TRUE(s.write("q")); }
 
+// The table's 23 lines end "\n\r": the line below them is line 24.
+constexpr int BELOW_TABLE = 24;
+
 TEST_F(TerminalMatrix, tqvtotal_gives_the_terminal_back_on_every_way_out) {
   std::vector<Row> rows = {
       {"normal end (q)", type_quit, 0},
@@ -219,26 +241,15 @@ TEST_F(TerminalMatrix, tqvtotal_gives_the_terminal_back_on_every_way_out) {
       ended_by("SIGINT", SIGINT),
       {"Ctrl-C", [](PtySession& s) { ASSERT_TRUE(s.write("\x03")); }, -1, SIGINT},
       {"Ctrl-\\", [](PtySession& s) { ASSERT_TRUE(s.write("\x1c")); }, -1, SIGQUIT},
-      stopped_then_continued(type_quit, 0),
-      {"Ctrl-Z then SIGCONT", [](PtySession& s) {
-         ASSERT_TRUE(s.write("\x1a"));
-         ASSERT_TRUE(s.wait_stopped(WAIT_MS));
-         s.read_for(100);
-         EXPECT_EQ(last_cursor_line(s.output()), 24)
-             << "while stopped, the cursor is not below the table";
-         ASSERT_TRUE(s.send_signal(SIGCONT));
-         EXPECT_TRUE(s.read_until("[ESC/RET]", WAIT_MS)) << "no full redraw after SIGCONT";
-         ASSERT_TRUE(wait_reading(s, true)) << "no raw key read after SIGCONT";
-         type_quit(s);
-       }, 0},
+      stopped_then_continued("SIGTSTP then SIGCONT", send_tstp, type_quit, 0, {BELOW_TABLE, "[ESC/RET]"}),
+      stopped_then_continued("Ctrl-Z then SIGCONT", type_ctrl_z, type_quit, 0, {BELOW_TABLE, "[ESC/RET]"}),
       {"end of input (keys from a pipe, the table on the terminal)", [](PtySession&) {}, 0, 0, false},
   };
   for (const Row& row : every_ending_signal()) rows.push_back(row);
-  // The table's 23 lines end "\n\r": below them is line 24.
   run_rows(rows, totalizer_options, write_books, [](const Row& row, PtyOptions& o) {
     if (std::string(row.label).rfind("fail", 0) == 0) o.args = {"missing.tqv"};
     if (std::string(row.label).rfind("end of input", 0) == 0) o.stdin_bytes = "";
-  }, 24);
+  }, BELOW_TABLE);
 }
 
 // ---- setup: key questions in raw mode, line questions cooked ----
@@ -285,7 +296,8 @@ TEST_F(TerminalMatrix, setup_gives_the_terminal_back_on_every_way_out) {
          EXPECT_TRUE(s.read_until("User Break !!", WAIT_MS)) << s.unread();
        },
        255},
-      stopped_then_continued([](PtySession& s) { answer(s, 1, "\r", true); }, 255),
+      stopped_then_continued("SIGTSTP then SIGCONT", send_tstp,
+                             [](PtySession& s) { answer(s, 1, "\r", true); }, 255),
       {"end of input (keys from a pipe at its end, the dialogue on the terminal)", [](PtySession&) {},
        255, 0, false},
       // On a terminal Ctrl-D ends one line read only: an empty answer, and
