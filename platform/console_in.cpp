@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 
+#include "platform/charset.h"
 #include "platform/display.h"
 #include "platform/key_decoder.h"
 #include "platform/sjis.h"
@@ -43,6 +44,10 @@ struct Input {
   bool terminal = false;  // decode escape sequences and characters
   bool real_tty = false;  // a terminal whose modes we own
   bool utf8 = false;
+  // A terminal of a set other than UTF-8 and Shift-JIS: its bytes are made
+  // UTF-8 before they are decoded.
+  bool converted = false;
+  charset::TypedText typed_text;
   std::deque<Key> keys;
   std::string pending;  // terminal bytes that do not make a whole key yet
   Clock::time_point pending_since;
@@ -58,7 +63,9 @@ Input& in() {
     input.initialised = true;
     input.real_tty = terminal::stdin_is_tty();
     input.terminal = input.real_tty;
-    input.utf8 = input.real_tty && sjis::locale_is_utf8();
+    charset::Kind kind = charset::terminal_kind();
+    input.utf8 = input.real_tty && kind != charset::Kind::shift_jis;
+    input.converted = input.real_tty && kind == charset::Kind::other;
   }
   return input;
 }
@@ -140,7 +147,11 @@ void add_bytes(Input& input, const char* data, size_t size) {
     for (size_t i = 0; i < size; ++i) input.keys.push_back(byte_key(static_cast<uint8_t>(data[i])));
     return;
   }
-  input.pending.append(data, size);
+  if (input.converted) {
+    input.pending += input.typed_text.feed(std::string_view(data, size));
+  } else {
+    input.pending.append(data, size);
+  }
   input.pending_since = Clock::now();
 }
 
@@ -241,7 +252,10 @@ bool line_from_queue(Input& input, std::string& line, bool& any) {
       continue;
     }
     line += key.typed;
-    if (input.real_tty) terminal::write_all(terminal::tty_fd(), key.typed);
+    // The echo shows typed control bytes as "?", in the terminal's own set.
+    if (input.real_tty) {
+      terminal::write_all(terminal::tty_fd(), charset::utf8_to_terminal(charset::mask_controls(key.typed)));
+    }
   }
   return false;
 }
@@ -275,6 +289,7 @@ bool line_from_tty(Input& input, std::string& line) {
   bool held = terminal::keys_held();
   if (held) terminal::set_keys_held(false);
   input.pending.clear();
+  const size_t typed_from = line.size();
   bool complete = false;
   for (;;) {
     char buffer[4096];
@@ -296,6 +311,8 @@ bool line_from_tty(Input& input, std::string& line) {
   }
   if (held) terminal::set_keys_held(true);
   if (was_raw) terminal::enter_raw();
+  // The line comes as UTF-8 whatever the terminal's set (Shift-JIS aside).
+  if (input.converted) line = line.substr(0, typed_from) + charset::terminal_to_utf8(line.substr(typed_from));
   return complete;
 }
 
@@ -425,6 +442,7 @@ void attach_for_test(int fd, bool as_terminal, bool utf8) {
   input.terminal = as_terminal;
   input.real_tty = false;
   input.utf8 = as_terminal && utf8;
+  input.converted = false;
   input.keys.clear();
   input.pending.clear();
   input.ended = false;

@@ -17,9 +17,11 @@ namespace platform::console_in {
 bool status();
 
 // Raw console input: waits for one byte, without echo (raw mode on a
-// terminal while it waits). -1 at the end of input. On a terminal in a UTF-8
-// locale a typed character arrives as its Shift-JIS bytes (one that Shift-JIS
-// cannot hold is dropped); from any other input the bytes are as they are.
+// terminal while it waits). -1 at the end of input. On a terminal a typed
+// character arrives as its Shift-JIS bytes (one that Shift-JIS cannot hold is
+// dropped): from UTF-8 (also in the C/POSIX locale) or from the locale's set
+// through iconv; a Shift-JIS terminal's bytes, and any other input's, are as
+// they are.
 int read_byte();
 
 // Key buffer sense: the key that would be read next, which stays waiting;
@@ -43,7 +45,9 @@ void wait();
 bool at_end();
 
 // Whole-line input with the terminal's own echo and editing. The line holds
-// the bytes as typed (the terminal's encoding; from a pipe, as they are),
+// the text as typed: from a terminal UTF-8 (converted from the locale's set
+// where that is neither UTF-8 nor Shift-JIS) or Shift-JIS bytes on a
+// Shift-JIS terminal; from a pipe the bytes as they are; always
 // without its LF (and without a CR just before it). False when the
 // input ended before any byte. A keyboard break while it waits calls the
 // break handler.

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "platform/charset.h"
 #include "platform/screen.h"
 #include "platform/sjis.h"
 
@@ -17,7 +18,7 @@ struct View {
   int rows = Screen::lines;       // terminal size; the model is drawn as far
   int columns = Screen::columns;  // as it fits, from the top left
   sjis::AmbiguousWidth width = sjis::AmbiguousWidth::narrow;
-  bool shift_jis = false;       // the terminal takes the Shift-JIS bytes as they are
+  charset::Kind charset = charset::Kind::utf8;  // the terminal's character set
   bool cursor_visible = false;  // show the cursor at the model's cursor
 };
 
@@ -32,10 +33,10 @@ struct Frame {
 
 // The bytes that change the terminal from `last` to `model` on `view`, and
 // `last` updated to match. A full frame (invalid `last`, or a view of
-// another size, width or encoding; the cursor's visibility alone is not)
-// overwrites the terminal from home, row by row: each row is erased (CSI K
-// from its first column) and its non-blank cells drawn, then every row below
-// the model is erased (CSI J); it never clears the screen, which many
+// another size, width or character set; the cursor's visibility alone is
+// not) overwrites the terminal from home, row by row: each row is erased
+// (CSI K from its first column) and its non-blank cells drawn, then every row
+// below the model is erased (CSI J); it never clears the screen, which many
 // terminals would copy into their scrollback. Otherwise only the characters
 // whose cells changed are written, each run after one cursor move, and an
 // unchanged model gives an empty string. Every character takes as many terminal columns as it has
@@ -49,7 +50,7 @@ std::string render(const Screen& model, const View& view, Frame& last);
 
 // The model as plain lines for a terminal without cursor addressing: rows 1
 // to the last non-blank one, each without its trailing blanks and ending
-// CR LF, the characters as render() writes them (view.width and shift_jis
+// CR LF, the characters as render() writes them (view.width and charset
 // apply; the size does not). No escape sequence at all.
 std::string plain_lines(const Screen& model, const View& view);
 

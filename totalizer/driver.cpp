@@ -57,7 +57,9 @@ void load_catalogue(int number, const char* argument) {
   std::string name = argument;
   add_default_extension(name, DEFAULT_EXTENSION);
   // The name comes in the locale's encoding; the output stream is Shift-JIS.
-  out::printf_stdout(PROGRESS_FORMAT, number, platform::sjis::from_locale(name).c_str());
+  // On a terminal no byte of a name may work as a control sequence.
+  const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
+  out::printf_stdout(PROGRESS_FORMAT, number, shown.c_str());
 
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/charset.h"
 #include "platform/console_out.h"
 #include "platform/file_replace.h"
 #include "platform/sjis.h"
@@ -59,7 +60,9 @@ void report_export_failure() {
   // The cursor stands at the start of line 24, below the key help.
   // 6 blanks and the 24 columns of the notice's opening, then the reason
   // up to column 79.
-  console_printf("\a      %s%s", EXPORT_FAILED, fit_columns(export_failure, 79 - 6 - 24).c_str());
+  // The screen is a terminal: no byte of the reason may act there.
+  const std::string shown = platform::charset::mask_controls(export_failure);
+  console_printf("\a      %s%s", EXPORT_FAILED, fit_columns(shown, 79 - 6 - 24).c_str());
   if (isatty(STDERR_FILENO) != 1)
     platform::console_out::write_stderr(std::string(EXPORT_FAILED) + export_failure + "\n");
   export_failure.clear();

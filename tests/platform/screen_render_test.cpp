@@ -170,7 +170,7 @@ TEST(ScreenRender, full_frame_lines_up_in_narrow_and_wide_mode) {
     Screen model = table_like_model();
     Frame frame;
     FakeTerminal terminal(24, 80, c.width);
-    terminal.apply(render(model, View{24, 80, c.width, false, false}, frame));
+    terminal.apply(render(model, View{24, 80, c.width, charset::Kind::utf8, false}, frame));
     EXPECT_EQ(screen_text(terminal, 7), fixture(c.fixture));
     // Every character starts in the terminal column of its first cell.
     for (int line = 1; line <= 6; ++line) {
@@ -188,7 +188,7 @@ TEST(ScreenRender, full_frame_lines_up_in_narrow_and_wide_mode) {
 TEST(ScreenRender, unchanged_model_writes_nothing) {
   Screen model = table_like_model();
   Frame frame;
-  View view{24, 80, W::narrow, false, false};
+  View view{24, 80, W::narrow, charset::Kind::utf8, false};
   std::string first = render(model, view, frame);
   EXPECT_GT(first.size(), 100u);
   EXPECT_EQ(render(model, view, frame), "");
@@ -220,7 +220,7 @@ TEST(ScreenRender, difference_frames_match_full_frames) {
     SCOPED_TRACE(c.label);
     for (W width : {W::narrow, W::wide}) {
       Screen model = table_like_model();
-      View view{24, 80, width, false, false};
+      View view{24, 80, width, charset::Kind::utf8, false};
       Frame frame;
       FakeTerminal terminal(24, 80, width);
       terminal.apply(render(model, view, frame));
@@ -258,7 +258,7 @@ TEST(ScreenRender, a_small_terminal_shows_what_fits) {
     SCOPED_TRACE(c.columns);
     Frame frame;
     FakeTerminal terminal(10, c.columns, c.width);
-    terminal.apply(render(model, View{10, c.columns, c.width, false, true}, frame));
+    terminal.apply(render(model, View{10, c.columns, c.width, charset::Kind::utf8, true}, frame));
     EXPECT_EQ(terminal.row(1), c.row1);
     EXPECT_EQ(terminal.row(2), c.row2);
     EXPECT_EQ(terminal.row(10).substr(0, 4), "line");  // model line 10, the last that fits
@@ -288,28 +288,29 @@ TEST(ScreenRender, a_new_size_or_width_redraws_in_full_by_overwriting) {
   Screen model = table_like_model();
   model.write("\n\r\n\r\x1b" "ab");  // a control shown as "?", far from the left
   Frame frame;
-  render(model, View{24, 80, W::narrow, false, false}, frame);
+  render(model, View{24, 80, W::narrow, charset::Kind::utf8, false}, frame);
   {
     SCOPED_TRACE("taller and wider");
-    expect_full_overwrite(model, View{30, 100, W::narrow, false, false}, frame);
+    expect_full_overwrite(model, View{30, 100, W::narrow, charset::Kind::utf8, false}, frame);
   }
   {
     SCOPED_TRACE("wide glyphs");
-    expect_full_overwrite(model, View{30, 100, W::wide, false, false}, frame);
+    expect_full_overwrite(model, View{30, 100, W::wide, charset::Kind::utf8, false}, frame);
   }
   {
     SCOPED_TRACE("invalidated, narrower than a row");
     frame.valid = false;  // what the display does on invalidate()
-    expect_full_overwrite(model, View{12, 20, W::wide, false, false}, frame);
+    expect_full_overwrite(model, View{12, 20, W::wide, charset::Kind::utf8, false}, frame);
   }
 }
 
-TEST(ScreenRender, shift_jis_terminal_gets_the_bytes) {
+TEST(ScreenRender, shift_jis_terminal_gets_the_bytes_with_row8_boxes) {
   Screen model;
   model.write("a\x91\x8d\x86\xb1\x1b\x85\x40");
   Frame frame;
-  std::string out = render(model, View{24, 80, W::narrow, true, false}, frame);
-  EXPECT_NE(out.find("a\x91\x8d\x86\xb1??"), std::string::npos) << out;
+  std::string out = render(model, View{24, 80, W::narrow, charset::Kind::shift_jis, false}, frame);
+  // 総 as it is, ┏ as its row-8 code, the control byte and the one-cell graphic as "?".
+  EXPECT_NE(out.find("a\x91\x8d\x84\xac??"), std::string::npos) << out;
 }
 
 }  // namespace
