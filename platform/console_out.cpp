@@ -217,6 +217,9 @@ bool report_stdout_error() {
 
 void write_stderr(std::string_view bytes) {
   State& s = state();
+  // What standard output holds goes first, so that both streams into one
+  // file or pipe read in the order things happened.
+  flush_stdout();
   if (!s.err.terminal()) {
     terminal::write_all(s.err.fd, bytes);
   } else if (display::active()) {

@@ -33,7 +33,8 @@ int stdout_error();
 // "標準出力に書き込めません: <reason>\n" to standard error and returns true.
 bool report_stdout_error();
 
-// Standard error, never buffered; converted like standard output on a terminal
+// Standard error, never buffered; what standard output holds is written out
+// first; converted like standard output on a terminal
 // (into the screen model, drawn at once, while the display is active).
 void write_stderr(std::string_view bytes);
 

@@ -16,6 +16,7 @@ namespace {
 
 // What went wrong in the last export ("name: reason" in Shift-JIS), or empty.
 std::string export_failure;
+bool some_export_failed = false;
 
 // "ファイル出力できません: " (the table file cannot be written)
 constexpr const char* EXPORT_FAILED =
@@ -53,7 +54,10 @@ void export_year_table(int16_t undated, int16_t position) {
       platform::replace_file(year_table_file_name(view), year_table_file_image(view));
   // The reason comes in the locale's encoding; the console shows Shift-JIS.
   export_failure = result.ok ? std::string() : platform::sjis::from_locale(result.message);
+  if (!result.ok) some_export_failed = true;
 }
+
+bool any_export_failed() { return some_export_failed; }
 
 void report_export_failure() {
   if (export_failure.empty()) return;
