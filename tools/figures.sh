@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints every figure the README quotes, measured here and now:
 #   - the loading benchmark (tqvtotal against wc -l side by side on a big
-#     and a small set, start-up against /bin/true, peak memory);
+#     and a small set, start-up against /bin/true, peak memory, the big set
+#     as CSV against loading it for the table);
 #   - the system calls tqvtotal makes per catalogue (strace -c);
 #   - the bytes the display writes per frame, idle CPU and key-to-frame time;
 #   - keys in a burst: 1, 3 and 50 cursor keys and p, q in one write, each a step;

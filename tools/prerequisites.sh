@@ -8,9 +8,10 @@
 
 # What building the programs needs, and what the tests need on top (strace
 # injects faults into the file calls of a run; locales brings localedef and
-# the Shift-JIS character map for the test of a Shift-JIS terminal).
+# the Shift-JIS character map for the test of a Shift-JIS terminal; python3
+# reads the JSON tally back with a parser of its own).
 BUILD_PACKAGES=(g++ make cmake)
-TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales)
+TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3)
 
 tovix_apt_updated=no
 
