@@ -246,6 +246,11 @@ bool keys_held() { return g_held != 0; }
 
 bool in_raw() { return g_raw_wanted != 0; }
 
+void suspend() {
+  init();
+  kill(0, SIGTSTP);
+}
+
 void restore() {
   g_raw_wanted = 0;
   put_back();

@@ -26,6 +26,11 @@ void enter_raw();
 void leave_raw();
 bool in_raw();
 
+// Stops the program as the terminal's suspend key does (SIGTSTP to its
+// process group): the terminal is restored while it is stopped and raw mode
+// comes back when it continues. For a Ctrl-Z read as a byte in raw mode.
+void suspend();
+
 // Between raw key reads, keys typed ahead are held as they are: no echo and
 // no line editing (so a RET stays CR and a Backspace waits for the line
 // editor), while the signal keys still work. Raw mode and line reads take
