@@ -265,6 +265,12 @@ TEST_F(Prompts, ask_text_stores_the_line_as_shift_jis_or_asks_again) {
       {"80 Shift-JIS bytes typed as UTF-8 are asked again",
        {"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり", "F"},
        true, p + too_long + p, "F"},
+      // The console gives a line longer than it holds cut, maybe inside a
+      // character: too long, not unconvertible.
+      {"a line the console cut is too long", {std::string(1025, 'a') + "\xe8\xa1", "G"}, true,
+       p + too_long + p, "G"},
+      {"a zero byte before the cut still ends the text", {"ab" + std::string(2000, '\0'), ""},
+       false, p, "ab"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.label);
