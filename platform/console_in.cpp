@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <deque>
 
+#include "platform/charset.h"
 #include "platform/display.h"
 #include "platform/key_decoder.h"
 #include "platform/line_editor.h"
@@ -51,6 +52,10 @@ struct Input {
   bool terminal = false;  // decode escape sequences and characters
   bool real_tty = false;  // a terminal whose modes we own
   bool utf8 = false;
+  // A terminal of a set other than UTF-8 and Shift-JIS: its bytes are made
+  // UTF-8 before they are decoded.
+  bool converted = false;
+  charset::TypedText typed_text;
   std::deque<Key> keys;
   std::string pending;  // terminal bytes that do not make a whole key yet
   Clock::time_point pending_since;
@@ -68,7 +73,9 @@ Input& in() {
     input.initialised = true;
     input.real_tty = terminal::stdin_is_tty();
     input.terminal = input.real_tty;
-    input.utf8 = input.real_tty && sjis::locale_is_utf8();
+    charset::Kind kind = charset::terminal_kind();
+    input.utf8 = input.real_tty && kind != charset::Kind::shift_jis;
+    input.converted = input.real_tty && kind == charset::Kind::other;
   }
   return input;
 }
@@ -154,7 +161,11 @@ void add_bytes(Input& input, const char* data, size_t size) {
     for (size_t i = 0; i < size; ++i) input.keys.push_back(byte_key(static_cast<uint8_t>(data[i])));
     return;
   }
-  input.pending.append(data, size);
+  if (input.converted) {
+    input.pending += input.typed_text.feed(std::string_view(data, size));
+  } else {
+    input.pending.append(data, size);
+  }
   input.pending_since = Clock::now();
 }
 
@@ -284,8 +295,12 @@ struct TerminalLine {
 
 enum class LineEnd { open, line, no_line };
 
+// The echo goes out in the terminal's own set (typed text is UTF-8 here
+// unless the terminal is a Shift-JIS one).
 void echo_on_tty(const Input& input, std::string_view bytes) {
-  if (input.real_tty && !bytes.empty()) terminal::write_all(terminal::tty_fd(), bytes);
+  if (input.real_tty && !bytes.empty()) {
+    terminal::write_all(terminal::tty_fd(), charset::utf8_to_terminal(bytes));
+  }
 }
 
 // Columns of a character that Shift-JIS cannot hold, as the terminal shows it.
@@ -552,6 +567,7 @@ void attach_for_test(int fd, bool as_terminal, bool utf8) {
   input.terminal = as_terminal;
   input.real_tty = false;
   input.utf8 = as_terminal && utf8;
+  input.converted = false;
   input.keys.clear();
   input.pending.clear();
   input.ended = false;

@@ -18,9 +18,11 @@ namespace platform::console_in {
 bool status();
 
 // Raw console input: waits for one byte, without echo (raw mode on a
-// terminal while it waits). -1 at the end of input. On a terminal in a UTF-8
-// locale a typed character arrives as its Shift-JIS bytes (one that Shift-JIS
-// cannot hold is dropped); from any other input the bytes are as they are.
+// terminal while it waits). -1 at the end of input. On a terminal a typed
+// character arrives as its Shift-JIS bytes (one that Shift-JIS cannot hold is
+// dropped): from UTF-8 (also in the C/POSIX locale) or from the locale's set
+// through iconv; a Shift-JIS terminal's bytes, and any other input's, are as
+// they are.
 int read_byte();
 
 // Key buffer sense: the key that would be read next, which stays waiting;
@@ -43,18 +45,21 @@ void wait();
 // The input has ended and nothing is waiting.
 bool at_end();
 
-// Whole-line input. The line holds the bytes as typed (the terminal's
-// encoding; from a pipe, as they are), without its line end. False when the
-// input ended before any byte. A keyboard break while it waits, or one that
-// came with the end of the input, calls the break handler.
+// Whole-line input. The line holds the text as typed: from a terminal UTF-8
+// (converted from the locale's set where that is neither UTF-8 nor
+// Shift-JIS) or Shift-JIS bytes on a Shift-JIS terminal; from a pipe the
+// bytes as they are; always without its line end. False when the input
+// ended before any byte. A keyboard break while it waits, or one that came
+// with the end of the input, calls the break handler.
 //
 // From a pipe the line ends at LF (a CR just before it is not part of it).
-// From a terminal the line is edited here, in columns (line_editor.h): RET
-// (or Ctrl-J) ends it, Backspace erases the last character and all of its
-// columns, Ctrl-U the whole line, Ctrl-D on an empty line is the end of the
-// input, other control keys and special keys are dropped, never echoed;
-// Ctrl-C breaks and Ctrl-Z stops the program as the terminal's signal keys
-// do. The line end, a Ctrl-D and a break each go on to a new line.
+// From a terminal the line is edited here, in columns (line_editor.h), and
+// echoed in the terminal's set: RET (or Ctrl-J) ends it, Backspace erases
+// the last character and all of its columns, Ctrl-U the whole line, Ctrl-D
+// on an empty line is the end of the input; other control keys and special
+// keys are dropped, never echoed; Ctrl-C breaks and Ctrl-Z stops the
+// program as the terminal's signal keys do. The line end, a Ctrl-D and a
+// break each go on to a new line.
 //
 // A line longer than kLineLimit bytes is not held whole: it comes back
 // longer than kLineLimit (at most a few bytes longer), the rest read and

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/display.h"
 #include "platform/format.h"
 #include "platform/sjis.h"
@@ -36,8 +37,8 @@ class ConsoleTranslator {
   std::string to_terminal(std::string_view bytes) {
     std::string out;
     decoder_.set_width(display::width());
-    bool raw = sjis::locale_is_shift_jis();
-    split(bytes, [&](std::string_view text) { out += raw ? std::string(text) : decoder_.feed(text); },
+    decoder_.set_glyph(charset::glyph_function(charset::terminal_kind()));
+    split(bytes, [&](std::string_view text) { out += decoder_.feed(text); },
           [&](std::string_view sequence) { out += terminal_effect(sequence); });
     return out;
   }
@@ -162,6 +163,16 @@ bool write_buffered(State& s, std::string_view bytes) {
   return !s.failed;
 }
 
+// Typed bytes as an echo on a terminal may show them: every control byte
+// but the line editor's backspace as "?".
+std::string echo_shown(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& c : out) {
+    if (c != '\b' && (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)) c = '?';
+  }
+  return out;
+}
+
 }  // namespace
 
 bool write_stdout(std::string_view bytes) {
@@ -206,6 +217,9 @@ bool report_stdout_error() {
 
 void write_stderr(std::string_view bytes) {
   State& s = state();
+  // What standard output holds goes first, so that both streams into one
+  // file or pipe read in the order things happened.
+  flush_stdout();
   if (!s.err.terminal()) {
     terminal::write_all(s.err.fd, bytes);
   } else if (display::active()) {
@@ -219,14 +233,24 @@ void write_stderr(std::string_view bytes) {
 void echo(std::string_view bytes) {
   State& s = state();
   if (display::active()) {
-    s.echo.to_model(bytes, display::screen());
+    s.echo.to_model(echo_shown(bytes), display::screen());
     display::present();
   } else if (int fd = terminal::tty_fd(); fd >= 0) {
-    terminal::write_all(fd, s.echo.to_terminal(bytes));
+    terminal::write_all(fd, s.echo.to_terminal(echo_shown(bytes)));
   } else {
-    write_stdout(bytes);
+    write_stdout(s.out.terminal() ? echo_shown(bytes) : std::string(bytes));
   }
 }
+
+std::string outside_text_for_stdout(std::string_view text) {
+  return state().out.terminal() ? charset::mask_controls(text) : std::string(text);
+}
+
+std::string outside_text_for_stderr(std::string_view text) {
+  return state().err.terminal() ? charset::mask_controls(text) : std::string(text);
+}
+
+
 
 void attach_for_test(int out_fd, bool out_is_terminal, int err_fd, bool err_is_terminal) {
   State& s = state();

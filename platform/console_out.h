@@ -10,8 +10,9 @@
 // are: a terminal would take ESC * as a character-set designation and swallow
 // the byte after it); other CSI sequences pass unchanged. In the screen model
 // the clears clear it and every other sequence is dropped. Text is converted
-// glyph by glyph as sjis::glyph_utf8 does in a UTF-8 locale and goes as it
-// is in a Shift-JIS locale (any other locale counts as UTF-8).
+// glyph by glyph for the terminal's character set as charset::glyph shows
+// it (UTF-8, also in the C/POSIX locale; Shift-JIS with the row-8 box
+// characters; any other set through iconv).
 #ifndef PLATFORM_CONSOLE_OUT_H_
 #define PLATFORM_CONSOLE_OUT_H_
 
@@ -32,14 +33,25 @@ int stdout_error();
 // "標準出力に書き込めません: <reason>\n" to standard error and returns true.
 bool report_stdout_error();
 
-// Standard error, never buffered; converted like standard output on a terminal
+// Standard error, never buffered; what standard output holds is written out
+// first; converted like standard output on a terminal
 // (into the screen model, drawn at once, while the display is active).
 void write_stderr(std::string_view bytes);
 
 // Typed text echoed at the cursor straight to the screen (the line editor):
 // the screen model while the display is active, else the controlling
-// terminal when there is one, else standard output.
+// terminal when there is one, else standard output. What reaches a terminal
+// or the model shows every control byte but backspace (8) as "?", so that no
+// typed or piped byte works as a control sequence; into a redirected
+// standard output the bytes go as they are.
 void echo(std::string_view bytes);
+
+// Text from outside the program (a file name, a system's reason for a
+// failure) for standard output or standard error: where that stream is a
+// terminal every C0 control byte and DEL becomes "?" (charset::mask_controls),
+// elsewhere the bytes stay as they are. Put it into the line before writing.
+std::string outside_text_for_stdout(std::string_view text);
+std::string outside_text_for_stderr(std::string_view text);
 
 // Test seam: standard output and standard error become out_fd and err_fd,
 // taken for terminals or not as given; buffers and conversion state start

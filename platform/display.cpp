@@ -2,11 +2,14 @@
 // choice of glyph width.
 #include "platform/display.h"
 
+#include <strings.h>
+#include <unistd.h>
+
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
+#include "platform/charset.h"
 #include "platform/console_in.h"
 #include "platform/screen_render.h"
 #include "platform/terminal.h"
@@ -37,12 +40,16 @@ State& state() {
   return s;
 }
 
-std::optional<sjis::AmbiguousWidth> width_from_environment() {
-  const char* value = std::getenv(kWidthVariable);
-  if (value == nullptr) return std::nullopt;
-  if (std::strcmp(value, "narrow") == 0) return sjis::AmbiguousWidth::narrow;
-  if (std::strcmp(value, "wide") == 0) return sjis::AmbiguousWidth::wide;
-  return std::nullopt;
+// Written straight to the stream, in ASCII with the value as it came: the
+// setting is read while the console output converts text.
+void warn_about_width_setting(const char* value) {
+  static bool warned = false;
+  if (warned) return;
+  warned = true;
+  std::string shown = value;
+  if (isatty(STDERR_FILENO) == 1) shown = charset::mask_controls(shown);
+  terminal::write_all(STDERR_FILENO, std::string(kWidthVariable) + "=" + shown +
+                                         ": neither narrow nor wide; not used\n");
 }
 
 sjis::AmbiguousWidth probe_width(int fd) {
@@ -63,12 +70,21 @@ render::View current_view(const State& s) {
     view.rows = size.rows, view.columns = size.columns;
   }
   view.width = width();
-  view.shift_jis = sjis::locale_is_shift_jis();
+  view.charset = charset::terminal_kind();
   view.cursor_visible = s.cursor_visible;
   return view;
 }
 
 }  // namespace
+
+std::optional<sjis::AmbiguousWidth> width_setting() {
+  const char* value = std::getenv(kWidthVariable);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  if (strcasecmp(value, "narrow") == 0) return sjis::AmbiguousWidth::narrow;
+  if (strcasecmp(value, "wide") == 0) return sjis::AmbiguousWidth::wide;
+  warn_about_width_setting(value);
+  return std::nullopt;
+}
 
 Screen& screen() {
   static Screen model;
@@ -86,8 +102,8 @@ void begin() {
   if (s.fd < 0) return;
   terminal::set_restore_sequence(kRestore);
   terminal::write_all(s.fd, "\x1b[?25l");
-  std::optional<sjis::AmbiguousWidth> chosen = width_from_environment();
-  if (!chosen && !sjis::locale_is_shift_jis()) chosen = probe_width(s.fd);
+  std::optional<sjis::AmbiguousWidth> chosen = width_setting();
+  if (!chosen && charset::terminal_kind() == charset::Kind::utf8) chosen = probe_width(s.fd);
   s.width = chosen.value_or(sjis::AmbiguousWidth::narrow);
   present();  // the first frame clears the terminal
 }
@@ -107,7 +123,7 @@ bool active() { return state().active; }
 sjis::AmbiguousWidth width() {
   const State& s = state();
   if (s.width) return *s.width;
-  return width_from_environment().value_or(sjis::AmbiguousWidth::narrow);
+  return width_setting().value_or(sjis::AmbiguousWidth::narrow);
 }
 
 void set_cursor_visible(bool visible) { state().cursor_visible = visible; }

@@ -5,6 +5,8 @@
 #ifndef PLATFORM_DISPLAY_H_
 #define PLATFORM_DISPLAY_H_
 
+#include <optional>
+
 #include "platform/screen.h"
 #include "platform/sjis.h"
 
@@ -13,15 +15,20 @@ namespace platform::display {
 // The program's screen model (the console operations write here).
 Screen& screen();
 
-// Starts full-screen drawing: picks the ambiguous width (the environment
-// setting TOVIX_AMBIGUOUS_WIDTH=narrow|wide, else a probe of the terminal,
-// else narrow), clears the terminal and hides its cursor. Idempotent.
-// The probe writes an ambiguous character at line 2, column 1, asks the
-// terminal for its cursor (console_in::query_cursor_column, 300 ms at most)
-// and blanks the cell again; column 2 means narrow, 3 wide. It runs only in
-// a UTF-8 locale, where the glyphs depend on it. The terminal's restore
-// sequence is set to undo what drawing changes (cursor, auto-wrap,
-// attributes), so every way out puts them back.
+// The environment setting TOVIX_AMBIGUOUS_WIDTH: "narrow" or "wide" in any
+// mix of case. nullopt when it is unset or empty, and for any other value,
+// about which the first call writes one warning line on standard error.
+std::optional<sjis::AmbiguousWidth> width_setting();
+
+// Starts full-screen drawing: picks the ambiguous width (width_setting(),
+// else a probe of the terminal, else narrow), clears the terminal and hides
+// its cursor. Idempotent. The probe writes an ambiguous character at line 2,
+// column 1, asks the terminal for its cursor (console_in::query_cursor_column,
+// 300 ms at most) and blanks the cell again; column 2 means narrow, 3 wide.
+// It runs only on a UTF-8 terminal (the C/POSIX locale included), where the
+// glyphs depend on it. The terminal's restore sequence is set to undo what
+// drawing changes (cursor, auto-wrap, attributes), so every way out puts
+// them back.
 void begin();
 bool active();
 // The width in force: the one begin() picked; before that the environment

@@ -120,8 +120,8 @@ class TextReader {
 
  private:
   bool refill();
-  // Marks the LF and CR bytes of the block in line_feeds_ and returns_
-  // (with SSE2, the LFs in line_ends_ too).
+  // Marks the LF and CR bytes of the block in line_feeds_ and returns_ and
+  // the LFs in line_ends_, and ends the data at a Ctrl-Z, in one pass.
   void mark_block();
   // The next line when its LF lies within 64 bytes in the block, it needs
   // no CR dropped but the one before its LF, and it fits size; else -1 and
@@ -134,13 +134,15 @@ class TextReader {
   // Any line, byte by byte across blocks.
   int slow_line(char* buffer, int size);
   // Fills long_lines_ for take_lines with lines too long for a buffer of
-  // size bytes (and line_ends_, where mark_block has not).
+  // size bytes.
   void index_lines(int size);
 
   static constexpr std::size_t BLOCK_SIZE = 32 * 1024;
   static constexpr std::size_t BLOCK_WORDS = BLOCK_SIZE / 64;
+  static constexpr std::size_t PADDING = 64;  // zeros after the data (LineRun::READABLE, the marking)
   ByteSource* source_ = nullptr;
-  std::unique_ptr<char[]> block_;  // BLOCK_SIZE bytes and 64 of padding (LineRun::READABLE)
+  // The buffers, made at the first reset with a source.
+  std::unique_ptr<char[]> block_;  // BLOCK_SIZE bytes and PADDING
   // One bit per byte of the block, 64 bytes a word, and a word of zeros
   // after the last: where LF and CR stand.
   std::unique_ptr<uint64_t[]> line_feeds_;
@@ -152,7 +154,7 @@ class TextReader {
   std::size_t filled_ = 0;    // bytes of block_ that hold data
   bool clean_ = false;        // every CR of the block stands right before an LF
   // For take_lines: where each LF of the block stands, in order (made by
-  // mark_block with SSE2, else when first asked for), and which of those
+  // mark_block), and which of those
   // end a line that may be too long for the buffer size asked for (its LF more than size - 1 bytes
   // after the LF before it, or after the start of the block).
   std::unique_ptr<uint16_t[]> line_ends_;   // BLOCK_SIZE entries and 64 of slack
@@ -262,16 +264,23 @@ class DosFile : public ByteSource {
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
 
-  // Opens name, found as resolve_dos_name finds it, closing any file open
-  // before. Returns OpenError::none on success; message then stays empty,
-  // else it says "name: reason".
+  // Opens name, closing any file open before: the name as typed, or when no
+  // such file exists, as resolve_dos_name finds it. Returns OpenError::none
+  // on success; else reason() says why (as strerror says it).
   OpenError open(const std::string& name);
   void close();
   bool is_open() const { return fd_ >= 0; }
-  const std::string& message() const { return message_; }
+  // Why the last open or a read since failed, as strerror gives it; empty
+  // while nothing has failed.
+  const std::string& reason() const { return reason_; }
+  // "name: reason" with the name as given to open; empty while nothing has
+  // failed.
+  std::string message() const { return reason_.empty() ? std::string() : name_ + ": " + reason_; }
 
   // Binary reading: reads up to size bytes, retrying short reads. Returns the
-  // count; less than size at the end of the file or on a read error.
+  // count; less than size at the end of the file or on a read error. Before
+  // any text reading it reads from the start of the file, and text reading
+  // then goes on right after the bytes it read (the file is read once).
   std::size_t read_binary(char* data, std::size_t size);
 
   // Positions the file offset bytes from its start; text reading goes on
@@ -300,7 +309,8 @@ class DosFile : public ByteSource {
  private:
   int fd_ = -1;
   bool read_failed_ = false;
-  std::string message_;
+  std::string name_;
+  std::string reason_;
   TextReader text_;
 };
 

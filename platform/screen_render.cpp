@@ -32,19 +32,9 @@ bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 std::string glyph(const Row& row, int index, int room, const View& view) {
   const Cell& c = row[static_cast<size_t>(index)];
   if (c.kind == Cell::right_half) return " ";  // cannot happen in a repaired model
-  if (c.kind == Cell::single) {
-    if (c.trail != 0) {  // a one-cell graphic
-      return view.shift_jis ? "?" : sjis::glyph_utf8(c.lead, c.trail, view.width);
-    }
-    if (is_control(c.lead)) return "?";
-    if (view.shift_jis) return std::string(1, static_cast<char>(c.lead));
-    return sjis::glyph_utf8(c.lead, 0, view.width);
-  }
-  if (room < 2) {
-    return view.shift_jis ? " " : sjis::glyph_left_column_utf8(c.lead, c.trail, view.width);
-  }
-  if (view.shift_jis) return {static_cast<char>(c.lead), static_cast<char>(c.trail)};
-  return sjis::glyph_utf8(c.lead, c.trail, view.width);
+  if (c.kind == Cell::single && c.trail == 0 && is_control(c.lead)) return "?";
+  if (c.kind != Cell::single && room < 2) return charset::glyph_left_column(view.charset, c.lead, c.trail, view.width);
+  return charset::glyph(view.charset, c.lead, c.trail, view.width);
 }
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
@@ -104,7 +94,7 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
 
 std::string render(const Screen& model, const View& view, Frame& last) {
   const bool full = !last.valid || last.view.rows != view.rows || last.view.columns != view.columns ||
-                    last.view.width != view.width || last.view.shift_jis != view.shift_jis;
+                    last.view.width != view.width || last.view.charset != view.charset;
   std::string body;
   Cursor cursor;
   if (full) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "platform/charset.h"
 #include "platform/screen.h"
 #include "platform/sjis.h"
 
@@ -17,7 +18,7 @@ struct View {
   int rows = Screen::lines;       // terminal size; the model is drawn as far
   int columns = Screen::columns;  // as it fits, from the top left
   sjis::AmbiguousWidth width = sjis::AmbiguousWidth::narrow;
-  bool shift_jis = false;       // the terminal takes the Shift-JIS bytes as they are
+  charset::Kind charset = charset::Kind::utf8;  // the terminal's character set
   bool cursor_visible = false;  // show the cursor at the model's cursor
 };
 
@@ -32,7 +33,7 @@ struct Frame {
 
 // The bytes that change the terminal from `last` to `model` on `view`, and
 // `last` updated to match. A full frame (invalid `last`, or a view of
-// another size, width or encoding; the cursor's visibility alone is not) clears the terminal and draws every
+// another size, width or character set; the cursor's visibility alone is not) clears the terminal and draws every
 // non-blank cell; otherwise only the characters whose cells changed are
 // written, each run after one cursor move, and an unchanged model gives an
 // empty string. Every character takes as many terminal columns as it has

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/iconv_text.h"
 #include "platform/sjis_table.h"
 
 namespace platform::sjis {
@@ -170,9 +171,36 @@ Utf8Char next_utf8(std::string_view text) {
   return {value, length};
 }
 
+// Characters that Shift-JIS holds under two Unicode forms: the code page 932
+// form that decode gives, and the JIS mapping's form that input methods and
+// files from other systems produce.
+struct FormPair {
+  char32_t microsoft;
+  char32_t jis;
+  uint16_t code;
+};
+constexpr FormPair kFormPairs[] = {
+    {0xFF5E, 0x301C, 0x8160},  // ～ 〜
+    {0xFF0D, 0x2212, 0x817C},  // － −
+    {0x2225, 0x2016, 0x8161},  // ∥ ‖
+    {0xFFE2, 0x00AC, 0x81CA},  // ￢ ¬
+    {0x2015, 0x2014, 0x815C},  // ― —
+    {0xFFE0, 0x00A2, 0x8191},  // ￠ ¢
+    {0xFFE1, 0x00A3, 0x8192},  // ￡ £
+};
+// On a Japanese DOS the single bytes 0x5C and 0x7E are the yen sign (the
+// path separator) and the overline.
+constexpr char32_t kYen = 0x00A5;
+constexpr char32_t kOverline = 0x203E;
+
 // Shift-JIS bytes of one character, or empty when Shift-JIS cannot hold it.
 std::string encode(char32_t c) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c == kYen) return "\\";
+  if (c == kOverline) return "~";
+  for (const FormPair& pair : kFormPairs) {
+    if (c == pair.jis) return {static_cast<char>(pair.code >> 8), static_cast<char>(pair.code & 0xFF)};
+  }
   if (c >= kKanaBase && c <= kKanaBase + (kKanaLast - kKanaFirst)) {
     return std::string(1, static_cast<char>(kKanaFirst + (c - kKanaBase)));
   }
@@ -270,7 +298,7 @@ std::string StreamDecoder::feed(std::string_view piece) {
       uint8_t lead = static_cast<uint8_t>(pending_);
       pending_ = -1;
       if (is_trail_byte(b)) {
-        out += glyph_utf8(lead, b, width_);
+        out += glyph_(lead, b, width_);
         continue;
       }
       out += kOneCellStandIn;  // a lead byte that nothing can follow; b stands alone
@@ -278,7 +306,7 @@ std::string StreamDecoder::feed(std::string_view piece) {
     if (is_lead_byte(b)) {
       pending_ = b;
     } else {
-      out += glyph_utf8(b, 0, width_);
+      out += glyph_(b, 0, width_);
     }
   }
   return out;
@@ -303,8 +331,20 @@ std::optional<std::string> from_utf8(std::string_view text) {
   return out;
 }
 
+char32_t jis_form(char32_t microsoft_form) {
+  for (const FormPair& pair : kFormPairs) {
+    if (microsoft_form == pair.microsoft) return pair.jis;
+  }
+  return 0;
+}
+
 std::string from_locale(std::string_view text) {
-  if (!locale_is_utf8()) return std::string(text);
+  if (locale_is_shift_jis()) return std::string(text);
+  std::string utf8;
+  if (!locale_is_utf8()) {
+    utf8 = iconv_text::convert(nl_langinfo(CODESET), "UTF-8", text, "?").text;
+    text = utf8;
+  }
   std::string out;
   while (!text.empty()) {
     Utf8Char c = next_utf8(text);
@@ -321,7 +361,8 @@ std::string from_locale(std::string_view text) {
 }
 
 bool locale_is_utf8() {
-  static const char* const names[] = {"UTF-8", "UTF8", nullptr};
+  // ANSI_X3.4-1968 is what the C library calls the C and POSIX locales' ASCII.
+  static const char* const names[] = {"UTF-8", "UTF8", "ANSI_X3.4-1968", "ASCII", "US-ASCII", nullptr};
   return codeset_is(names);
 }
 

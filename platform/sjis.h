@@ -59,18 +59,25 @@ std::string glyph_left_column_utf8(uint8_t lead, uint8_t trail, AmbiguousWidth w
 // byte that cannot follow it shows "?" and the next byte is taken on its own.
 std::string to_utf8(std::string_view text, AmbiguousWidth width);
 
+// What shows one character on a terminal, as glyph_utf8 (the default).
+using GlyphFunction = std::string (*)(uint8_t lead, uint8_t trail, AmbiguousWidth width);
+
 // Shift-JIS text arriving in pieces (a stream to a terminal): a lead byte at
-// the end of one piece is held back until the next.
+// the end of one piece is held back until the next. Each character is shown
+// by the glyph function (glyph_utf8 unless another is set).
 class StreamDecoder {
  public:
-  explicit StreamDecoder(AmbiguousWidth width) : width_(width) {}
+  explicit StreamDecoder(AmbiguousWidth width, GlyphFunction glyph = glyph_utf8)
+      : width_(width), glyph_(glyph) {}
   std::string feed(std::string_view piece);
   // A held lead byte, shown as "?"; empty when none is held.
   std::string finish();
   void set_width(AmbiguousWidth width) { width_ = width; }
+  void set_glyph(GlyphFunction glyph) { glyph_ = glyph; }
 
  private:
   AmbiguousWidth width_;
+  GlyphFunction glyph_;
   int pending_ = -1;  // a held lead byte, or -1
 };
 
@@ -78,16 +85,28 @@ class StreamDecoder {
 // character that Shift-JIS cannot hold. U+2500+n (n up to 0x5A) becomes the
 // PC-98 box character 0x86 0xA2+n, as in the programs' texts; a character
 // with several codes gets the one code page 932 prefers (JIS X 0208, then the
-// NEC row 13, then the IBM extension).
+// NEC row 13, then the IBM extension). Both Unicode forms of the characters
+// that the JIS mapping and code page 932 map apart are taken (〜 and ～ are
+// 0x8160, see jis_form), and ¥ U+00A5 and ‾ U+203E are 0x5C and 0x7E, the yen
+// sign and the overline of a Japanese DOS.
 std::optional<std::string> from_utf8(std::string_view text);
 
+// The JIS mapping's form of a character that decode gives in its code page
+// 932 form (U+FF5E ～ -> U+301C 〜, U+FF0D -> U+2212, U+2225 -> U+2016,
+// U+FFE2 -> U+00AC, U+2015 -> U+2014, U+FFE0 -> U+00A2, U+FFE1 -> U+00A3);
+// 0 for every other character.
+char32_t jis_form(char32_t microsoft_form);
+
 // Text in the locale's encoding (a file name, a typed line) to Shift-JIS:
-// in a UTF-8 locale through from_utf8, with each unconvertible character
-// (and each byte of an invalid sequence) replaced by '?'; in any other
-// locale the bytes as they are.
+// in a UTF-8 locale (and in C/POSIX, taken as UTF-8) through from_utf8, with
+// each unconvertible character (and each byte of an invalid sequence)
+// replaced by '?'; in a Shift-JIS locale the bytes as they are; in any other
+// locale converted from its character set the same way.
 std::string from_locale(std::string_view text);
 
-// True when the locale's character encoding (LC_CTYPE) is UTF-8.
+// True when the locale's text is taken as UTF-8: its character encoding
+// (LC_CTYPE) is UTF-8, or it is the C/POSIX locale (ASCII), where the
+// terminal is taken to be UTF-8 as every terminal of today is.
 // REQUIRES: setlocale(LC_CTYPE, "") has run.
 bool locale_is_utf8();
 // True when the locale's character encoding is a Shift-JIS one (SHIFT_JIS,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/charset.h"
 #include "platform/console_in.h"
 #include "platform/console_out.h"
 #include "platform/sjis.h"
@@ -79,8 +80,10 @@ bool console_read_line(std::string& line) {
   return platform::console_in::read_line(line);
 }
 
+// A terminal gives its lines as UTF-8 unless it is a Shift-JIS one.
 bool console_line_is_utf8() {
-  return platform::terminal::stdin_is_tty() && platform::sjis::locale_is_utf8();
+  return platform::terminal::stdin_is_tty() &&
+         platform::charset::terminal_kind() != platform::charset::Kind::shift_jis;
 }
 
 // A break is noticed while the console writes: it ends the run at once.

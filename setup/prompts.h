@@ -94,7 +94,7 @@ struct PromptConsole {
   void (*echo)(std::string_view bytes);        // the line editor's echo at the cursor
 };
 // The console: platform console_in and console_out; lines are UTF-8 when
-// standard input is a terminal in a UTF-8 locale. Standard output is flushed
+// standard input is a terminal, but for a Shift-JIS one. Standard output is flushed
 // before every read.
 PromptConsole console_prompt_console();
 void set_prompt_console(const PromptConsole& console);

@@ -93,6 +93,8 @@ void write_settings() {
   platform::console_in::check_break();
   platform::console_out::flush_stdout();
   platform::console_out::write_stderr(CANNOT_OPEN_MESSAGE);
-  if (!result.message.empty()) platform::console_out::write_stderr(result.message + "\n");
+  if (!result.message.empty()) {
+    platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message) + "\n");
+  }
   std::exit(255);
 }

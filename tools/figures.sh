@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Prints every figure the README quotes, measured here and now:
-#   - the loading benchmark (tqvtotal against wc -l, peak memory);
+#   - the loading benchmark (tqvtotal against wc -l side by side on a big
+#     and a small set, start-up against /bin/true, peak memory);
+#   - the system calls tqvtotal makes per catalogue (strace -c);
 #   - the bytes the display writes per frame, idle CPU and key-to-frame time;
 #   - peak resident memory of both programs with endless and huge input;
 #   - the fault and terminal figures of the tests (every interruption point,
@@ -25,6 +27,18 @@ echo "== display"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$release/tools/make_catalogue" --random 2000 --seed 3 --years 2015-2024 "$work/books.tqv" >/dev/null
+if command -v strace >/dev/null; then
+  echo "== system calls per catalogue (strace -c: 1001 small catalogues against 1)"
+  for i in $(seq 0 1000); do
+    "$release/tools/make_catalogue" --random 3 --seed "$i" "$work/s$i.tqv" >/dev/null
+  done
+  calls() { strace -f -c -o "$work/calls" "$release/totalizer/tqvtotal" "$@" </dev/null >/dev/null 2>&1 || true
+            awk '$NF == "total" { print $4 }' "$work/calls"; }
+  one=$(calls "$work/s0.tqv")
+  many=$(calls "$work"/s*.tqv)
+  echo "  $one calls for 1 catalogue, $many for 1001:" \
+    "$(awk -v a="$one" -v b="$many" 'BEGIN { printf "%.2f", (b - a) / 1000 }') per catalogue (target: at most 6)"
+fi
 echo "== keys (tqvtotal on a pseudo-terminal)"
 (cd "$work" && "$OLDPWD/$release/tools/bench_keys" "$OLDPWD/$release/totalizer/tqvtotal" books.tqv)
 

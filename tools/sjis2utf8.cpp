@@ -7,7 +7,7 @@
 // input too), and writes standard output. CR LF becomes LF. The width is the
 // console's rule: narrow draws each two-column box character as two
 // one-column glyphs and pads the ambiguous arrows; wide sends them as they
-// are. Default: TOVIX_AMBIGUOUS_WIDTH, else narrow. Exit status 0, 1 when a
+// are. Default: TOVIX_AMBIGUOUS_WIDTH (narrow or wide, in any case), else narrow. Exit status 0, 1 when a
 // file could not be read, 2 for a wrong option.
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/charset.h"
+#include "platform/display.h"
 #include "platform/sjis.h"
 #include "platform/terminal.h"
 
@@ -28,8 +30,10 @@ using platform::sjis::AmbiguousWidth;
 
 constexpr std::string_view kUsage = "usage: sjis2utf8 [--width=narrow|wide] [FILE...]\n";
 
+// A file name can hold control characters; a terminal shows them as "?".
 void complain(const std::string& text) {
-  std::string line = "sjis2utf8: " + text + "\n";
+  std::string shown = isatty(STDERR_FILENO) == 1 ? platform::charset::mask_controls(text) : text;
+  std::string line = "sjis2utf8: " + shown + "\n";
   platform::terminal::write_all(STDERR_FILENO, line);
 }
 
@@ -64,10 +68,7 @@ bool convert(int fd, AmbiguousWidth width) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  AmbiguousWidth width = AmbiguousWidth::narrow;
-  if (const char* value = std::getenv("TOVIX_AMBIGUOUS_WIDTH"); value && std::strcmp(value, "wide") == 0) {
-    width = AmbiguousWidth::wide;
-  }
+  AmbiguousWidth width = platform::display::width_setting().value_or(AmbiguousWidth::narrow);
   std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {

@@ -77,7 +77,7 @@ uint32_t number_of_text(std::string_view text) {
 // number_of_text for a line of a LineRun, which may be read past its end:
 // a line of one to eight digits, with or without a minus sign before them,
 // is converted eight bytes at once; any other goes byte by byte.
-uint32_t number_of_run_line(std::string_view text) {
+[[gnu::always_inline]] inline uint32_t number_of_run_line(std::string_view text) {
   static_assert(platform::TextReader::LineRun::READABLE >= 9, "a sign and eight digits are read at once");
   if constexpr (std::endian::native != std::endian::little) return number_of_text(text);
   if (text.empty()) return 0;

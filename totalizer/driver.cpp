@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "platform/console_out.h"
 #include "platform/dos_file.h"
@@ -48,37 +51,51 @@ constexpr FailText FAIL_TEXTS[] = {
      "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x83\x8a\x83\x72\x83\x57\x83\x87\x83\x93\x82\xaa\x88\xe1\x82\xa2"
      "\x82\xdc\x82\xb7\x81\x42\n"},
 };
+// The limits of the table, told after the memory message.
+constexpr char YEAR_LIMIT[] = "more than 399 years";
+
 // 謎なエラーです。
 constexpr char UNKNOWN_ERROR_MESSAGE[] = "\x93\xe4\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\x81\x42\n";
 
+// The catalogue being loaded, as named in its progress line (for the line
+// that says where a limit was reached).
+std::string loading_name;
+
+// Writes the message of kind, the line "NAME: reason" and the usage line to
+// standard error and ends the run with 255.
+[[noreturn]] void fail_because(int16_t kind, const std::string& name, const std::string& reason) {
+  write_reason_line_after(kind, name + ": " + reason);
+}
+
 // Loads one catalogue into the tally: progress line, header check, records.
-// number is the file's place on the command line, from 0.
+// number is the file's place on the command line, from 0. The file is
+// opened once and read on from its header.
 void load_catalogue(int number, const char* argument) {
-  std::string name = argument;
-  add_default_extension(name, DEFAULT_EXTENSION);
+  loading_name = argument;
+  add_default_extension(loading_name, DEFAULT_EXTENSION);
+  const std::string& name = loading_name;
   // The name comes in the locale's encoding; the output stream is Shift-JIS.
-  out::printf_stdout(PROGRESS_FORMAT, number, platform::sjis::from_locale(name).c_str());
+  // On a terminal no byte of a name may work as a control sequence.
+  const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
+  out::printf_stdout(PROGRESS_FORMAT, number, shown.c_str());
 
   // A directory, a device or an unreadable file is no catalogue to be had,
-  // just as a missing one.
-  if (catalogue_stream.open(name) != platform::OpenError::none) fail(NO_FILE);
+  // just as a missing one; the reason follows the message.
+  if (catalogue_stream.open(name) != platform::OpenError::none) {
+    fail_because(NO_FILE, name, catalogue_stream.reason());
+  }
   uint16_t record_count = 0;
   int16_t header = read_catalogue_header(catalogue_stream, record_count);
-  if (catalogue_stream.failed()) fail(NO_FILE);
+  if (catalogue_stream.failed()) fail_because(NO_FILE, name, catalogue_stream.reason());
   if (header != 0) fail(WRONG_REVISION);
   out::printf_stdout(COUNT_FORMAT, static_cast<int16_t>(record_count));
   records_total += record_count;
-  catalogue_stream.close();
 
-  if (catalogue_stream.open(name) != platform::OpenError::none || !catalogue_stream.seek(RECORDS_OFFSET)) {
-    fail(NO_FILE);
-  }
   // The count is taken signed: a header of 32768 or more reads no record.
   tally_records(static_cast<int16_t>(record_count));
-  bool read_failed = catalogue_stream.failed();
-  catalogue_stream.close();
   // Totals of a file that could be read only in part would be wrong.
-  if (read_failed) fail(NO_FILE);
+  if (catalogue_stream.failed()) fail_because(NO_FILE, name, catalogue_stream.reason());
+  catalogue_stream.close();
 }
 
 }  // namespace
@@ -90,18 +107,82 @@ void add_default_extension(std::string& name, const char* extension) {
   name += extension;
 }
 
-std::string fail_message(int16_t kind) {
+namespace {
+
+const char* kind_message(int16_t kind) {
   const char* message = UNKNOWN_ERROR_MESSAGE;
   for (const FailText& text : FAIL_TEXTS) {
     if (text.kind == kind) message = text.message;
   }
-  return std::string(message) + USAGE_LINE;
+  return message;
 }
 
+// The distinct years above 0 of the cells met so far, sorted; the cells from
+// counted_cells on are yet to be counted.
+std::vector<uint32_t> years_seen;
+int16_t counted_cells = 0;
+
+// Counts the years of the cells added since the last call and ends the run
+// when there are more than the year index holds, naming the file just
+// loaded.
+void count_new_years() {
+  for (; counted_cells < tally_count; ++counted_cells) {
+    const uint32_t year = TallyTable[counted_cells].key / 100u;
+    auto place = std::lower_bound(years_seen.begin(), years_seen.end(), year);
+    if (year == 0 || (place != years_seen.end() && *place == year)) continue;
+    years_seen.insert(place, year);
+    if (years_seen.size() > YEAR_INDEX_SIZE - 1) fail_at_limit(YEAR_LIMIT);
+  }
+}
+
+}  // namespace
+
+std::string fail_message(int16_t kind) { return std::string(kind_message(kind)) + USAGE_LINE; }
+
 void fail(int16_t kind) {
-  out::write_stderr(fail_message(kind));
+  // Written piece by piece: after an allocation failure nothing more is
+  // allocated on the way out (standard error is never buffered, and
+  // write_stderr writes out what standard output holds first).
+  out::write_stderr(kind_message(kind));
+  out::write_stderr(USAGE_LINE);
   out::flush_stdout();
   std::exit(255);
+}
+
+void write_reason_line_after(int16_t kind, const std::string& line) {
+  out::write_stderr(kind_message(kind));
+  // The line carries a name and a reason in the locale's encoding; standard
+  // error takes Shift-JIS, and on a terminal no byte of the name may work as
+  // a control sequence.
+  out::write_stderr(out::outside_text_for_stderr(platform::sjis::from_locale(line)) + "\n");
+  out::write_stderr(USAGE_LINE);
+  out::flush_stdout();
+  std::exit(255);
+}
+
+void fail_at_limit(const char* limit) { write_reason_line_after(NO_MEMORY, loading_name + ": " + limit); }
+
+void load_catalogues(int count, char** names) {
+  try {
+    if (reset_tally() != 0) {
+      out::write_stderr(NO_MEMORY_MESSAGE);  // and once more through fail
+      fail(NO_MEMORY);
+    }
+    records_total = 0;
+    amount_total = 0;
+    out::write_stdout(LOADING_LINE);
+    years_seen.clear();
+    counted_cells = 0;
+    for (int i = 0; i < count; ++i) {
+      load_catalogue(i, names[i]);
+      // The year index has room for YEAR_INDEX_SIZE - 1 years: refused in
+      // the file that brings one more, while the console is still in its
+      // ordinary state.
+      count_new_years();
+    }
+  } catch (const std::bad_alloc&) {
+    fail(NO_MEMORY);
+  }
 }
 
 int run_totalizer(int argc, char** argv) {
@@ -109,17 +190,7 @@ int run_totalizer(int argc, char** argv) {
   platform::terminal::init();
   out::printf_stdout(TITLE_FORMAT, VERSION);
   if (argc < 2) fail(NO_FILE);
-  if (reset_tally() != 0) {
-    out::write_stderr(NO_MEMORY_MESSAGE);  // and once more through fail
-    fail(NO_MEMORY);
-  }
-  records_total = 0;
-  amount_total = 0;
-  out::write_stdout(LOADING_LINE);
-  for (int i = 1; i < argc; ++i) load_catalogue(i - 1, argv[i]);
-  // The year index has room for YEAR_INDEX_SIZE - 1 years; refuse more
-  // while the console is still in its ordinary state.
-  if (count_years(tally_count) > YEAR_INDEX_SIZE - 1) fail(NO_MEMORY);
+  load_catalogues(argc - 1, argv + 1);
 
   prepare_screen();
   sort_tallies();
@@ -127,7 +198,9 @@ int run_totalizer(int argc, char** argv) {
   browse_years();
   release_screen();
   // Output that could not be written is told, and the run does not report
-  // success for it.
-  if (out::report_stdout_error()) return 255;
+  // success for it; nor for a table file that could not be written (told
+  // on the screen and on standard error when it failed).
+  bool stdout_failed = out::report_stdout_error();
+  if (stdout_failed || any_export_failed()) return 255;
   return 0;
 }

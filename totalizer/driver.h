@@ -10,9 +10,18 @@
 extern uint32_t records_total;
 
 // Runs the program; returns 0 after the browser, 255 when standard output
-// could not be written (told on standard error), or ends through fail (255).
-// argv[1] .. argv[argc - 1] are the catalogue names, wildcards expanded.
+// or a table file could not be written (told on standard error), or ends
+// through fail (255). argv[1] .. argv[argc - 1] are the catalogue names,
+// wildcards expanded.
 int run_totalizer(int argc, char** argv);
+
+// The loading phase, without the screen: resets the tally and the totals,
+// writes "Now Loading ...... " and loads the count catalogues of names in
+// order (default extension added, one progress line each) into the tally,
+// unsorted. Every fatal condition (no file, wrong revision, a table limit,
+// memory exhausted, whatever allocation failed) ends the run through fail
+// or fail_at_limit; it returns only when everything was loaded.
+void load_catalogues(int count, char** names);
 
 // Appends extension to name unless a '.' stands among the last four
 // characters of name (anywhere in a name shorter than four), or extension
@@ -24,8 +33,17 @@ void add_default_extension(std::string& name, const char* extension);
 // the usage line. Shift-JIS.
 std::string fail_message(int16_t kind);
 
-// Writes fail_message(kind) to standard error, flushes standard output and
-// ends the program with exit status 255.
+// Writes fail_message(kind) to standard error (standard output is written
+// out first) and ends the program with exit status 255.
 [[noreturn]] void fail(int16_t kind);
+
+// fail with one line between the message of kind and the usage line: line
+// (in the locale's encoding, e.g. "NAME: reason"), with its line end added.
+[[noreturn]] void write_reason_line_after(int16_t kind, const std::string& line);
+
+// fail(1) for a limit of the table reached while loading: the memory
+// message, then "NAME: limit" with the catalogue being loaded, then the
+// usage line.
+[[noreturn]] void fail_at_limit(const char* limit);
 
 #endif  // TOTALIZER_DRIVER_H_

@@ -85,7 +85,7 @@ int16_t find_cell(uint32_t key) {
 uint32_t price_value(int16_t price) { return price == NO_PRICE ? 0u : static_cast<uint16_t>(price); }
 
 void add_cell(uint32_t key, int16_t price) {
-  if (tally_count == CELL_LIMIT) fail(1);
+  if (tally_count == CELL_LIMIT) fail_at_limit("more than 32767 months");
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
   bool index_valid = indexed_table == TallyTable;
   auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
@@ -99,7 +99,7 @@ void add_cell(uint32_t key, int16_t price) {
 // One more record, of price price, in the cell at position.
 void add_to_cell(int16_t position, int16_t price) {
   MonthTally& cell = TallyTable[position];
-  if (cell.count == COUNT_LIMIT) fail(1);
+  if (cell.count == COUNT_LIMIT) fail_at_limit("more than 32767 books in one month");
   cell.amount += price_value(price);
   ++cell.count;
 }
@@ -112,7 +112,10 @@ int16_t reset_tally() {
   tally_count = 0;
   std::fill(std::begin(YearIndex), std::end(YearIndex), int16_t{-1});
   year_count = 0;
-  clear_index(FIRST_INDEX_SIZE);
+  // The index is made when the first records are tallied, not before the
+  // first file is opened.
+  indexed_table = nullptr;
+  indexed_cells = 0;
   if (TallyTable == nullptr) return -1;
   // The undated cell counts one book more than it holds; the views subtract it.
   TallyTable[0] = MonthTally{0, 0, 1};

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/charset.h"
 #include "platform/console_out.h"
 #include "platform/file_replace.h"
 #include "platform/sjis.h"
@@ -15,6 +16,7 @@ namespace {
 
 // What went wrong in the last export ("name: reason" in Shift-JIS), or empty.
 std::string export_failure;
+bool some_export_failed = false;
 
 // "ファイル出力できません: " (the table file cannot be written)
 constexpr const char* EXPORT_FAILED =
@@ -52,14 +54,19 @@ void export_year_table(int16_t undated, int16_t position) {
       platform::replace_file(year_table_file_name(view), year_table_file_image(view));
   // The reason comes in the locale's encoding; the console shows Shift-JIS.
   export_failure = result.ok ? std::string() : platform::sjis::from_locale(result.message);
+  if (!result.ok) some_export_failed = true;
 }
+
+bool any_export_failed() { return some_export_failed; }
 
 void report_export_failure() {
   if (export_failure.empty()) return;
   // The cursor stands at the start of line 24, below the key help.
   // 6 blanks and the 24 columns of the notice's opening, then the reason
   // up to column 79.
-  console_printf("\a      %s%s", EXPORT_FAILED, fit_columns(export_failure, 79 - 6 - 24).c_str());
+  // The screen is a terminal: no byte of the reason may act there.
+  const std::string shown = platform::charset::mask_controls(export_failure);
+  console_printf("\a      %s%s", EXPORT_FAILED, fit_columns(shown, 79 - 6 - 24).c_str());
   if (isatty(STDERR_FILENO) != 1)
     platform::console_out::write_stderr(std::string(EXPORT_FAILED) + export_failure + "\n");
   export_failure.clear();

@@ -43,6 +43,9 @@ void export_year_table(int16_t undated, int16_t position);
 // standard error when that is not a terminal. Does nothing after a success.
 void report_export_failure();
 
+// True once an export of this run has failed (the run then ends with 255).
+bool any_export_failed();
+
 // ---- The table as data ----
 
 // Everything one table shows, worked out from month_slots, the grand totals

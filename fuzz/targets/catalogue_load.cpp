@@ -3,7 +3,7 @@
 // then every view as the browser walks them (latest year up to the undated
 // view), with its table lines and its export file image rendered to memory.
 // The bytes are the file; they reach the reader through an in-memory file
-// (memfd), so the real open, header read, seek and text-mode reader run.
+// (memfd), so the real open, header read and text-mode reader run.
 // The tally is compared with one worked out here from the bytes on their
 // own, and the file is loaded a second time with blank records in front, so
 // that its records are read across the edge of the reader's block.
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/line_marks.h"
 #include "platform/little_endian.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/driver.h"
@@ -152,15 +153,15 @@ bool load(const std::string& file, const ReferenceTally* expected) {
   month_slots = MonthSlots{};
 
   // The driver's load_catalogue, each fail() a return.
+  // The file is opened once and read on from its header.
   if (catalogue_stream.open(name) != platform::OpenError::none) std::abort();
   uint16_t record_count = 0;
   int16_t header = read_catalogue_header(catalogue_stream, record_count);
-  catalogue_stream.close();
-  if (header != 0) return false;  // wrong revision
-  records_total += record_count;
-  if (catalogue_stream.open(name) != platform::OpenError::none || !catalogue_stream.seek(RECORDS_OFFSET)) {
-    std::abort();
+  if (header != 0) {
+    catalogue_stream.close();
+    return false;  // wrong revision
   }
+  records_total += record_count;
   int16_t cells = tally_records(static_cast<int16_t>(record_count));
   catalogue_stream.close();
   if (cells != tally_count || tally_count < 1 || TallyTable[0].key != 0) std::abort();
@@ -227,9 +228,32 @@ std::string shifted_file(const std::string& file) {
 
 }  // namespace
 
+// The reader's one-pass marking of the input's first block against the
+// plain byte-by-byte marking.
+void compare_markings(const std::string& file) {
+  namespace marks = platform::line_marks;
+  const size_t size = std::min(file.size(), READ_BLOCK);
+  std::string block = file.substr(0, size) + std::string(64, '\0');
+  const size_t words = (size + 63) / 64 + 1;
+  std::vector<uint64_t> feeds[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
+  std::vector<uint64_t> returns[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
+  std::vector<uint16_t> ends[2] = {std::vector<uint16_t>(size + 64), std::vector<uint16_t>(size + 64)};
+  const marks::Result fast = marks::mark_block(block.data(), size, {feeds[0].data(), returns[0].data(), ends[0].data()});
+  const marks::Result plain =
+      marks::mark_block_plain(block.data(), size, {feeds[1].data(), returns[1].data(), ends[1].data()});
+  const size_t used = (plain.data_size + 63) / 64 + 1;
+  if (fast.data_size != plain.data_size || fast.stopped != plain.stopped || fast.clean != plain.clean ||
+      fast.end_count != plain.end_count || !std::equal(feeds[0].begin(), feeds[0].begin() + used, feeds[1].begin()) ||
+      !std::equal(returns[0].begin(), returns[0].begin() + used, returns[1].begin()) ||
+      !std::equal(ends[0].begin(), ends[0].begin() + plain.end_count, ends[1].begin())) {
+    std::abort();
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > LARGEST_INPUT) return 0;
   std::string file(reinterpret_cast<const char*>(data), size);
+  compare_markings(file);
   uint16_t count = size >= HEADER_SIZE ? platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET) : 0;
   ReferenceTally expected = reference_tally(file, static_cast<int16_t>(count));
   if (!load(file, &expected)) return 0;

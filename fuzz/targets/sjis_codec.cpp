@@ -1,12 +1,15 @@
 // Arbitrary bytes through the Shift-JIS codec: as Shift-JIS text in both
 // width modes, as a stream cut at every 7th byte, and as UTF-8 to convert
-// back. Nothing may crash, and a stream must decode like the whole text.
+// back; for a Shift-JIS terminal (row-8 boxes), and as outside text whose
+// controls are masked. Nothing may crash, and a stream must decode like the
+// whole text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "platform/sjis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,5 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sjis::to_utf8(*back, sjis::AmbiguousWidth::wide).empty() != text.empty()) std::abort();
   }
   (void)sjis::from_locale(text);
+  namespace charset = platform::charset;
+  sjis::StreamDecoder terminal(sjis::AmbiguousWidth::narrow, charset::glyph_function(charset::Kind::shift_jis));
+  (void)terminal.feed(text);
+  std::string masked = charset::mask_controls(text);
+  for (char c : masked) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) std::abort();
+  }
   return 0;
 }

@@ -1,8 +1,8 @@
 // The settings file and a table file written where they cannot be, or not
 // as a plain file: a full file system, no free inode, a read-only file
 // system, a read-only file, a directory or a symbolic link of that name.
-// Each run ends with a message naming the file and the reason (setup with
-// status 255, tqvtotal going on to the end of its keys), and leaves the
+// Each run ends with a message naming the file and the reason and with
+// status 255 (tqvtotal after going on to the end of its keys), and leaves the
 // directory as it found it; a symbolic link is replaced, its target never
 // written. The small file systems are tmpfs mounts in a mount namespace of
 // the test's own (as root, or inside a user namespace otherwise).
@@ -202,7 +202,7 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSystem,
                          ::testing::Values(Writer{SETUP_PATH, faults::SAVE_DEFAULTS, "tovix.ini", 255},
-                                           Writer{TQVTOTAL_PATH, "p", "2024.tbl", 0}),
+                                           Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255}),
                          [](const ::testing::TestParamInfo<Writer>& param) {
                            return param.param.file == "tovix.ini" ? std::string("setup") : std::string("tqvtotal");
                          });

@@ -39,7 +39,7 @@ struct Writer {
 };
 
 const Writer SETUP = {SETUP_PATH, {}, faults::SAVE_DEFAULTS, "tovix.ini", 255};
-const Writer EXPORT = {TQVTOTAL_PATH, {"books"}, "p", "2024.tbl", 0};
+const Writer EXPORT = {TQVTOTAL_PATH, {"books"}, "p", "2024.tbl", 255};
 
 // Reports the points that did not hold, the first few in full.
 void expect_all_held(const std::vector<std::string>& failures, size_t points, const char* what) {

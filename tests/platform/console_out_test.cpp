@@ -5,11 +5,10 @@
 #include <locale.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/display.h"
+#include "support/test_locales.h"
 
 namespace platform::console_out {
 namespace {
@@ -118,30 +117,12 @@ TEST_F(ConsoleOut, sequences_and_characters_cut_between_writes) {
   EXPECT_EQ(err_.take(), "\x1b[H\x1b[2Jエラー\n");
 }
 
-// A Shift-JIS locale: the system's, or else one compiled with localedef into
-// a folder of the test's own (LOCPATH). Empty when neither can be had.
-std::string shift_jis_locale(std::string& folder) {
-  if (setlocale(LC_CTYPE, "ja_JP.SJIS") != nullptr) return "ja_JP.SJIS";
-  char pattern[] = "/tmp/console_out_locale_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return "";
-  folder = pattern;
-  const std::string command = "localedef -i ja_JP -f SHIFT_JIS --no-warnings=ascii " + folder +
-                              "/ja_JP.SJIS >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return "";
-  setenv("LOCPATH", folder.c_str(), 1);
-  return setlocale(LC_CTYPE, "ja_JP.SJIS") != nullptr ? "ja_JP.SJIS" : "";
-}
-
-TEST_F(ConsoleOut, shift_jis_locale_gets_the_bytes_with_the_sequences_translated) {
-  std::string folder;
-  const bool have_locale = !shift_jis_locale(folder).empty();
-  // The locale's files are read at setlocale; the folder can go at once.
-  unsetenv("LOCPATH");
-  if (!folder.empty()) std::filesystem::remove_all(folder);
-  if (!have_locale) GTEST_SKIP() << "no Shift-JIS locale here, and localedef could not make one";
+TEST_F(ConsoleOut, shift_jis_locale_gets_the_bytes_with_row8_boxes_and_the_sequences_translated) {
+  test_support::ScopedCtype ctype(test_support::test_locale(test_support::LocaleKind::shift_jis).name);
+  ASSERT_TRUE(ctype.ok()) << "no Shift-JIS locale here, and localedef could not make one";
   attach_for_test(out_.write_end(), true, err_.write_end(), true);
   write_stdout("\x1b*\x86\xb1\x91\x8d");
-  EXPECT_EQ(out_.take(), "\x1b[H\x1b[2J\x86\xb1\x91\x8d");
+  EXPECT_EQ(out_.take(), "\x1b[H\x1b[2J\x84\xac\x91\x8d");  // ┏ as its JIS X 0208 row-8 code
 }
 
 TEST_F(ConsoleOut, with_the_display_active_output_shares_the_model_cursor) {
@@ -178,6 +159,27 @@ TEST_F(ConsoleOut, echo_goes_to_the_screen) {
   EXPECT_EQ(display::screen().line_utf8(1).substr(0, 3), "1  ");
   EXPECT_EQ(display::screen().cursor_column(), 2);
   EXPECT_EQ(out_.take(), "");
+}
+
+// Outside text keeps its bytes into files and pipes and loses its controls
+// on a terminal, on either stream; typed bytes echoed to the screen show
+// their controls as "?" but for the editor's own backspace.
+TEST_F(ConsoleOut, outside_text_and_echo_show_no_control_on_a_terminal) {
+  const std::string name = "x\x1b]0;owned\a\x1b[8m\r\n\x7f.tqv";
+  const std::string masked = "x?]0;owned??[8m???.tqv";
+  attach_for_test(out_.write_end(), true, err_.write_end(), false);
+  EXPECT_EQ(outside_text_for_stdout(name), masked);
+  EXPECT_EQ(outside_text_for_stderr(name), name);
+  attach_for_test(out_.write_end(), false, err_.write_end(), true);
+  EXPECT_EQ(outside_text_for_stdout(name), name);
+  EXPECT_EQ(outside_text_for_stderr(name), masked);
+
+  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::narrow);
+  display::screen().reset();
+  echo("1\x1b[2J\a");
+  echo("\b \b");
+  EXPECT_EQ(display::screen().line_utf8(1).substr(0, 7), "1?[2J  ");
+  EXPECT_EQ(display::screen().cursor_column(), 6);  // the "?" of the bell erased
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(ScreenRender, full_frame_lines_up_in_narrow_and_wide_mode) {
     Screen model = table_like_model();
     Frame frame;
     FakeTerminal terminal(24, 80, c.width);
-    terminal.apply(render(model, View{24, 80, c.width, false, false}, frame));
+    terminal.apply(render(model, View{24, 80, c.width, charset::Kind::utf8, false}, frame));
     EXPECT_EQ(screen_text(terminal, 7), fixture(c.fixture));
     // Every character starts in the terminal column of its first cell.
     for (int line = 1; line <= 6; ++line) {
@@ -177,7 +177,7 @@ TEST(ScreenRender, full_frame_lines_up_in_narrow_and_wide_mode) {
 TEST(ScreenRender, unchanged_model_writes_nothing) {
   Screen model = table_like_model();
   Frame frame;
-  View view{24, 80, W::narrow, false, false};
+  View view{24, 80, W::narrow, charset::Kind::utf8, false};
   std::string first = render(model, view, frame);
   EXPECT_GT(first.size(), 100u);
   EXPECT_EQ(render(model, view, frame), "");
@@ -209,7 +209,7 @@ TEST(ScreenRender, difference_frames_match_full_frames) {
     SCOPED_TRACE(c.label);
     for (W width : {W::narrow, W::wide}) {
       Screen model = table_like_model();
-      View view{24, 80, width, false, false};
+      View view{24, 80, width, charset::Kind::utf8, false};
       Frame frame;
       FakeTerminal terminal(24, 80, width);
       terminal.apply(render(model, view, frame));
@@ -247,7 +247,7 @@ TEST(ScreenRender, a_small_terminal_shows_what_fits) {
     SCOPED_TRACE(c.columns);
     Frame frame;
     FakeTerminal terminal(10, c.columns, c.width);
-    terminal.apply(render(model, View{10, c.columns, c.width, false, true}, frame));
+    terminal.apply(render(model, View{10, c.columns, c.width, charset::Kind::utf8, true}, frame));
     EXPECT_EQ(terminal.row(1), c.row1);
     EXPECT_EQ(terminal.row(2), c.row2);
     EXPECT_EQ(terminal.row(10).substr(0, 4), "line");  // model line 10, the last that fits
@@ -259,21 +259,22 @@ TEST(ScreenRender, a_small_terminal_shows_what_fits) {
 TEST(ScreenRender, a_new_size_or_width_redraws_in_full) {
   Screen model = table_like_model();
   Frame frame;
-  render(model, View{24, 80, W::narrow, false, false}, frame);
-  std::string resized = render(model, View{30, 100, W::narrow, false, false}, frame);
+  render(model, View{24, 80, W::narrow, charset::Kind::utf8, false}, frame);
+  std::string resized = render(model, View{30, 100, W::narrow, charset::Kind::utf8, false}, frame);
   EXPECT_NE(resized.find("\x1b[H\x1b[2J"), std::string::npos);
-  std::string rewidth = render(model, View{30, 100, W::wide, false, false}, frame);
+  std::string rewidth = render(model, View{30, 100, W::wide, charset::Kind::utf8, false}, frame);
   EXPECT_NE(rewidth.find("\x1b[H\x1b[2J"), std::string::npos);
   frame.valid = false;  // what the display does on invalidate()
-  EXPECT_NE(render(model, View{30, 100, W::wide, false, false}, frame).find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(render(model, View{30, 100, W::wide, charset::Kind::utf8, false}, frame).find("\x1b[2J"), std::string::npos);
 }
 
-TEST(ScreenRender, shift_jis_terminal_gets_the_bytes) {
+TEST(ScreenRender, shift_jis_terminal_gets_the_bytes_with_row8_boxes) {
   Screen model;
   model.write("a\x91\x8d\x86\xb1\x1b\x85\x40");
   Frame frame;
-  std::string out = render(model, View{24, 80, W::narrow, true, false}, frame);
-  EXPECT_NE(out.find("a\x91\x8d\x86\xb1??"), std::string::npos) << out;
+  std::string out = render(model, View{24, 80, W::narrow, charset::Kind::shift_jis, false}, frame);
+  // 総 as it is, ┏ as its row-8 code, the control byte and the one-cell graphic as "?".
+  EXPECT_NE(out.find("a\x91\x8d\x84\xac??"), std::string::npos) << out;
 }
 
 }  // namespace

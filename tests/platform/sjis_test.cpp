@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_locales.h"
+
 namespace platform::sjis {
 namespace {
 
@@ -249,21 +251,58 @@ TEST(Sjis, every_character_survives_a_round_trip) {
   }
 }
 
-TEST(Sjis, from_locale_converts_only_in_a_utf8_locale) {
-  {
-    ScopedLocale utf8("C.UTF-8");
-    ASSERT_TRUE(locale_is_utf8());
-    EXPECT_FALSE(locale_is_shift_jis());
-    EXPECT_EQ(from_locale("1998.tbl"), "1998.tbl");
-    EXPECT_EQ(from_locale("総計.tqv"), "\x91\x8d\x8c\x76.tqv");
-    EXPECT_EQ(from_locale("caf\xc3\xa9-\xf0\x9f\x98\x80"), "caf?-?");
-    EXPECT_EQ(from_locale("a\xff" "b"), "a?b");
+// A name in each kind of locale: UTF-8 and C (taken as UTF-8) convert,
+// EUC-JP converts from its own set, Shift-JIS stays as it is.
+TEST(Sjis, from_locale_converts_from_the_locales_set) {
+  struct Case {
+    test_support::LocaleKind kind;
+    std::string name, shown;
+  };
+  using test_support::LocaleKind;
+  const Case cases[] = {
+      {LocaleKind::utf8, "1998.tbl", "1998.tbl"},
+      {LocaleKind::utf8, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
+      {LocaleKind::utf8, "caf\xc3\xa9-\xf0\x9f\x98\x80", "caf?-?"},
+      {LocaleKind::utf8, "a\xff" "b", "a?b"},
+      {LocaleKind::c, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
+      {LocaleKind::c, "a\xff" "b", "a?b"},
+      {LocaleKind::euc_jp, "\xc1\xed\xb7\xd7.tqv", "\x91\x8d\x8c\x76.tqv"},
+      {LocaleKind::euc_jp, "a\xff" "b", "a?b"},
+      {LocaleKind::shift_jis, "\x91\x8d\xff.tqv", "\x91\x8d\xff.tqv"},
+  };
+  for (const Case& c : cases) {
+    const test_support::TestLocale locale = test_support::test_locale(c.kind);
+    test_support::ScopedCtype ctype(locale.name);
+    ASSERT_TRUE(ctype.ok()) << locale.label;
+    EXPECT_EQ(locale_is_utf8(), c.kind == LocaleKind::utf8 || c.kind == LocaleKind::c) << locale.label;
+    EXPECT_EQ(from_locale(c.name), c.shown) << locale.label << " " << c.name;
   }
-  {
-    ScopedLocale plain("C");
-    EXPECT_FALSE(locale_is_utf8());
-    EXPECT_EQ(from_locale("caf\xc3\xa9\xff"), "caf\xc3\xa9\xff");
+}
+
+// Shift-JIS characters that the JIS mapping and code page 932 give different
+// Unicode forms: typed text in either form becomes the one code, and output
+// keeps the code page 932 form.
+TEST(Sjis, typed_text_takes_both_unicode_forms) {
+  struct Case {
+    const char* jis;
+    const char* microsoft;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"〜", "～", "\x81\x60"}, {"−", "－", "\x81\x7c"}, {"‖", "∥", "\x81\x61"}, {"¬", "￢", "\x81\xca"},
+      {"—", "―", "\x81\x5c"}, {"¢", "￠", "\x81\x91"}, {"£", "￡", "\x81\x92"},
+      // The yen sign and the overline of a Japanese DOS are single bytes;
+      // output keeps the backslash and the tilde.
+      {"¥", "\\", "\\"}, {"‾", "~", "~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jis);
+    EXPECT_EQ(from_utf8(c.jis), c.code);
+    EXPECT_EQ(from_utf8(c.microsoft), c.code);
+    EXPECT_EQ(char_utf8(static_cast<uint8_t>(c.code[0]), c.code.size() == 2 ? static_cast<uint8_t>(c.code[1]) : 0),
+              c.microsoft);
   }
+  EXPECT_EQ(from_utf8("C:\\TMP¥一時"), "C:\\TMP\\\x88\xea\x8e\x9e");
 }
 
 std::string fixture(const std::string& name) {

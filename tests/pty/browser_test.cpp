@@ -178,6 +178,22 @@ TEST_F(Browser, an_unlisted_key_swallows_the_key_after_it) {
   }
 }
 
+TEST_F(Browser, an_export_into_a_directory_deleted_meanwhile_fails_and_the_run_ends_with_255) {
+  std::optional<PtySession> session;
+  start(session, options());
+  std::filesystem::remove_all(dir_);  // the program's current directory goes
+  ASSERT_TRUE(session->write("p"));
+  // "ファイル出力できません" (the table file cannot be written)
+  EXPECT_TRUE(session->read_until("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
+                                  "\xe5\x87\xba\xe5\x8a\x9b\xe3\x81\xa7\xe3\x81\x8d"
+                                  "\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93",
+                                  WAIT_MS))
+      << session->output();
+  ASSERT_TRUE(session->write("q"));
+  EXPECT_EQ(exit_code(*session), 255) << session->output();
+  std::filesystem::create_directory(dir_);  // for TearDown
+}
+
 TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goes_on) {
   // A directory of the table's name is not replaced.
   ASSERT_TRUE(std::filesystem::create_directory(path("2024.tbl")));
@@ -195,7 +211,8 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
   move(*session, "\x1b[A");
   ASSERT_TRUE(export_to(*session, "2023.tbl"));
   ASSERT_TRUE(session->write("q"));
-  EXPECT_EQ(exit_code(*session), 0) << session->output();
+  // A later export that succeeded does not make the run a success.
+  EXPECT_EQ(exit_code(*session), 255) << session->output();
 }
 
 // Runs tqvtotal in dir with keys piped in and no terminal at all; returns

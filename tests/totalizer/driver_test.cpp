@@ -142,20 +142,37 @@ TEST(Loading, header_counts_of_32768_and_more_print_negative) {
   }
 }
 
-TEST(Loading, a_file_that_cannot_be_had_ends_the_run_with_kind_2_after_its_progress_line) {
+// Every way a catalogue cannot be had gives the same message, followed by
+// the name and the reason.
+TEST(Loading, a_file_that_cannot_be_had_ends_the_run_with_kind_2_and_the_reason) {
   test_support::TempDir dir;
   catalogue_bytes::write_catalogue(dir, "good.tqv", 1, records(1));
   std::filesystem::create_directory(dir.file("folder.tqv"));
   ASSERT_EQ(::mkfifo(dir.file("pipe.tqv").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", dir.file("zero.tqv"));
-  for (const char* name : {"missing", "folder", "pipe.tqv", "zero", "good.tqv/inside", "*.zzz"}) {
-    SCOPED_TRACE(name);
-    auto result = run_in(dir, {"good", name, "good"});
+  std::filesystem::create_symlink("loop.tqv", dir.file("loop.tqv"));
+  const std::string too_long(300, 'n');  // beyond NAME_MAX
+  struct Case {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {"missing", "No such file or directory"},
+      {"folder", "Is a directory"},
+      {"pipe.tqv", "Not a regular file"},  // and the open does not wait for a writer
+      {"zero", "Not a regular file"},
+      {"good.tqv/inside", "Not a directory"},
+      {"*.zzz", "No such file or directory"},
+      {"loop", "Too many levels of symbolic links"},
+      {too_long, "File name too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run_in(dir, {"good", c.name, "good"});
     EXPECT_EQ(result.exit_status, 255);
     EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.err, NO_FILE + USAGE);
-    std::string shown = name;
+    std::string shown = c.name;
     add_default_extension(shown, ".tqv");
+    EXPECT_EQ(result.err, NO_FILE + shown + ": " + c.reason + "\n" + USAGE);
     EXPECT_TRUE(result.out.ends_with(count_line(1) + progress(1, shown))) << result.out;
   }
 }
@@ -178,10 +195,10 @@ TEST(Loading, an_unreadable_file_ends_the_run_with_kind_2) {
   }
   auto result = test_support::run_process(program, options);
   EXPECT_EQ(result.exit_status, 255) << result.err;
-  EXPECT_EQ(result.err, NO_FILE + USAGE);
+  EXPECT_EQ(result.err, NO_FILE + "secret.tqv: Permission denied\n" + USAGE);
 }
 
-TEST(Loading, a_failed_second_opening_or_a_read_error_ends_the_run_with_kind_2) {
+TEST(Loading, a_failed_opening_or_read_ends_the_run_with_kind_2_and_the_reason) {
   // The faults are injected into the calls on the catalogue alone.
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
   test_support::TempDir dir;
@@ -189,9 +206,12 @@ TEST(Loading, a_failed_second_opening_or_a_read_error_ends_the_run_with_kind_2) 
   struct Case {
     const char* label;
     const char* fault;
+    const char* reason;
+    std::string out_end;
   } cases[] = {
-      {"the text-mode opening fails", "openat:error=EACCES:when=2"},
-      {"reading the records fails", "read:error=EIO:when=2"},
+      {"too many open files", "openat:error=EMFILE:when=1", "Too many open files", progress(0, "books.tqv")},
+      {"an I/O error on opening", "openat:error=EIO:when=1", "Input/output error", progress(0, "books.tqv")},
+      {"an I/O error reading the records", "read:error=EIO:when=2", "Input/output error", count_line(20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -203,8 +223,9 @@ TEST(Loading, a_failed_second_opening_or_a_read_error_ends_the_run_with_kind_2) 
                     "-e", std::string("inject=") + c.fault, TQVTOTAL_PATH, "books"};
     auto result = test_support::run_process("/usr/bin/strace", options);
     EXPECT_EQ(result.exit_status, 255) << result.err;
-    EXPECT_TRUE(result.err.ends_with(NO_FILE + USAGE)) << result.err;  // after a note of strace's own
-    EXPECT_TRUE(result.out.ends_with(progress(0, "books.tqv") + count_line(20))) << result.out;
+    // (after a note of strace's own)
+    EXPECT_TRUE(result.err.ends_with(NO_FILE + "books.tqv: " + c.reason + "\n" + USAGE)) << result.err;
+    EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
   }
 }
 
@@ -268,7 +289,7 @@ TEST(Loading, names_longer_than_49_characters_are_used_whole) {
   std::string too_long(300, 'n');  // beyond NAME_MAX: it cannot be opened
   auto result = run_in(dir, {too_long});
   EXPECT_EQ(result.exit_status, 255);
-  EXPECT_EQ(result.err, NO_FILE + USAGE);
+  EXPECT_EQ(result.err, NO_FILE + too_long + ".tqv: File name too long\n" + USAGE);
 }
 
 TEST(Loading, bad_bytes_in_the_records_never_stop_the_run) {
@@ -335,7 +356,7 @@ TEST(Loading, more_than_399_years_are_refused_before_the_display) {
       EXPECT_EQ(result.exit_status, 0);
     } else {
       EXPECT_EQ(result.exit_status, 255);
-      EXPECT_EQ(result.err, NO_MEMORY + USAGE);
+      EXPECT_EQ(result.err, NO_MEMORY + "years.tqv: more than 399 years\n" + USAGE);
       EXPECT_TRUE(result.out.ends_with(count_line(years))) << "no display sequence before the message";
     }
   }
@@ -370,6 +391,23 @@ TEST(Loading, on_a_terminal_the_message_continues_the_progress_line) {
   // The message follows "--- " on the same line, in whatever encoding the
   // terminal shows it; its "tqv" is ASCII in all of them.
   EXPECT_NE(session.output().find("[missing.tqv  ] --- tqv"), std::string::npos) << session.output();
+}
+
+TEST(Loading, on_a_terminal_the_reason_line_shows_a_control_byte_of_the_name_as_a_question_mark) {
+  test_support::TempDir dir;
+  test_support::PtyOptions options;
+  options.program = TQVTOTAL_PATH;
+  options.args = {"mi\x1b[2Jss"};
+  options.working_dir = dir.path();
+  options.env = {"LC_ALL=C.UTF-8"};
+  options.stdin_file = "/dev/null";
+  test_support::PtySession session(options);
+  ASSERT_TRUE(session.started());
+  EXPECT_TRUE(session.read_until("Usage : tqvtotal", 10000)) << session.output();
+  auto status = session.wait_exit(10000);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WEXITSTATUS(*status), 255);
+  EXPECT_NE(session.output().find("mi?[2Jss.tqv: No such file or directory"), std::string::npos) << session.output();
 }
 
 }  // namespace

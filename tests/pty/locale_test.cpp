@@ -1,0 +1,317 @@
+// Both programs on a pseudo-terminal in each kind of locale (UTF-8, C, a
+// Shift-JIS and an EUC-JP one): the year table as a terminal of that set
+// shows it, column for column; typed text in that set; and hostile file
+// names and typed control bytes, none of which reaches the terminal as a
+// control sequence.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/iconv_text.h"
+#include "support/catalogue_file.h"
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+#include "support/terminal_grid.h"
+#include "support/test_locales.h"
+
+namespace {
+
+using test_support::LocaleKind;
+using test_support::PtyOptions;
+using test_support::PtySession;
+using test_support::TestLocale;
+
+constexpr int WAIT_MS = 10000;
+
+// Books in 2023 and 2024 and one without a date.
+const std::vector<test_support::Book> BOOKS = {
+    {1000, 20230301}, {1500, 20230515}, {400, 20241101}, {300, 20241224}, {700, 0},
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Text in the locale's set, from UTF-8.
+std::string in_set(const TestLocale& locale, const std::string& utf8) {
+  return platform::iconv_text::convert("UTF-8", locale.charset, utf8, "?").text;
+}
+
+int exit_code(PtySession& session) {
+  std::optional<int> status = session.wait_exit(WAIT_MS);
+  if (!status) return -1;
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+}
+
+// Waits until the program sleeps in a read with the terminal in the wanted
+// mode (raw: no line editing).
+bool wait_reading(PtySession& session, bool raw) {
+  for (int waited = 0; waited < WAIT_MS; waited += 2) {
+    auto modes = session.modes();
+    // Raw: no line editing, no signal keys; a line: edited by the program,
+    // the terminal's signal keys on.
+    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ISIG)) == 0
+                                 : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
+    if (in_mode && session.wait_sleeping(50)) return true;
+    usleep(2000);
+  }
+  return false;
+}
+
+class Locales : public ::testing::Test {
+ protected:
+  PtyOptions totalizer(const TestLocale& locale, std::vector<std::string> args) const {
+    PtyOptions o;
+    o.program = TQVTOTAL_PATH;
+    o.args = std::move(args);
+    o.working_dir = dir_.path();
+    o.env = test_support::locale_env(locale);
+    o.env.push_back("TERM=xterm");
+    // Wide: every box character is one two-column glyph, as on a Japanese terminal.
+    o.env.push_back("TOVIX_AMBIGUOUS_WIDTH=wide");
+    return o;
+  }
+  // The rows of the first year table as a terminal of the locale's set shows them.
+  std::vector<std::string> first_table(const TestLocale& locale, PtySession& session) const {
+    EXPECT_TRUE(session.read_until("[ESC/RET]", WAIT_MS)) << session.output();
+    session.read_for(100);
+    test_support::TerminalGrid grid(25, 80, locale.charset, true);
+    grid.apply(session.output());
+    EXPECT_EQ(grid.bad_bytes(), 0) << locale.label;
+    std::vector<std::string> rows;
+    for (int line = 1; line <= 25; ++line) rows.push_back(grid.row(line));
+    return rows;
+  }
+
+  test_support::TempDir dir_;
+};
+
+TEST_F(Locales, the_year_table_lines_up_in_every_locale_kind) {
+  std::ofstream(dir_.path() + "/books.tqv", std::ios::binary) << test_support::catalogue(BOOKS);
+  std::vector<std::string> reference;
+  for (const TestLocale& locale : test_support::test_locales()) {
+    SCOPED_TRACE(locale.label);
+    ASSERT_FALSE(locale.name.empty()) << "no locale, and localedef could not make one";
+    PtySession session(totalizer(locale, {"books.tqv"}));
+    ASSERT_TRUE(session.started());
+    std::vector<std::string> rows = first_table(locale, session);
+    ASSERT_TRUE(session.write("q"));
+    EXPECT_EQ(exit_code(session), 0);
+    if (reference.empty()) {
+      reference = rows;  // the UTF-8 terminal's
+      EXPECT_NE(reference[1].find("┏"), std::string::npos) << reference[1];
+      continue;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      std::string expected = reference[i];
+      // Shift-JIS and EUC-JP have no ┈: its nearest row-8 line stands in.
+      // EUC-JP shows ～ in its JIS form 〜.
+      auto replace_all = [&](const std::string& from, const std::string& to) {
+        for (size_t at; (at = expected.find(from)) != std::string::npos;)
+          expected.replace(at, from.size(), to);
+      };
+      if (locale.kind == LocaleKind::shift_jis || locale.kind == LocaleKind::euc_jp)
+        replace_all("┈", "─");
+      if (locale.kind == LocaleKind::euc_jp) replace_all("～", "〜");
+      EXPECT_EQ(rows[i], expected) << "row " << i + 1;
+    }
+  }
+}
+
+// あ then ↑: one character and one key in every locale, so ↑ is not lost.
+TEST_F(Locales, a_typed_character_is_one_key_in_every_locale_kind) {
+  std::ofstream(dir_.path() + "/books.tqv", std::ios::binary) << test_support::catalogue(BOOKS);
+  for (const TestLocale& locale : test_support::test_locales()) {
+    SCOPED_TRACE(locale.label);
+    ASSERT_FALSE(locale.name.empty());
+    PtySession session(totalizer(locale, {"books.tqv"}));
+    ASSERT_TRUE(session.read_until("[ESC/RET]", WAIT_MS)) << session.output();
+    // あ and ↑ come as one burst, as a quick typist sends them.
+    for (const std::string& key : {in_set(locale, "あ") + "\x1b[A", std::string("p")}) {
+      ASSERT_TRUE(wait_reading(session, true));
+      ASSERT_TRUE(session.write(key));
+      session.read_for(200);
+    }
+    for (int waited = 0; waited < WAIT_MS && !std::filesystem::exists(dir_.path() + "/2023.tbl");
+         waited += 20) {
+      session.read_for(20);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/2023.tbl")) << session.output();
+    ASSERT_TRUE(session.write("q"));
+    EXPECT_EQ(exit_code(session), 0);
+    std::filesystem::remove(dir_.path() + "/2023.tbl");
+  }
+}
+
+// Answers every question of setup with its default, but question 14 (the
+// data directory), which gets `line`, and question 20, which gets `last`.
+void answer_setup(PtySession& s, const std::string& line, const std::string& last) {
+  for (int number = 1; number <= 20; ++number) {
+    const bool is_line = number == 12 || number == 14;
+    ASSERT_TRUE(s.read_until(is_line ? "  : " : "> : ", WAIT_MS))
+        << "no question " << number << ":\n"
+        << s.unread();
+    ASSERT_TRUE(wait_reading(s, !is_line)) << "question " << number << " not read";
+    ASSERT_TRUE(s.write(number == 20 ? last : number == 14 ? line : is_line ? "\n" : "\r"));
+  }
+}
+
+// C:\一時〜 typed in the locale's set is stored as Shift-JIS, the JIS form
+// of 〜 too; the dialogue reads as text of that set.
+TEST_F(Locales, setup_stores_typed_text_as_shift_jis_in_every_locale_kind) {
+  for (const TestLocale& locale : test_support::test_locales()) {
+    SCOPED_TRACE(locale.label);
+    ASSERT_FALSE(locale.name.empty());
+    test_support::TempDir dir;
+    PtyOptions o;
+    o.program = SETUP_PATH;
+    o.working_dir = dir.path();
+    o.env = test_support::locale_env(locale);
+    o.env.push_back("TERM=xterm");
+    PtySession session(o);
+    ASSERT_TRUE(session.started());
+    answer_setup(session, in_set(locale, "C:\\一時〜") + "\n", "y");
+    EXPECT_EQ(exit_code(session), 0) << session.output();
+    EXPECT_EQ(read_file(dir.path() + "/tovix.ini").substr(40, 9),
+              std::string("C:\\\x88\xea\x8e\x9e\x81\x60\0", 9));
+    platform::iconv_text::Converted shown =
+        platform::iconv_text::convert(locale.charset, "UTF-8", session.output(), "?");
+    EXPECT_TRUE(shown.complete);
+    EXPECT_NE(shown.text.find("以上をSAVEしてよいですか  <y/No> : "), std::string::npos)
+        << shown.text;
+  }
+}
+
+// In the C locale the terminal is UTF-8 both ways: an emoji is refused as
+// under C.UTF-8.
+TEST_F(Locales, the_c_locale_refuses_what_shift_jis_cannot_hold) {
+  PtyOptions o;
+  o.program = SETUP_PATH;
+  o.working_dir = dir_.path();
+  o.env = {"LC_ALL=C", "LANG=C", "TERM=xterm"};
+  PtySession session(o);
+  for (int number = 1; number <= 13; ++number) {
+    const bool is_line = number == 12;
+    ASSERT_TRUE(session.read_until(is_line ? "  : " : "> : ", WAIT_MS)) << session.unread();
+    ASSERT_TRUE(wait_reading(session, !is_line));
+    ASSERT_TRUE(session.write(is_line ? "\n" : "\r"));
+  }
+  ASSERT_TRUE(session.read_until("  : ", WAIT_MS));
+  ASSERT_TRUE(wait_reading(session, false));
+  ASSERT_TRUE(session.write("D:\\\xf0\x9f\x98\x80\n"));
+  EXPECT_TRUE(session.read_until("Shift-JISで表せない文字は使えません。", WAIT_MS))
+      << session.unread();
+  session.send_signal(SIGTERM);
+  exit_code(session);
+}
+
+// ---- hostile names and typed control bytes ----
+
+// Names that would drive a terminal: title (OSC), hidden text, erased and
+// moved lines, a cleared screen, a false line, a carriage return, DEL and an
+// ESC at the very end.
+const std::vector<std::string> HOSTILE = {
+    "a\x1b]0;owned\a\x1b[8m.tqv",
+    "b\x1b[2K\x1b[1A.tqv",
+    "c\x1b[2J.tqv",
+    "d\nfake line.tqv",
+    "e\rX.tqv",
+    "f\x7f.tqv",
+    "g.t\x1b",
+};
+
+std::string masked(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
+// What the program wrote before its first escape sequence (the display's).
+std::string before_first_escape(const std::string& output) {
+  return output.substr(0, output.find('\x1b'));
+}
+
+TEST_F(Locales, hostile_names_reach_the_terminal_without_their_controls) {
+  for (const std::string& name : HOSTILE) {
+    std::ofstream(dir_.path() + "/" + name, std::ios::binary) << test_support::catalogue(BOOKS);
+  }
+  const TestLocale utf8 = test_support::test_locale(LocaleKind::utf8);
+  struct Run {
+    const char* label;
+    std::vector<std::string> args;
+  };
+  const Run runs[] = {{"names as the shell's glob gives them", HOSTILE},
+                      {"the program's own wildcards", {"*.tqv", "g.t*"}}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.label);
+    PtyOptions o = totalizer(utf8, run.args);
+    PtySession session(o);
+    ASSERT_TRUE(session.read_until("[ESC/RET]", WAIT_MS)) << session.output();
+    // Every progress line came whole before the display's first sequence.
+    const std::string lines = before_first_escape(session.output());
+    for (const std::string& name : HOSTILE) {
+      EXPECT_NE(lines.find("[" + masked(name)), std::string::npos) << masked(name) << "\n" << lines;
+    }
+    EXPECT_EQ(lines.find('\a'), std::string::npos);
+    EXPECT_EQ(lines.find('\x7f'), std::string::npos);
+    EXPECT_EQ(lines.find("\nfake line"), std::string::npos);
+    EXPECT_EQ(session.output().find("\x1b]"), std::string::npos);
+    EXPECT_EQ(session.output().find("\x1b[8m"), std::string::npos);
+    ASSERT_TRUE(session.write("q"));
+    EXPECT_EQ(exit_code(session), 0);
+  }
+  // A name that fails to open: the progress line and the message on standard
+  // error, no sequence of its own.
+  PtySession failing(totalizer(utf8, {"x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv"}));
+  EXPECT_EQ(exit_code(failing), 255);
+  failing.read_for(100);
+  EXPECT_EQ(failing.output().find('\x1b'), std::string::npos) << failing.output();
+  EXPECT_NE(failing.output().find("[x?]0;owned??[8m?[2J.tqv]"), std::string::npos)
+      << failing.output();
+  EXPECT_NE(failing.output().find("tqvファイルがありません。"), std::string::npos)
+      << failing.output();
+  // Redirected, standard output keeps the name's bytes.
+  PtyOptions redirected = totalizer(utf8, {"x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv"});
+  redirected.stdout_file = dir_.path() + "/out.txt";
+  PtySession to_file(redirected);
+  EXPECT_EQ(exit_code(to_file), 255);
+  EXPECT_NE(read_file(redirected.stdout_file).find("[x\x1b]0;owned\a\x1b[8m\x1b[2J.tqv]"),
+            std::string::npos)
+      << read_file(redirected.stdout_file);
+}
+
+// Control bytes piped into setup, while the dialogue is on the terminal: the
+// number entry drops them, so its echo holds none.
+TEST_F(Locales, setup_echoes_no_typed_control_byte) {
+  PtyOptions o;
+  o.program = SETUP_PATH;
+  o.working_dir = dir_.path();
+  o.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"};
+  // Questions 1-9 RET, the EMS pages an OSC start, 11 no (no temporary
+  // directory), 13 RET, 14 a line with a clear, the keys RET, 20 RET.
+  o.stdin_bytes =
+      std::string(9, '\r') + "\x1b]0\r" + "n\r" + "\x1b[2Jdata\n" + std::string(5, '\r') + "\r";
+  PtySession session(o);
+  EXPECT_EQ(exit_code(session), 255);
+  session.read_for(100);
+  const std::string& out = session.output();
+  EXPECT_NE(out.find("<0> : ]0"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b]"), std::string::npos) << out;
+  // The one clear is the program's own, at its start.
+  EXPECT_EQ(out.find("\x1b[2J"), out.rfind("\x1b[2J")) << out;
+}
+
+}  // namespace

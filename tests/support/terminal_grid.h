@@ -1,0 +1,50 @@
+// What a terminal shows after a program's output: a grid that applies the
+// bytes as a terminal of one character set does (cursor moves, clears,
+// carriage return and line feed, text with each character's own columns),
+// enough for the programs' line output and full-screen drawing. Each cell
+// holds the UTF-8 of the glyph that starts there, "" in the second column of
+// a two-column glyph.
+#ifndef TESTS_SUPPORT_TERMINAL_GRID_H_
+#define TESTS_SUPPORT_TERMINAL_GRID_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+class TerminalGrid {
+ public:
+  // charset: "UTF-8" (ambiguous characters one column, or two when
+  // ambiguous_wide), "CP932" or "EUC-JP" (a double-byte character two
+  // columns, a single byte and the EUC half-width kana one).
+  TerminalGrid(int rows, int columns, std::string charset, bool ambiguous_wide = false);
+
+  // Applies output bytes; a character cut by the end waits for the next call.
+  void apply(std::string_view bytes);
+
+  // A row as text, the glyphs joined, trailing blanks removed.
+  std::string row(int line) const;
+  // The glyph that starts in a column, 1-based.
+  const std::string& at(int line, int column) const;
+  // Bytes that no character of the set starts with (shown as "\xef\xbf\xbd").
+  int bad_bytes() const { return bad_bytes_; }
+
+ private:
+  size_t escape(std::string_view bytes, size_t i);
+  void put(const std::string& glyph, int columns);
+  // The length and columns of the character at bytes[i]; length 0 when cut.
+  void measure(std::string_view bytes, size_t i, size_t& length, int& columns) const;
+
+  int rows_, columns_;
+  std::string charset_;
+  bool wide_;
+  std::vector<std::vector<std::string>> grid_;
+  int line_ = 1, column_ = 1;
+  std::string held_;
+  int bad_bytes_ = 0;
+};
+
+}  // namespace test_support
+
+#endif  // TESTS_SUPPORT_TERMINAL_GRID_H_

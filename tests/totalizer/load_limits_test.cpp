@@ -1,0 +1,192 @@
+// tqvtotal at the edges of its loading, as a whole program: names of any
+// length and depth, many names typed in another case, little memory, the
+// table's limits, and the order of its lines when both streams go into one
+// pipe. The limits are set on the child through prlimit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue_bytes.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using catalogue_bytes::record;
+
+const std::string TITLE = "TQV Data Totalizer  --- Rev 1.50\n";
+const std::string LOADING = "Now Loading ...... \n";
+const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
+// メモリが確保できません。
+const std::string NO_MEMORY = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+// tqvファイルがありません。
+const std::string NO_FILE = "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+const char PRLIMIT[] = "/usr/bin/prlimit";
+
+bool have(const char* program) { return ::access(program, X_OK) == 0; }
+
+test_support::ProcessResult run_in(const test_support::TempDir& dir, std::vector<std::string> args,
+                                   std::vector<std::string> limits = {}) {
+  test_support::ProcessOptions options;
+  options.args = std::move(args);
+  options.working_dir = dir.path();
+  if (!limits.empty()) {
+    options.prefix = {PRLIMIT};
+    options.prefix.insert(options.prefix.end(), limits.begin(), limits.end());
+    options.prefix.push_back("--");
+  }
+  return test_support::run_process(TQVTOTAL_PATH, options);
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(LoadLimits, a_name_of_any_length_or_depth_gives_its_message_or_its_file) {
+  if (!have(PRLIMIT)) GTEST_SKIP() << "needs prlimit";
+  test_support::TempDir dir;
+  // A real path 600 directories deep, typed in the other case.
+  const std::string deep = repeated("d/", 600);
+  std::filesystem::create_directories(dir.file(deep));
+  catalogue_bytes::write_catalogue(dir, deep + "books.tqv", 1, record("100", "20240101"));
+  struct Case {
+    const char* label;
+    std::string name;
+    int status;
+    std::string reason;  // after the name, for status 255
+  } cases[] = {
+      {"50 KB of components", repeated("x/", 25000) + "f.tqv", 255, "File name too long"},
+      {"6 KB of components", repeated("x/", 3000) + "f.tqv", 255, "File name too long"},
+      {"4 KB, none of them there", repeated("x/", 2040) + "f.tqv", 255, "No such file or directory"},
+      {"one component of 100 KB", std::string(100000, 'n') + ".tqv", 255, "File name too long"},
+      {"600 directories in the other case", repeated("D/", 600) + "BOOKS.TQV", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // A small stack: a lookup that recursed per component would overflow it.
+    auto result = run_in(dir, {c.name}, {"--stack=1048576"});
+    EXPECT_FALSE(result.timed_out);
+    ASSERT_EQ(result.exit_status, c.status) << result.err.substr(0, 200);
+    if (c.status == 255) {
+      EXPECT_EQ(result.err, NO_FILE + c.name + ": " + c.reason + "\n" + USAGE);
+    }
+  }
+}
+
+// The directory's openings and reads in a run, as strace shows them.
+int directory_readings(const std::string& trace) {
+  std::istringstream lines(trace);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("O_DIRECTORY") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST(LoadLimits, names_in_the_other_case_read_their_directory_once) {
+  if (!have("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
+  test_support::TempDir dir;
+  std::filesystem::create_directory(dir.file("data"));
+  for (int i = 0; i < 3000; ++i) dir.write("data/BOOK" + std::to_string(i) + ".TQV", "");
+  catalogue_bytes::write_catalogue(dir, "data/BOOKS.TQV", 1, record("100", "20240101"));
+  test_support::ProcessOptions options;
+  options.working_dir = dir.path();
+  options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
+  options.args = {"-f", "-qq", "-o", dir.file("trace"), "-e", "trace=openat,open", TQVTOTAL_PATH};
+  for (int i = 0; i < 500; ++i) options.args.push_back("data/books");
+  options.args.push_back("data/book1*.tqv");  // the wildcard uses the same reading
+  auto result = test_support::run_process("/usr/bin/strace", options);
+  ASSERT_EQ(result.exit_status, 255) << result.err;  // the empty BOOK1*.TQV have no header
+  EXPECT_NE(result.out.find("[data/books.tqv] ---     1 record.\n"), std::string::npos);
+  EXPECT_EQ(directory_readings(dir.read("trace")), 1) << dir.read("trace").substr(0, 2000);
+}
+
+// Whatever the memory, a run ends with its table or with the memory message
+// and 255; never with an uncaught exception or a crash. Below some 5 MB the
+// dynamic linker cannot map the libraries and says so (127) before the
+// program starts.
+TEST(LoadLimits, little_memory_ends_through_the_memory_message) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#endif
+  if (!have(PRLIMIT)) GTEST_SKIP() << "needs prlimit";
+  test_support::TempDir dir;
+  // Many months (a grown table and index), many entries (the expansion).
+  std::string books;
+  for (int year = 1700; year < 2000; ++year) {
+    for (int month = 1; month <= 40; ++month) books += record("1", std::to_string(year * 10000 + month * 100 + 1));
+  }
+  catalogue_bytes::write_catalogue(dir, "months.tqv", 12000, books);
+  for (int i = 0; i < 2000; ++i) catalogue_bytes::write_catalogue(dir, "a" + std::to_string(i) + ".tqv", 0, "");
+  int ended_with_table = 0, ended_without_memory = 0;
+  for (long kib = 4096; kib <= 24576; kib += 512) {
+    SCOPED_TRACE(kib);
+    auto result = run_in(dir, {"MONTHS", "a*.tqv"}, {"--as=" + std::to_string(kib * 1024)});
+    ASSERT_EQ(result.signal, 0) << result.err;
+    if (result.exit_status == 127) {
+      EXPECT_NE(result.err.find("error while loading shared libraries"), std::string::npos) << result.err;
+    } else if (result.exit_status == 255) {
+      EXPECT_TRUE(result.err.starts_with(NO_MEMORY)) << result.err;
+      EXPECT_TRUE(result.err.ends_with(NO_MEMORY + USAGE)) << result.err;
+      ++ended_without_memory;
+    } else {
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      ++ended_with_table;
+    }
+  }
+  EXPECT_GT(ended_without_memory, 0) << "no limit was low enough to be met";
+  EXPECT_GT(ended_with_table, 0) << "no limit was high enough for the run";
+}
+
+TEST(LoadLimits, a_limit_of_the_table_is_named_with_the_file_where_it_was_reached) {
+  test_support::TempDir dir;
+  catalogue_bytes::write_catalogue(dir, "first.tqv", 1, record("1", "20240101"));
+  std::string month;
+  for (int i = 0; i < 32768; ++i) month += record("1", "20240115");
+  catalogue_bytes::write_catalogue(dir, "month.tqv", 32768 - 1, month);  // 1 + 32766 fit; one more here
+  std::string months;
+  for (int year = 1601; year < 2000; ++year) {
+    for (int m = 0; m < 99; ++m) months += record("1", std::to_string(year * 10000 + m * 100 + 1));
+  }
+  catalogue_bytes::write_catalogue(dir, "months.tqv", 32767, months);
+  std::string years;
+  for (int year = 1; year <= 399; ++year) years += record("1", std::to_string(year * 10000 + 101));
+  catalogue_bytes::write_catalogue(dir, "years.tqv", 399, years);  // with first.tqv's 2024: 400
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"first", "month"}, "month.tqv: more than 32767 books in one month"},
+      {{"first", "months"}, "months.tqv: more than 32767 months"},
+      {{"first", "years", "first"}, "years.tqv: more than 399 years"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto result = run_in(dir, c.args);
+    EXPECT_EQ(result.exit_status, 255);
+    EXPECT_EQ(result.err, NO_MEMORY + c.line + "\n" + USAGE);
+  }
+}
+
+TEST(LoadLimits, both_streams_into_one_pipe_read_in_the_order_of_events) {
+  test_support::TempDir dir;
+  catalogue_bytes::write_catalogue(dir, "good.tqv", 2, record("1", "20240101") + record("2", "20240102"));
+  test_support::ProcessOptions options;
+  options.args = {"good", "missing"};
+  options.working_dir = dir.path();
+  options.merge_stderr = true;
+  auto result = test_support::run_process(TQVTOTAL_PATH, options);
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_EQ(result.out, TITLE + LOADING + " 0 --- [good.tqv     ] ---     2 record.\n" +
+                            " 1 --- [missing.tqv  ] --- " + NO_FILE + "missing.tqv: No such file or directory\n" +
+                            USAGE);
+}
+
+}  // namespace
