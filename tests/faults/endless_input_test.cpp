@@ -1,8 +1,8 @@
 // Both programs fed endless or huge input through a pipe: they act on each
 // key as it comes and read the rest in bounded pieces, so the peak resident
 // memory stays the same whatever the input's size (under 16 MiB; under the
-// sanitizers, whose shadow memory comes on top, within a few MiB of a run
-// without input). yes q ends tqvtotal at its first q.
+// sanitizers, whose shadow memory and allocator come on top, within 16 MiB
+// of a run without input). yes q ends tqvtotal at its first q.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ struct Fed {
 Fed feed(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
          const std::string& head, const std::string& repeat, long total, const std::string& tail,
          int seconds, bool endless, const std::string& out_file) {
+  // Under AddressSanitizer freed memory waits in a quarantine of up to
+  // 256 MiB before it is used again; without it the peak shows what the
+  // program holds.
+  std::string asan = "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+  if (const char* given = getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -56,6 +62,7 @@ Fed feed(const std::string& program, const std::vector<std::string>& args, const
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setsid();  // no controlling terminal
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -136,7 +143,9 @@ class EndlessInput : public ::testing::Test {
   void expect_bounded(const Fed& fed, const Fed& baseline) {
     EXPECT_GT(fed.peak_kib, 0);
     if (sanitized()) {
-      EXPECT_LT(fed.peak_kib - baseline.peak_kib, 4 * 1024) << fed.peak_kib << " KiB";
+      // The sanitizer's allocator keeps some of what is freed; a reader that
+      // held the input would need some 90 bytes for every byte of it.
+      EXPECT_LT(fed.peak_kib - baseline.peak_kib, 16 * 1024) << fed.peak_kib << " KiB";
     } else {
       EXPECT_LT(fed.peak_kib, 16 * 1024) << fed.peak_kib << " KiB";
     }
@@ -166,24 +175,26 @@ TEST_F(EndlessInput, zero_bytes_without_end_keep_tqvtotal_bounded) {
   expect_bounded(fed, baseline);
 }
 
-// 8 MiB of input stand for any amount here (a reader that held it would need
-// some 700 MiB); tools/figures.sh measures 100 MiB.
+// 8 MiB of input (4 under the slower sanitizers) stand for any amount here:
+// a reader that held it would need some 700 MiB. tools/figures.sh measures
+// 100 MiB.
 TEST_F(EndlessInput, setup_stays_bounded_with_yes_and_with_many_zero_bytes) {
+  const long amount = sanitized() ? 4 * MIB : 8 * MIB;
   Fed baseline = run(SETUP_PATH, {}, "", "", 0);
   {
     SCOPED_TRACE("yes | setup");
     // y answers the key questions; the number entry never gets its RET.
-    Fed fed = run(SETUP_PATH, {}, "", "y\n", 8 * MIB, "", 600, true);
+    Fed fed = run(SETUP_PATH, {}, "", "y\n", amount, "", 600, true);
     EXPECT_FALSE(fed.exited);
-    EXPECT_EQ(fed.fed, 8 * MIB);
+    EXPECT_EQ(fed.fed, amount);
     expect_bounded(fed, baseline);
   }
   {
     SCOPED_TRACE("head -c 8M /dev/zero | setup");
-    Fed fed = run(SETUP_PATH, {}, "", std::string(1, '\0'), 8 * MIB);
+    Fed fed = run(SETUP_PATH, {}, "", std::string(1, '\0'), amount);
     ASSERT_TRUE(WIFEXITED(fed.status));
     EXPECT_EQ(WEXITSTATUS(fed.status), 255);  // the end of the input declines the save
-    EXPECT_EQ(fed.fed, 8 * MIB);
+    EXPECT_EQ(fed.fed, amount);
     expect_bounded(fed, baseline);
   }
 }
