@@ -13,8 +13,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,9 @@ struct Fed {
 // `seconds`), then tail, then the end; standard output and standard error go
 // to out_file. With endless, the input never ends: a program still running
 // when all is fed is killed; else it gets the end of its input and 10 s to
-// end (a program that stops reading for 20 s is killed too). Not a timing: a slow program is fed less, and
-// the memory asserted never grows with less input.
+// end (a program that stops reading for 20 s is killed too). Not a timing:
+// a slow program is fed less, and the memory asserted never grows with less
+// input.
 Fed feed(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
          const std::string& head, const std::string& repeat, long total, const std::string& tail,
          int seconds, bool endless, const std::string& out_file) {
@@ -67,7 +68,8 @@ Fed feed(const std::string& program, const std::vector<std::string>& args, const
     _exit(127);
   }
   close(fds[0]);
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
   Fed result;
@@ -133,9 +135,9 @@ class EndlessInput : public ::testing::Test {
   void SetUp() override {
     dir_.write("books.tqv", test_support::catalogue({{1000, 20240105}, {500, 20231231}}));
   }
-  Fed run(const std::string& program, const std::vector<std::string>& args,
-          const std::string& head, const std::string& repeat, long total,
-          const std::string& tail = "", int seconds = 600, bool endless = false) {
+  Fed run(const std::string& program, const std::vector<std::string>& args, const std::string& head,
+          const std::string& repeat, long total, const std::string& tail = "", int seconds = 600,
+          bool endless = false) {
     return feed(program, args, dir_.path(), head, repeat, total, tail, seconds, endless,
                 dir_.file("out.txt"));
   }
@@ -204,7 +206,11 @@ TEST_F(EndlessInput, a_huge_directory_line_is_refused_and_asked_again_without_ho
   // RET at questions 1 to 11, then a temporary directory of 4 MiB, then a
   // good one; the rest by default, and the save.
   Fed fed = run(SETUP_PATH, {}, std::string(11, '\r'), "a", 4 * MIB,
-                "\nA:\\TMP\n" "\r" "D\n" "\r\r\r\r\r" "y");
+                "\nA:\\TMP\n"
+                "\r"
+                "D\n"
+                "\r\r\r\r\r"
+                "y");
   ASSERT_TRUE(WIFEXITED(fed.status));
   EXPECT_EQ(WEXITSTATUS(fed.status), 0);
   expect_bounded(fed, baseline);

@@ -25,7 +25,9 @@ struct EditCase {
 
 TEST(LineEditor, erases_whole_characters_with_all_their_columns) {
   const EditCase cases[] = {
-      {"typed characters echo as typed", {'a', 'h', 'k'}, "A\xe8\xa1\xa8\xef\xbd\xb6",
+      {"typed characters echo as typed",
+       {'a', 'h', 'k'},
+       "A\xe8\xa1\xa8\xef\xbd\xb6",
        "A\xe8\xa1\xa8\xef\xbd\xb6"},
       {"backspace over a two-column character", {'a', 'h', 'b'}, "A\xe8\xa1\xa8\b\b  \b\b", "A"},
       {"backspace over a three-byte one-column character", {'k', 'b'}, "\xef\xbd\xb6\b \b", ""},
@@ -39,11 +41,21 @@ TEST(LineEditor, erases_whole_characters_with_all_their_columns) {
     std::string echo;
     for (char edit : c.edits) {
       switch (edit) {
-        case 'a': echo += line.append(A); break;
-        case 'h': echo += line.append(HYO); break;
-        case 'k': echo += line.append(HANKAKU_KA); break;
-        case 'b': echo += line.erase_last(); break;
-        case 'u': echo += line.erase_all(); break;
+        case 'a':
+          echo += line.append(A);
+          break;
+        case 'h':
+          echo += line.append(HYO);
+          break;
+        case 'k':
+          echo += line.append(HANKAKU_KA);
+          break;
+        case 'b':
+          echo += line.erase_last();
+          break;
+        case 'u':
+          echo += line.erase_all();
+          break;
       }
     }
     EXPECT_EQ(echo, c.echo);
@@ -55,8 +67,8 @@ TEST(LineEditor, stops_taking_characters_once_past_its_limit) {
   Line line(4);
   std::string echo;
   for (int i = 0; i < 3; ++i) echo += line.append(HYO);  // 3, 6 bytes: the second passes 4
-  EXPECT_EQ(line.text().size(), 6u);                      // longer than the limit: too long
-  EXPECT_EQ(echo, HYO.typed + HYO.typed);                 // the screen shows what is held
+  EXPECT_EQ(line.text().size(), 6u);                     // longer than the limit: too long
+  EXPECT_EQ(echo, HYO.typed + HYO.typed);                // the screen shows what is held
   line.erase_last();
   EXPECT_EQ(line.append(A), "A");
 }
