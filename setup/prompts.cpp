@@ -77,7 +77,11 @@ bool console_read_line(std::string& line) {
   // A break that came while the prompt was written ends the run before the
   // line is waited for.
   platform::console_in::check_break();
-  return platform::console_in::read_line(line);
+  const bool got = platform::console_in::read_line(line);
+  // A break that came with the end of the input (or with the line) wins over
+  // both, before anything more is written.
+  platform::console_in::check_break();
+  return got;
 }
 
 // A terminal gives its lines as UTF-8 unless it is a Shift-JIS one.

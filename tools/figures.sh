@@ -5,6 +5,7 @@
 #   - the system calls tqvtotal makes per catalogue (strace -c);
 #   - the bytes the display writes per frame, idle CPU and key-to-frame time;
 #   - peak resident memory of both programs with endless and huge input;
+#   - keys in a burst: 1, 3 and 50 cursor keys and p, q in one write, each a step;
 #   - the fault and terminal figures of the tests (every interruption point,
 #     every failed or killed call, every way out of both programs);
 #   - with FUZZ_SECONDS=N, each fuzz target run for N seconds.
@@ -41,6 +42,10 @@ if command -v strace >/dev/null; then
 fi
 echo "== keys (tqvtotal on a pseudo-terminal)"
 (cd "$work" && "$OLDPWD/$release/tools/bench_keys" "$OLDPWD/$release/totalizer/tqvtotal" books.tqv)
+echo "== keys in a burst (tqvtotal on a pseudo-terminal, one book a year or more from 1960 to 2024)"
+mkdir "$work/burst"
+"$release/tools/make_catalogue" --random 4000 --seed 5 --years 1960-2024 "$work/burst/years.tqv" >/dev/null
+(cd "$work/burst" && "$OLDPWD/$release/tools/bench_keys" --burst 2024 "$OLDPWD/$release/totalizer/tqvtotal" years.tqv)
 
 echo "== endless and huge input (release build, peak resident memory of the program)"
 tqvtotal_bin="$PWD/$release/totalizer/tqvtotal"

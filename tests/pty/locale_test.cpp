@@ -59,9 +59,9 @@ int exit_code(PtySession& session) {
 bool wait_reading(PtySession& session, bool raw) {
   for (int waited = 0; waited < WAIT_MS; waited += 2) {
     auto modes = session.modes();
-    // Raw: no line editing, no signal keys; a line: edited by the program,
-    // the terminal's signal keys on.
-    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ISIG)) == 0
+    // Raw: no line editing, no echo; a line: edited by the program, the
+    // terminal's signal keys on.
+    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ECHO)) == 0
                                  : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
     if (in_mode && session.wait_sleeping(50)) return true;
     usleep(2000);
