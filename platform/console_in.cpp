@@ -208,11 +208,28 @@ bool ended_and_empty(const Input& input) {
   return input.ended && input.keys.empty() && input.pending.empty();
 }
 
-// Sleeps until the input has something or timeout_ms passes (-1: no limit).
-// A signal ends the sleep early.
+// Blocks the signals whose flags the sleeps look at (a break, a stop and
+// its continuation, a resize); `old` gets the mask to sleep with. Checking
+// a flag with them blocked and sleeping in ppoll with them unblocked means
+// that one arriving just before the sleep is never missed.
+void block_wake_signals(sigset_t& old) {
+  sigset_t wake;
+  sigemptyset(&wake);
+  for (int sig : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&wake, sig);
+  sigprocmask(SIG_BLOCK, &wake, &old);
+}
+
+// Sleeps until the input has something or timeout_ms passes (-1: no limit),
+// unless a resize or a resume waits to be taken. A signal ends the sleep early.
 void sleep_on_input(const Input& input, int timeout_ms) {
-  pollfd p{input.fd, POLLIN, 0};
-  poll(&p, 1, timeout_ms);
+  sigset_t old;
+  block_wake_signals(old);
+  if (!terminal::resize_or_resume_pending()) {
+    pollfd p{input.fd, POLLIN, 0};
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &old);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 int ms_until_stale(const Input& input) {
@@ -265,14 +282,15 @@ bool pipe_line_from_queue(Input& input, std::string& line, bool& any) {
 }
 
 // Sleeps until fd is readable or a signal comes. A keyboard break that comes
-// before or while it sleeps runs the break handler. SIGINT is blocked
-// between the check of the flag and the sleep, so a break just before the
-// sleep is never missed. timeout_ms -1: no limit.
+// before or while it sleeps runs the break handler; a resize or a resume
+// that came before it ends it at once. timeout_ms -1: no limit.
 void sleep_for_line(int fd, int timeout_ms, bool new_line_first) {
-  sigset_t sigint, old;
-  sigemptyset(&sigint);
-  sigaddset(&sigint, SIGINT);
-  sigprocmask(SIG_BLOCK, &sigint, &old);
+  sigset_t old;
+  block_wake_signals(old);
+  if (terminal::resize_or_resume_pending()) {
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return;
+  }
   if (terminal::break_pending()) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
     // The break message starts on a line of its own, not after the typing.
@@ -514,6 +532,7 @@ bool read_line(std::string& line) {
   }
   bool any = false;
   for (;;) {
+    handle_signal_flags(input);
     take_in(input);
     if (pipe_line_from_queue(input, line, any)) return true;
     if (ended_and_empty(input)) break;

@@ -329,6 +329,8 @@ bool take_resumed() {
 
 bool break_pending() { return g_break != 0; }
 
+bool resize_or_resume_pending() { return g_resized != 0 || g_resumed != 0; }
+
 bool take_break() {
   if (!g_break) return false;
   g_break = 0;

@@ -71,6 +71,8 @@ bool take_resumed();   // back from SIGTSTP
 bool take_break();
 // A break has come and not been taken yet (the flag stays).
 bool break_pending();     // SIGINT while break catching is on
+// A resize or a resume has come and not been taken yet (the flags stay).
+bool resize_or_resume_pending();
 
 // While on, SIGINT only sets the break flag (taken by take_break), so that the
 // console input can run the program's break handler in normal context; while
