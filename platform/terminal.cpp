@@ -267,6 +267,21 @@ bool keys_held() { return g_held != 0; }
 
 bool in_raw() { return g_raw_wanted != 0; }
 
+void suspend() {
+  init();
+  kill(0, SIGTSTP);
+  // Where no stop comes (an orphaned process group, SIGTSTP ignored) the
+  // program goes on at once, in the modes it had before.
+  if (g_saved_valid && in_foreground()) {
+    if (g_raw_wanted && !g_raw_applied) {
+      set_modes(g_raw_modes, false);
+      g_raw_applied = 1;
+    } else if (!g_raw_wanted && g_held) {
+      set_modes(g_held_modes, false);
+    }
+  }
+}
+
 void restore() {
   g_raw_wanted = 0;
   put_back();
@@ -313,6 +328,8 @@ bool take_resumed() {
 }
 
 bool break_pending() { return g_break != 0; }
+
+bool resize_or_resume_pending() { return g_resized != 0 || g_resumed != 0; }
 
 bool take_break() {
   if (!g_break) return false;

@@ -29,6 +29,11 @@ void enter_raw();
 void leave_raw();
 bool in_raw();
 
+// Stops the program as the terminal's suspend key does (SIGTSTP to its
+// process group): the terminal is restored while it is stopped and raw mode
+// comes back when it continues. For a Ctrl-Z read as a byte in raw mode.
+void suspend();
+
 // While on, raw mode keeps the terminal's signal keys as the user has them
 // (Ctrl-C interrupts, Ctrl-\ quits, Ctrl-Z suspends), for a full-screen
 // program that has no use for those bytes. Off by default; takes effect at
@@ -66,6 +71,8 @@ bool take_resumed();   // back from SIGTSTP
 bool take_break();
 // A break has come and not been taken yet (the flag stays).
 bool break_pending();     // SIGINT while break catching is on
+// A resize or a resume has come and not been taken yet (the flags stay).
+bool resize_or_resume_pending();
 
 // While on, SIGINT only sets the break flag (taken by take_break), so that the
 // console input can run the program's break handler in normal context; while

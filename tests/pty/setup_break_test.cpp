@@ -1,8 +1,8 @@
 // A keyboard break that arrives together with the end of the input at one of
 // setup's directory questions: the break wins, before the next question is
 // written. The window is made to happen every time by a tracer that sends
-// SIGINT as the read that meets the end of the input (Ctrl-D) is entered, so
-// that it arrives just as that read returns.
+// SIGINT as the read that takes the Ctrl-D (the end of the input at a line)
+// is entered, so that it arrives just as that read returns.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -45,11 +45,13 @@ PtyOptions traced_setup(const std::string& dir, std::vector<std::string> strace_
   return o;
 }
 
-// Waits until the terminal is in the wanted mode (raw: no line editing).
+// Waits until the terminal is in the wanted mode (raw: no line editing, no
+// signal keys; else a line edited by setup: no line editing by the terminal,
+// its signal keys on).
 bool wait_mode(PtySession& s, bool raw) {
   for (int waited = 0; waited < WAIT_MS; ++waited) {
     auto modes = s.modes();
-    if (modes && ((modes->c_lflag & ICANON) == 0) == raw) return true;
+    if (modes && (modes->c_lflag & (ICANON | ISIG)) == (raw ? 0 : ISIG)) return true;
     usleep(1000);
   }
   return false;
@@ -57,7 +59,7 @@ bool wait_mode(PtySession& s, bool raw) {
 
 // Answers the eleven key questions with RET, each once it is read in raw
 // mode (one read each), then Ctrl-D at the temporary-directory question,
-// typed once the terminal edits lines (so it is the end of the input there).
+// typed once setup edits the line (so it is the end of the input there).
 ::testing::AssertionResult reach_the_directory_question_and_end_the_input(PtySession& s) {
   for (int question = 1; question <= 11; ++question) {
     if (!s.read_until("> : ", WAIT_MS)) return ::testing::AssertionFailure() << "no question " << question;
@@ -71,7 +73,7 @@ bool wait_mode(PtySession& s, bool raw) {
 TEST(SetupBreak, a_break_with_the_end_of_the_input_at_a_directory_question_ends_the_run_first) {
   if (::access(STRACE, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   test_support::TempDir dir;
-  // A run without the break: which read (strace counts every read) meets the end.
+  // A run without the break: which read (strace counts every read) takes the Ctrl-D.
   const std::string log = dir.path() + "/trace";
   int end_read = 0;
   {
@@ -84,7 +86,7 @@ TEST(SetupBreak, a_break_with_the_end_of_the_input_at_a_directory_question_ends_
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("read(", 0) != 0) continue;
       ++reads;
-      if (line.rfind("read(0, \"\", ", 0) == 0) {
+      if (line.rfind("read(0, \"\\4\", ", 0) == 0) {
         end_read = reads;
         break;
       }

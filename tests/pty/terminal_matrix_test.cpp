@@ -31,13 +31,13 @@ using test_support::PtySession;
 constexpr int WAIT_MS = 10000;
 
 // Waits until the program reads keys with the terminal in the wanted input
-// mode (raw: no line editing, no echo; else the terminal's own line editing)
-// and sleeps in the read.
+// mode (raw: no line editing, no echo; else a line edited by the program: no
+// line editing by the terminal, its signal keys on) and sleeps in the read.
 bool wait_reading(PtySession& session, bool raw) {
   for (int waited = 0; waited < WAIT_MS; waited += 2) {
     auto modes = session.modes();
     bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ECHO)) == 0
-                                 : (modes->c_lflag & ICANON) != 0);
+                                 : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
     if (in_mode && session.wait_sleeping(50)) return true;
     usleep(2000);
   }
@@ -252,7 +252,7 @@ TEST_F(TerminalMatrix, tqvtotal_gives_the_terminal_back_on_every_way_out) {
   }, BELOW_TABLE);
 }
 
-// ---- setup: key questions in raw mode, line questions cooked ----
+// ---- setup: key questions in raw mode, line questions edited by setup ----
 
 PtyOptions setup_options(const std::string& dir) {
   PtyOptions o;

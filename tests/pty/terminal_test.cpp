@@ -228,12 +228,12 @@ TEST_F(KeyEcho, setup_style_raw_reads_deliver_console_bytes) {
   expect_modes_restored();
 }
 
-TEST_F(KeyEcho, whole_lines_come_in_cooked_mode_and_a_break_runs_the_handler) {
+TEST_F(KeyEcho, whole_lines_are_edited_and_echoed_and_a_break_runs_the_handler) {
   start({"--line"});
   expect_report("abc\r", "line [abc]");
   EXPECT_NE(session_->output().find("abc"), session_->output().find("line [abc]"))
-      << "the terminal echoes the typed line";
-  expect_report("\x03", "break");  // Ctrl-C in cooked mode is the keyboard break
+      << "the typed line is echoed";
+  expect_report("\x03", "break");  // Ctrl-C at a line is the keyboard break
   auto status = session_->wait_exit(kTimeout);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 255);
