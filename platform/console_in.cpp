@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cwchar>
 #include <deque>
 
 #include "platform/charset.h"
 #include "platform/display.h"
 #include "platform/key_decoder.h"
+#include "platform/line_editor.h"
 #include "platform/sjis.h"
 #include "platform/terminal.h"
 
@@ -25,6 +27,12 @@ using Clock = std::chrono::steady_clock;
 // over a slow link still comes whole within it).
 constexpr auto kEscDelay = std::chrono::milliseconds(50);
 constexpr auto kSequenceDelay = std::chrono::milliseconds(500);
+
+// The input is taken in pieces as the keys are used: no more is read while
+// this many keys wait, and at most one piece per read. Endless input (a pipe
+// from yes, /dev/zero) then needs no more memory than that.
+constexpr size_t kKeysAhead = 1024;
+constexpr size_t kReadPiece = 4096;
 
 // One key in the key buffer: what the keyboard BIOS reports for it and the
 // bytes that the console input delivers for it (`taken` of them already read).
@@ -55,6 +63,8 @@ struct Input {
   bool querying = false;
   std::optional<int> reported_column;
   void (*break_handler)(int) = nullptr;
+  void (*resume_handler)() = nullptr;
+  bool suspend_key = false;
 };
 
 Input& in() {
@@ -128,18 +138,22 @@ void add_decoded(Input& input, const keys::Decoded& d, std::string_view typed) {
   }
 }
 
-Clock::duration pending_delay(const Input& input) {
-  return input.pending == "\x1b" ? Clock::duration(kEscDelay) : Clock::duration(kSequenceDelay);
+Clock::duration pending_delay(std::string_view pending) {
+  return pending == "\x1b" ? Clock::duration(kEscDelay) : Clock::duration(kSequenceDelay);
 }
 
+// Decodes the pending bytes item by item and keeps what does not make a
+// whole item yet (never more than the longest sequence).
 void decode_pending(Input& input) {
-  while (!input.pending.empty()) {
-    bool stale = input.ended || Clock::now() - input.pending_since >= pending_delay(input);
-    keys::Decoded d = keys::decode(input.pending, {.utf8 = input.utf8, .final = stale});
-    if (d.kind == keys::Decoded::need_more) return;
-    add_decoded(input, d, std::string_view(input.pending).substr(0, d.length));
-    input.pending.erase(0, d.length);
+  std::string_view rest = input.pending;
+  while (!rest.empty()) {
+    bool stale = input.ended || Clock::now() - input.pending_since >= pending_delay(rest);
+    keys::Decoded d = keys::decode(rest, {.utf8 = input.utf8, .final = stale});
+    if (d.kind == keys::Decoded::need_more) break;
+    add_decoded(input, d, rest.substr(0, d.length));
+    rest.remove_prefix(d.length);
   }
+  input.pending.erase(0, input.pending.size() - rest.size());
 }
 
 void add_bytes(Input& input, const char* data, size_t size) {
@@ -155,14 +169,15 @@ void add_bytes(Input& input, const char* data, size_t size) {
   input.pending_since = Clock::now();
 }
 
-// Reads what the input has ready, without blocking, and decodes it.
+// Reads one piece of what the input has ready, without blocking, unless
+// enough keys wait already, and decodes it.
 void take_in(Input& input) {
-  while (!input.ended) {
+  while (!input.ended && input.keys.size() < kKeysAhead) {
     pollfd p{input.fd, POLLIN, 0};
     int r = poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
-    char buffer[4096];
+    char buffer[kReadPiece];
     ssize_t n = ::read(input.fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
@@ -170,7 +185,7 @@ void take_in(Input& input) {
       break;
     }
     add_bytes(input, buffer, static_cast<size_t>(n));
-    if (static_cast<size_t>(n) < sizeof buffer) break;
+    break;
   }
   decode_pending(input);
 }
@@ -193,127 +208,242 @@ bool ended_and_empty(const Input& input) {
   return input.ended && input.keys.empty() && input.pending.empty();
 }
 
-// Sleeps until the input has something or timeout_ms passes (-1: no limit).
-// A signal ends the sleep early.
+// Blocks the signals whose flags the sleeps look at (a break, a stop and
+// its continuation, a resize); `old` gets the mask to sleep with. Checking
+// a flag with them blocked and sleeping in ppoll with them unblocked means
+// that one arriving just before the sleep is never missed.
+void block_wake_signals(sigset_t& old) {
+  sigset_t wake;
+  sigemptyset(&wake);
+  for (int sig : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&wake, sig);
+  sigprocmask(SIG_BLOCK, &wake, &old);
+}
+
+// Sleeps until the input has something or timeout_ms passes (-1: no limit),
+// unless a resize or a resume waits to be taken. A signal ends the sleep early.
 void sleep_on_input(const Input& input, int timeout_ms) {
-  pollfd p{input.fd, POLLIN, 0};
-  poll(&p, 1, timeout_ms);
+  sigset_t old;
+  block_wake_signals(old);
+  if (!terminal::resize_or_resume_pending()) {
+    pollfd p{input.fd, POLLIN, 0};
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &old);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 int ms_until_stale(const Input& input) {
-  auto left = input.pending_since + pending_delay(input) - Clock::now();
+  auto left = input.pending_since + pending_delay(input.pending) - Clock::now();
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
   return ms < 1 ? 1 : static_cast<int>(ms);
 }
 
-void handle_signal_flags(Input& input) {
+// Redraws after a resize or a resume, and after a resume runs the resume
+// handler. True when the program has come back from a stop.
+bool handle_signal_flags(Input& input) {
   bool redraw = false;
+  bool resumed = false;
   if (terminal::take_resized()) redraw = true;
   if (terminal::take_resumed()) {
     if (input.real_tty && terminal::in_raw()) terminal::enter_raw();
     redraw = true;
+    resumed = true;
   }
   if (redraw) {
     display::invalidate();
     display::present();
   }
+  if (resumed && input.resume_handler) input.resume_handler();
+  return resumed;
 }
 
-// One line from the keys already queued; true when a line end came. On a
-// terminal the keys were typed in raw mode: RETURN is CR, BS erases, other
-// special keys do nothing. From a pipe the line ends at LF.
-bool line_from_queue(Input& input, std::string& line, bool& any) {
+// A Ctrl-Z that a raw read takes from the terminal, where the terminal's
+// own suspend key is off: it stops the program all the same.
+bool suspends(const Input& input, const Key& key) {
+  return input.suspend_key && input.real_tty && !key.special && key.taken == 0 &&
+         key.typed == "\x1a";
+}
+
+// One line from the bytes of a pipe already queued; true when its LF came.
+// A line keeps at most kLineLimit + 1 bytes; the rest is read and dropped.
+bool pipe_line_from_queue(Input& input, std::string& line, bool& any) {
   while (!input.keys.empty()) {
     Key key = std::move(input.keys.front());
     input.keys.pop_front();
-    if (!input.terminal) {
-      any = true;
-      char c = key.bytes[0];
-      if (c == '\n') {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-      }
-      line.push_back(c);
-      continue;
-    }
-    if (key.taken > 0) continue;  // half read already by raw reads
     any = true;
-    if (!key.special && (key.typed == "\r" || key.typed == "\n")) {
-      if (input.real_tty) terminal::write_all(terminal::tty_fd(), "\r\n");
+    char c = key.bytes[0];
+    if (c == '\n') {
+      if (!line.empty() && line.size() <= kLineLimit && line.back() == '\r') line.pop_back();
       return true;
     }
-    if (key.special) {
-      if (key.scan_code == keys::key_data(keys::Pc98Key::bs).scan_code && !line.empty()) {
-        size_t at = line.size() - 1;
-        while (at > 0 && input.utf8 && (static_cast<uint8_t>(line[at]) & 0xC0) == 0x80) --at;
-        line.erase(at);
-        if (input.real_tty) terminal::write_all(terminal::tty_fd(), "\b \b");
-      }
-      continue;
-    }
-    line += key.typed;
-    // The echo shows typed control bytes as "?", in the terminal's own set.
-    if (input.real_tty) {
-      terminal::write_all(terminal::tty_fd(), charset::utf8_to_terminal(charset::mask_controls(key.typed)));
-    }
+    if (line.size() <= kLineLimit) line.push_back(c);
   }
   return false;
 }
 
-// The rest of the line in the terminal's cooked mode, with its own echo.
-// Sleeps until fd is readable; a keyboard break that comes before or while it
-// sleeps runs the break handler. SIGINT is blocked between the check of the
-// flag and the sleep, so a break just before the sleep is never missed.
-void sleep_for_line(int fd) {
-  sigset_t sigint, old;
-  sigemptyset(&sigint);
-  sigaddset(&sigint, SIGINT);
-  for (;;) {
-    sigprocmask(SIG_BLOCK, &sigint, &old);
-    if (terminal::break_pending()) {
-      sigprocmask(SIG_SETMASK, &old, nullptr);
-      check_break();
-      continue;
-    }
-    pollfd p{fd, POLLIN, 0};
-    int r = ppoll(&p, 1, nullptr, &old);
+// Sleeps until fd is readable or a signal comes. A keyboard break that comes
+// before or while it sleeps runs the break handler; a resize or a resume
+// that came before it ends it at once. timeout_ms -1: no limit.
+void sleep_for_line(int fd, int timeout_ms, bool new_line_first) {
+  sigset_t old;
+  block_wake_signals(old);
+  if (terminal::resize_or_resume_pending()) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (r >= 0 || errno != EINTR) return;
+    return;
+  }
+  if (terminal::break_pending()) {
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    // The break message starts on a line of its own, not after the typing.
+    if (new_line_first) terminal::write_all(terminal::tty_fd(), "\r\n");
+    check_break();
+    return;
+  }
+  pollfd p{fd, POLLIN, 0};
+  timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &old);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// A line read from a terminal's keys, and a Shift-JIS lead byte from a
+// terminal that does not send UTF-8, waiting for the byte after it.
+struct TerminalLine {
+  line_editor::Line line{kLineLimit};
+  std::string lead;
+};
+
+enum class LineEnd { open, line, no_line };
+
+// The echo goes out in the terminal's own set (typed text is UTF-8 here
+// unless the terminal is a Shift-JIS one).
+void echo_on_tty(const Input& input, std::string_view bytes) {
+  if (input.real_tty && !bytes.empty()) {
+    terminal::write_all(terminal::tty_fd(), charset::utf8_to_terminal(bytes));
   }
 }
 
-bool line_from_tty(Input& input, std::string& line) {
-  bool was_raw = terminal::in_raw();
-  if (was_raw) terminal::leave_raw();
-  // A whole line is read with the terminal's own echo and editing.
-  bool held = terminal::keys_held();
-  if (held) terminal::set_keys_held(false);
-  input.pending.clear();
-  const size_t typed_from = line.size();
-  bool complete = false;
-  for (;;) {
-    char buffer[4096];
-    sleep_for_line(input.fd);
-    ssize_t n = ::read(input.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      check_break();
-      continue;
+// Columns of a character that Shift-JIS cannot hold, as the terminal shows it.
+int unicode_columns(std::string_view utf8) {
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  size_t n = std::mbrtowc(&wide, utf8.data(), utf8.size(), &state);
+  if (n == 0 || n > utf8.size()) return 1;
+  return ::wcwidth(wide) == 2 ? 2 : 1;
+}
+
+// The seam where a terminal's key becomes a character of a typed line: its
+// bytes as the terminal sent them and the columns it takes. A key that is no
+// text (a control byte, a special key, half a character) gives no bytes.
+line_editor::Character typed_character(const Input& input, const Key& key, std::string& lead) {
+  if (key.special || key.typed.empty()) return {};
+  auto first = static_cast<uint8_t>(key.typed[0]);
+  if (first < 0x20 || first == 0x7F) return {};
+  if (input.utf8) {
+    if (key.bytes.size() == 2) {
+      return {key.typed, sjis::cells_of(static_cast<uint8_t>(key.bytes[0]),
+                                        static_cast<uint8_t>(key.bytes[1]))};
     }
-    if (n <= 0) break;  // Ctrl-D on an empty line, or a hang-up
-    std::string_view chunk(buffer, static_cast<size_t>(n));
-    size_t lf = chunk.find('\n');
-    line.append(chunk.substr(0, lf));
-    if (lf != std::string_view::npos) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      complete = true;
-      break;
+    return {key.typed, key.bytes.empty() ? unicode_columns(key.typed) : 1};
+  }
+  // The terminal sends Shift-JIS: a double-byte character comes as two keys.
+  if (!lead.empty()) {
+    std::string pair = lead;
+    lead.clear();
+    if (sjis::is_trail_byte(first)) {
+      pair += key.typed;
+      return {pair, sjis::cells_of(static_cast<uint8_t>(pair[0]), first)};
     }
   }
-  if (held) terminal::set_keys_held(true);
+  if (sjis::is_lead_byte(first)) {
+    lead = key.typed;
+    return {};
+  }
+  return {key.typed, 1};
+}
+
+// After a stop, the question is shown again (by the resume handler) and the
+// line typed so far after it.
+void resume_line(Input& input, const TerminalLine& read) {
+  if (handle_signal_flags(input)) echo_on_tty(input, read.line.text());
+}
+
+// The editing keys of a line, and the signal keys where a raw read queued
+// them as bytes; every other key that is no text is dropped.
+LineEnd apply_line_key(Input& input, TerminalLine& read, const Key& key) {
+  if (key.special) {
+    if (key.scan_code == keys::key_data(keys::Pc98Key::bs).scan_code) {
+      echo_on_tty(input, read.line.erase_last());
+    }
+    return LineEnd::open;
+  }
+  if (key.typed.size() == 1) {
+    switch (key.typed[0]) {
+      case '\r':
+      case '\n':
+        echo_on_tty(input, "\r\n");
+        return LineEnd::line;
+      case 0x15:  // Ctrl-U
+        echo_on_tty(input, read.line.erase_all());
+        return LineEnd::open;
+      case 0x04:  // Ctrl-D: the end of the input on an empty line
+        if (!read.line.empty()) return LineEnd::open;
+        echo_on_tty(input, "\r\n");
+        return LineEnd::no_line;
+      case 0x03:  // Ctrl-C, Ctrl-\ and Ctrl-Z as the terminal's keys would act
+      case 0x1c:
+        if (!input.real_tty) break;
+        echo_on_tty(input, "\r\n");
+        raise(key.typed[0] == 0x03 ? SIGINT : SIGQUIT);
+        check_break();
+        return LineEnd::open;
+      case 0x1a:
+        if (!input.real_tty) break;
+        terminal::suspend();
+        resume_line(input, read);
+        return LineEnd::open;
+      default:
+        break;
+    }
+  }
+  echo_on_tty(input, read.line.append(typed_character(input, key, read.lead)));
+  return LineEnd::open;
+}
+
+LineEnd edit_from_queue(Input& input, TerminalLine& read) {
+  while (!input.keys.empty()) {
+    Key key = std::move(input.keys.front());
+    input.keys.pop_front();
+    if (key.taken > 0) continue;  // half read already by raw reads
+    LineEnd end = apply_line_key(input, read, key);
+    if (end != LineEnd::open) return end;
+  }
+  return LineEnd::open;
+}
+
+// A whole line from a terminal, edited here: the terminal holds the keys
+// without echo or line editing, its signal keys on (Ctrl-C a break, Ctrl-Z a
+// stop, as the terminal's own line input had them).
+bool line_from_terminal(Input& input, std::string& line) {
+  bool was_raw = terminal::in_raw();
+  if (was_raw) terminal::leave_raw();
+  bool held = terminal::keys_held();
+  if (!held) terminal::set_keys_held(true);
+  TerminalLine read;
+  LineEnd end = LineEnd::open;
+  for (;;) {
+    if (terminal::break_pending()) sleep_for_line(input.fd, 0, input.real_tty);
+    resume_line(input, read);
+    take_in(input);
+    end = edit_from_queue(input, read);
+    if (end != LineEnd::open || ended_and_empty(input)) break;
+    if (input.keys.empty()) {
+      sleep_for_line(input.fd, input.pending.empty() ? -1 : ms_until_stale(input),
+                     input.real_tty);
+    }
+  }
+  if (!held) terminal::set_keys_held(false);
   if (was_raw) terminal::enter_raw();
-  // The line comes as UTF-8 whatever the terminal's set (Shift-JIS aside).
-  if (input.converted) line = line.substr(0, typed_from) + charset::terminal_to_utf8(line.substr(typed_from));
-  return complete;
+  line = read.line.text();
+  return end == LineEnd::line || (end == LineEnd::open && !line.empty());
 }
 
 }  // namespace
@@ -336,9 +466,15 @@ int read_byte() {
   }
   int result = -1;
   for (;;) {
+    handle_signal_flags(input);
     take_in(input);
     // Keys that deliver no console bytes are taken by the console and give nothing.
     drop_exhausted(input);
+    if (!input.keys.empty() && suspends(input, input.keys.front())) {
+      input.keys.pop_front();
+      terminal::suspend();
+      continue;
+    }
     if (!input.keys.empty()) {
       Key& key = input.keys.front();
       result = static_cast<uint8_t>(key.bytes[key.taken++]);
@@ -389,16 +525,20 @@ bool read_line(std::string& line) {
   Input& input = in();
   check_break();
   line.clear();
-  bool any = false;
-  take_in(input);
-  if (line_from_queue(input, line, any)) return true;
-  if (input.real_tty) return line_from_tty(input, line) || any || !line.empty();
-  for (;;) {
-    if (input.ended && input.pending.empty()) break;
-    sleep_for_line(input.fd);
-    take_in(input);
-    if (line_from_queue(input, line, any)) return true;
+  if (input.terminal) {
+    if (line_from_terminal(input, line)) return true;
+    check_break();  // a break that came with the end of the input wins
+    return false;
   }
+  bool any = false;
+  for (;;) {
+    handle_signal_flags(input);
+    take_in(input);
+    if (pipe_line_from_queue(input, line, any)) return true;
+    if (ended_and_empty(input)) break;
+    if (input.keys.empty()) sleep_for_line(input.fd, -1, false);
+  }
+  check_break();  // a break that came with the end of the input wins
   return any;
 }
 
@@ -424,6 +564,10 @@ std::optional<int> query_cursor_column(int timeout_ms) {
   if (entered) terminal::leave_raw();
   return input.reported_column;
 }
+
+void set_resume_handler(void (*handler)()) { in().resume_handler = handler; }
+
+void set_suspend_key(bool on) { in().suspend_key = on; }
 
 void set_break_handler(void (*handler)(int)) {
   in().break_handler = handler;

@@ -6,6 +6,7 @@
 #ifndef PLATFORM_CONSOLE_IN_H_
 #define PLATFORM_CONSOLE_IN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,19 +45,43 @@ void wait();
 // The input has ended and nothing is waiting.
 bool at_end();
 
-// Whole-line input with the terminal's own echo and editing. The line holds
-// the text as typed: from a terminal UTF-8 (converted from the locale's set
-// where that is neither UTF-8 nor Shift-JIS) or Shift-JIS bytes on a
-// Shift-JIS terminal; from a pipe the bytes as they are; always
-// without its LF (and without a CR just before it). False when the
-// input ended before any byte. A keyboard break while it waits calls the
-// break handler.
+// Whole-line input. The line holds the text as typed: from a terminal UTF-8
+// (converted from the locale's set where that is neither UTF-8 nor
+// Shift-JIS) or Shift-JIS bytes on a Shift-JIS terminal; from a pipe the
+// bytes as they are; always without its line end. False when the input
+// ended before any byte. A keyboard break while it waits, or one that came
+// with the end of the input, calls the break handler.
+//
+// From a pipe the line ends at LF (a CR just before it is not part of it).
+// From a terminal the line is edited here, in columns (line_editor.h), and
+// echoed in the terminal's set: RET (or Ctrl-J) ends it, Backspace erases
+// the last character and all of its columns, Ctrl-U the whole line, Ctrl-D
+// on an empty line is the end of the input; other control keys and special
+// keys are dropped, never echoed; Ctrl-C breaks and Ctrl-Z stops the
+// program as the terminal's signal keys do. The line end, a Ctrl-D and a
+// break each go on to a new line.
+//
+// A line longer than kLineLimit bytes is not held whole: it comes back
+// longer than kLineLimit (at most a few bytes longer), the rest read and
+// dropped, so that the caller can refuse it.
+constexpr size_t kLineLimit = 1024;
 bool read_line(std::string& line);
 
 // Asks the terminal where its cursor is (CSI 6n) and waits up to timeout_ms
 // for the reply; keys typed meanwhile stay in the input. The 1-based column,
 // or nullopt without a terminal or a reply in time.
 std::optional<int> query_cursor_column(int timeout_ms);
+
+// The handler run, in normal context, when the program continues after a
+// stop (SIGTSTP, Ctrl-Z) while it waits for a key or a line, before the next
+// key is taken; read_line shows the line typed so far again after it.
+// nullptr for none.
+void set_resume_handler(void (*handler)());
+
+// On: a Ctrl-Z (byte 26) that a raw read takes from a terminal, whose own
+// suspend key raw mode turns off, stops the program as that key would.
+// Off (the start): the byte is delivered.
+void set_suspend_key(bool on);
 
 // The handler that a keyboard break (SIGINT) during read_line or output runs,
 // in normal context; nullptr for none (SIGINT then ends the program).

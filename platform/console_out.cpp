@@ -188,6 +188,14 @@ bool write_stdout(std::string_view bytes) {
   return !s.failed;
 }
 
+bool write_stdout_as_is(std::string_view bytes) {
+  State& s = state();
+  if (s.failed) return false;
+  if (!s.out.terminal()) return write_buffered(s, bytes);
+  put_out(s, bytes);
+  return !s.failed;
+}
+
 int printf_stdout(const char* format, ...) {
   va_list args;
   va_start(args, format);

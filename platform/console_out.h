@@ -26,6 +26,10 @@ namespace platform::console_out {
 bool write_stdout(std::string_view bytes);
 int printf_stdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_stdout();
+// Bytes already in the encoding of the terminal or the file (the tally as
+// UTF-8 data): written as they are, never converted, on a terminal too;
+// buffered and failing as write_stdout. REQUIRES: the display is not active.
+bool write_stdout_as_is(std::string_view bytes);
 // The error of the first write to standard output that failed (its errno:
 // closed, full, a pipe nobody reads), 0 while every write has gone out.
 int stdout_error();

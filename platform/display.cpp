@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -19,8 +20,10 @@ namespace {
 
 constexpr const char* kWidthVariable = "TOVIX_AMBIGUOUS_WIDTH";
 constexpr int kProbeTimeoutMs = 300;
-// Ends a frame cut short, normal attribute, auto-wrap on, cursor shown.
-constexpr std::string_view kRestore = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h";
+// Ends a frame cut short, normal attribute, auto-wrap on; then the cursor
+// goes below what was drawn (while drawing) and is shown.
+constexpr std::string_view kRestoreStart = "\x1b[?2026l\x1b[0m\x1b[?7h";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
 // U+250F, an East Asian ambiguous box character, for the width probe.
 constexpr std::string_view kProbeGlyph = "\xe2\x94\x8f";
 
@@ -33,6 +36,9 @@ struct State {
   int rows = Screen::lines, columns = Screen::columns;
   render::Frame frame;
   int bells_rung = 0;  // bells of the model already sounded
+  std::string restore;  // the terminal's restore sequence as last set
+  bool plain = false;   // a terminal without cursor addressing: plain lines
+  std::string printed;  // the plain lines last printed
 };
 
 State& state() {
@@ -75,6 +81,39 @@ render::View current_view(const State& s) {
   return view;
 }
 
+// The cursor move to where the shell's prompt belongs when drawing ends: the
+// start of the model's cursor line when the model cursor stands in the
+// window's left column (below a table ended "\n\r"), else the start of the
+// line below; a line below the terminal's last row is a new last row.
+std::string position_below(const Screen& model, const render::View& view) {
+  int line = model.cursor_line() + (model.cursor_column() == model.window_left() ? 0 : 1);
+  if (line <= view.rows) return "\x1b[" + std::to_string(line) + "H";
+  return "\x1b[" + std::to_string(view.rows) + "H\n";  // scrolls to a fresh last row
+}
+
+// TERM=dumb (an editor's shell buffer, a plain log): no cursor addressing.
+bool terminal_is_dumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+// On a terminal without cursor addressing each new screen content is printed
+// once as plain lines, below what came before.
+void print_plain(State& s) {
+  std::string text = render::plain_lines(screen(), current_view(s));
+  if (text == s.printed) return;
+  s.printed = text;
+  terminal::write_all(s.fd, text);
+}
+
+// Every way out (a signal, a stop, an exit) leaves the cursor below what was
+// drawn, as the normal end does.
+void set_restore(State& s, std::string bytes) {
+  if (bytes == s.restore) return;
+  s.restore = std::move(bytes);
+  terminal::set_restore_sequence(s.restore);
+}
+
 }  // namespace
 
 std::optional<sjis::AmbiguousWidth> width_setting() {
@@ -100,12 +139,18 @@ void begin() {
   s.frame.valid = false;
   s.fd = terminal::tty_fd();
   if (s.fd < 0) return;
-  terminal::set_restore_sequence(kRestore);
+  s.plain = terminal_is_dumb();
+  s.printed.clear();
+  if (s.plain) {
+    s.width = width_setting().value_or(sjis::AmbiguousWidth::narrow);
+    return;  // nothing is drawn until there is something to print
+  }
+  set_restore(s, std::string(kRestoreStart) + std::string(kShowCursor));
   terminal::write_all(s.fd, "\x1b[?25l");
   std::optional<sjis::AmbiguousWidth> chosen = width_setting();
   if (!chosen && charset::terminal_kind() == charset::Kind::utf8) chosen = probe_width(s.fd);
   s.width = chosen.value_or(sjis::AmbiguousWidth::narrow);
-  present();  // the first frame clears the terminal
+  present();  // the first frame draws the whole screen
 }
 
 void begin_for_test(int fd, int rows, int columns, sjis::AmbiguousWidth width) {
@@ -131,6 +176,14 @@ void set_cursor_visible(bool visible) { state().cursor_visible = visible; }
 void present() {
   State& s = state();
   if (!s.active || s.fd < 0) return;
+  if (s.plain) {
+    print_plain(s);
+    if (screen().bells() != s.bells_rung) {
+      s.bells_rung = screen().bells();
+      terminal::write_all(s.fd, "\a");
+    }
+    return;
+  }
   std::string bytes = render::render(screen(), current_view(s), s.frame);
   // A bell written to the model since the last frame rings once.
   if (screen().bells() != s.bells_rung) {
@@ -138,6 +191,8 @@ void present() {
     bytes += '\a';
   }
   if (!bytes.empty()) terminal::write_all(s.fd, bytes);
+  set_restore(s, std::string(kRestoreStart) + position_below(screen(), current_view(s)) +
+                     std::string(kShowCursor));
 }
 
 void invalidate() { state().frame.valid = false; }
@@ -146,18 +201,11 @@ void end() {
   State& s = state();
   if (!s.active) return;
   present();
-  if (s.fd >= 0) {
-    const Screen& model = screen();
-    render::View view = current_view(s);
-    int line = model.cursor_line() + (model.cursor_column() == model.window_left() ? 0 : 1);
-    std::string out = "\x1b[0m\x1b[?7h";
-    if (line <= view.rows) {
-      out += "\x1b[" + std::to_string(line) + "H";
-    } else {
-      out += "\x1b[" + std::to_string(view.rows) + "H\n";  // scrolls to a fresh last row
-    }
-    out += "\x1b[?25h";
+  if (s.fd >= 0 && !s.plain) {
+    std::string out = "\x1b[0m\x1b[?7h" + position_below(screen(), current_view(s)) + "\x1b[?25h";
     terminal::write_all(s.fd, out);
+    // The cursor is below the table now; what comes later is the shell's.
+    set_restore(s, std::string(kRestoreStart) + std::string(kShowCursor));
   }
   s.active = false;
   s.frame.valid = false;

@@ -21,14 +21,18 @@ Screen& screen();
 std::optional<sjis::AmbiguousWidth> width_setting();
 
 // Starts full-screen drawing: picks the ambiguous width (width_setting(),
-// else a probe of the terminal, else narrow), clears the terminal and hides
-// its cursor. Idempotent. The probe writes an ambiguous character at line 2,
-// column 1, asks the terminal for its cursor (console_in::query_cursor_column,
-// 300 ms at most) and blanks the cell again; column 2 means narrow, 3 wide.
-// It runs only on a UTF-8 terminal (the C/POSIX locale included), where the
-// glyphs depend on it. The terminal's restore sequence is set to undo what
-// drawing changes (cursor, auto-wrap, attributes), so every way out puts
-// them back.
+// else a probe of the terminal, else narrow), draws the whole screen and
+// hides the terminal's cursor. Idempotent. The probe writes an ambiguous
+// character at line 2, column 1, asks the terminal for its cursor
+// (console_in::query_cursor_column, 300 ms at most) and blanks the cell
+// again; column 2 means narrow, 3 wide. It runs only on a UTF-8 terminal (the
+// C/POSIX locale included), where the glyphs depend on it. The terminal's
+// restore sequence is set to undo what drawing changes (cursor, auto-wrap,
+// attributes) and, after each frame, to put the cursor where end() puts it,
+// so every way out (a signal, a stop) puts them back and leaves the cursor
+// below the table. With TERM=dumb (no cursor addressing) nothing is drawn
+// full-screen: each new content of the model is printed once as plain lines
+// (render::plain_lines), and no sequence at all is written.
 void begin();
 bool active();
 // The width in force: the one begin() picked; before that the environment

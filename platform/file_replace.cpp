@@ -5,6 +5,7 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,25 @@ Target examine(const std::string& name) {
   return target;
 }
 
+// Creates the temporary file from its pattern and registers it for removal
+// by the signal handlers, with every signal that a fault does not raise held
+// back in between: a signal that ends the run in that window would otherwise
+// find the file unregistered and leave it behind. Held signals arrive once
+// it is registered. -1 with errno when it cannot be created.
+int create_registered(std::vector<char>& temp) {
+  if (injected(ReplaceStep::create)) return -1;
+  sigset_t held, old;
+  sigfillset(&held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
+  sigprocmask(SIG_BLOCK, &held, &old);
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  int error = errno;
+  if (fd >= 0) terminal::set_temp_file(temp.data());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
+  return fd;
+}
+
 }  // namespace
 
 void fail_next_replace(ReplaceStep step, int error) {
@@ -148,18 +168,19 @@ ReplaceResult replace_file(const std::string& name, std::string_view contents) {
   std::string pattern = temp_pattern(name);
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
-  int fd = injected(ReplaceStep::create) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC);
+  int fd = create_registered(temp);
   if (fd < 0) {
     int error = errno;
     injection.armed = false;
     return failure(name, error);
   }
-  terminal::set_temp_file(temp.data());
 
   // Undoes the temporary file and reports error against the target's name.
+  // The file goes before its registration, so that no signal in between
+  // can leave it.
   auto abandon = [&](int error) {
-    terminal::set_temp_file(nullptr);
     ::unlink(temp.data());
+    terminal::set_temp_file(nullptr);
     injection.armed = false;
     return failure(name, error);
   };

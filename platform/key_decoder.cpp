@@ -101,14 +101,17 @@ Decoded decode_csi(std::string_view input, DecodeOptions options) {
     if (input.size() < 6) return unfinished(input.size(), options);
     return make(Decoded::dropped, 6);
   }
+  // The scans stop at the longest sequence: a longer one is dropped in
+  // pieces, each decode looking at no more than kMaxSequence bytes.
+  const size_t end = input.size() < kMaxSequence ? input.size() : kMaxSequence;
   size_t i = 2;
-  while (i < input.size() && input[i] >= 0x30 && input[i] <= 0x3F) ++i;
+  while (i < end && input[i] >= 0x30 && input[i] <= 0x3F) ++i;
   size_t params_end = i;
   // rxvt ends Shift + editing keys with '$', which is otherwise an intermediate.
   if (i < input.size() && input[i] == '$' && params_end > 2) {
     return interpret_csi(input.substr(2, params_end - 2), {}, '$', i + 1);
   }
-  while (i < input.size() && input[i] >= 0x20 && input[i] <= 0x2F) ++i;
+  while (i < end && input[i] >= 0x20 && input[i] <= 0x2F) ++i;
   if (i >= kMaxSequence) return make(Decoded::dropped, i);
   if (i == input.size()) return unfinished(input.size(), options);
   auto c = static_cast<uint8_t>(input[i]);
@@ -125,7 +128,11 @@ Decoded decode_csi(std::string_view input, DecodeOptions options) {
 Decoded decode_ss3(std::string_view input, DecodeOptions options) {
   size_t i = 2;
   // Old xterms put a modifier between SS3 and the final byte ("ESC O 2 P").
-  while (i < input.size() && ((input[i] >= '0' && input[i] <= '9') || input[i] == ';')) ++i;
+  while (i < input.size() && i < kMaxSequence &&
+         ((input[i] >= '0' && input[i] <= '9') || input[i] == ';')) {
+    ++i;
+  }
+  if (i >= kMaxSequence) return make(Decoded::dropped, i);
   if (i == input.size()) return unfinished(input.size(), options);
   auto c = static_cast<uint8_t>(input[i]);
   if (c < 0x40 || c > 0x7E) return make(Decoded::dropped, i);
@@ -138,7 +145,8 @@ Decoded decode_ss3(std::string_view input, DecodeOptions options) {
   return make(Decoded::dropped, i + 1);
 }
 
-Decoded decode_escape(std::string_view input, DecodeOptions options) {
+// One ESC and what follows it, the byte after the ESC not being ESC.
+Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
   if (input.size() == 1) {
     if (!options.final) return make(Decoded::need_more, 0);
     Decoded d = make(Decoded::plain_byte, 1);
@@ -150,20 +158,26 @@ Decoded decode_escape(std::string_view input, DecodeOptions options) {
       return decode_csi(input, options);
     case 'O':
       return decode_ss3(input, options);
-    case '\x1b': {
-      // ESC before a sequence is Alt with that key; two ESCs alone are one ESC.
-      Decoded inner = decode_escape(input.substr(1), options);
-      if (inner.kind == Decoded::need_more) return inner;
-      if (inner.length == 1) {
-        inner.length = 2;
-        return inner;
-      }
-      inner.length += 1;
-      return inner;
-    }
     default:
       return make(Decoded::dropped, 2);  // Alt + a byte
   }
+}
+
+// ESC before a sequence is Alt with that key, and so is every further ESC
+// before it: a run of ESCs is one item with the key after the last of them
+// (two ESCs alone are one ESC). The run is counted, never recursed into; a
+// run as long as the longest sequence is no key and is dropped, so no item
+// looks further than that.
+Decoded decode_escape(std::string_view input, DecodeOptions options) {
+  size_t run = 1;
+  while (run < input.size() && run < kMaxSequence && static_cast<uint8_t>(input[run]) == kEsc) {
+    ++run;
+  }
+  if (run == kMaxSequence) return make(Decoded::dropped, run);
+  Decoded last = decode_single_escape(input.substr(run - 1), options);
+  if (last.kind == Decoded::need_more) return last;
+  last.length += run - 1;
+  return last;
 }
 
 // Length of the UTF-8 character that starts with `lead`, or 0 if none does.

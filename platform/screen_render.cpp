@@ -12,8 +12,13 @@ constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
-// Normal attribute, no auto-wrap, home, clear.
-constexpr std::string_view kFullFrameStart = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
+// Normal attribute, no auto-wrap. A full frame then overwrites every row from
+// home, each erased from its first column, and erases below the last:
+// clearing the screen instead would push a copy of it into the scrollback of
+// many terminals at every redraw.
+constexpr std::string_view kFullFrameStart = "\x1b[0m\x1b[?7l";
+constexpr std::string_view kEraseLine = "\x1b[K";
+constexpr std::string_view kEraseBelow = "\x1b[J";
 
 // Unchanged cells between two changed runs that are cheaper to write again
 // than to jump over with a cursor move.
@@ -92,22 +97,46 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
 
 }  // namespace
 
+std::string plain_lines(const Screen& model, const View& view) {
+  std::vector<std::string> lines;
+  size_t last_used = 0;
+  for (int line = 1; line <= Screen::lines; ++line) {
+    Row now;
+    for (int column = 1; column <= Screen::columns; ++column) now[static_cast<size_t>(column - 1)] = model.at(line, column);
+    std::string text;
+    size_t kept = 0;
+    for (int i = 0; i < Screen::columns; i += unit_cells(now, i)) {
+      text += glyph(now, i, Screen::columns - i, view);
+      if (!(now[static_cast<size_t>(i)] == Cell{})) kept = text.size();
+    }
+    text.resize(kept);
+    if (kept > 0) last_used = static_cast<size_t>(line);
+    lines.push_back(std::move(text));
+  }
+  std::string out;
+  for (size_t i = 0; i < last_used; ++i) out += lines[i] + "\r\n";
+  return out;
+}
+
 std::string render(const Screen& model, const View& view, Frame& last) {
   const bool full = !last.valid || last.view.rows != view.rows || last.view.columns != view.columns ||
                     last.view.width != view.width || last.view.charset != view.charset;
   std::string body;
   Cursor cursor;
-  if (full) {
-    body += kFullFrameStart;
-    cursor.moved_to(1, 1);
-    for (auto& row : last.cells) row.fill(Cell{});
-  }
+  if (full) body += kFullFrameStart;
   const int rows = std::min(view.rows, Screen::lines);
   const int width = std::min(view.columns, Screen::columns);
   for (int line = 1; line <= rows; ++line) {
     Row now;
     for (int column = 1; column <= Screen::columns; ++column) now[static_cast<size_t>(column - 1)] = model.at(line, column);
     Row& before = last.cells[static_cast<size_t>(line - 1)];
+    if (full) {
+      // The row is erased whole, then its characters are drawn as changes
+      // from a blank row.
+      cursor.move(body, line, 1);
+      body += kEraseLine;
+      before.fill(Cell{});
+    }
     for (const Run& run : changed_runs(now, before, width)) {
       cursor.move(body, line, run.first + 1);
       for (int i = run.first; i <= run.last && i < width; i += unit_cells(now, i)) {
@@ -121,6 +150,10 @@ std::string render(const Screen& model, const View& view, Frame& last) {
       }
     }
     before = now;
+  }
+  if (full && view.rows > rows) {
+    cursor.move(body, rows + 1, 1);
+    body += kEraseBelow;
   }
 
   const int cursor_line = std::clamp(model.cursor_line(), 1, std::max(rows, 1));

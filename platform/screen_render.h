@@ -33,10 +33,13 @@ struct Frame {
 
 // The bytes that change the terminal from `last` to `model` on `view`, and
 // `last` updated to match. A full frame (invalid `last`, or a view of
-// another size, width or character set; the cursor's visibility alone is not) clears the terminal and draws every
-// non-blank cell; otherwise only the characters whose cells changed are
-// written, each run after one cursor move, and an unchanged model gives an
-// empty string. Every character takes as many terminal columns as it has
+// another size, width or character set; the cursor's visibility alone is
+// not) overwrites the terminal from home, row by row: each row is erased
+// (CSI K from its first column) and its non-blank cells drawn, then every row
+// below the model is erased (CSI J); it never clears the screen, which many
+// terminals would copy into their scrollback. Otherwise only the characters
+// whose cells changed are written, each run after one cursor move, and an
+// unchanged model gives an empty string. Every character takes as many terminal columns as it has
 // cells; a character that does not fit in the terminal's last column is cut
 // to what fits (a blank or the first glyph of a pair), and nothing is written
 // past the last column or the last row. Non-empty frames hide the cursor
@@ -44,6 +47,12 @@ struct Frame {
 // a full frame turns off auto-wrap (CSI ?7l) so that the last cell cannot
 // scroll the terminal.
 std::string render(const Screen& model, const View& view, Frame& last);
+
+// The model as plain lines for a terminal without cursor addressing: rows 1
+// to the last non-blank one, each without its trailing blanks and ending
+// CR LF, the characters as render() writes them (view.width and charset
+// apply; the size does not). No escape sequence at all.
+std::string plain_lines(const Screen& model, const View& view);
 
 }  // namespace platform::render
 

@@ -39,6 +39,11 @@ char g_restore_bytes[kRestoreCapacity];
 volatile sig_atomic_t g_restore_length = 0;
 const char* volatile g_temp_file = nullptr;
 
+// Every catchable signal whose default action ends the process and that no
+// fault raises; the real-time signals, which end it too, are added at init.
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGXFSZ,
+                                       SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                       SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 // Crash signals hand over to whatever handler was there before ours (a
 // sanitizer's, or the default) once the terminal is back.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -99,13 +104,15 @@ void on_interrupt(int sig) {
   on_terminate(sig);
 }
 
-void on_crash(int sig) {
+void on_crash(int sig, siginfo_t* info, void*) {
   put_back();
   if (const char* temp = g_temp_file) unlink(temp);
   sigaction(sig, &g_previous[sig], nullptr);
-  // A fault comes back by itself when the instruction runs again; the others
-  // are raised again, delivered as soon as this handler returns.
-  if (sig == SIGABRT || sig == SIGTRAP || sig == SIGSYS) raise(sig);
+  // A fault comes back by itself when the instruction runs again; the others,
+  // and a fault signal that was sent (kill, sigqueue, tgkill: no fault will
+  // come back), are raised again, delivered as soon as this handler returns.
+  bool sent = info != nullptr && info->si_code <= 0;
+  if (sent || sig == SIGABRT || sig == SIGTRAP || sig == SIGSYS) raise(sig);
 }
 
 void on_stop(int sig) {
@@ -159,9 +166,9 @@ void install_crash_handlers() {
   for (int sig : kCrashSignals) {
     sigaction(sig, nullptr, &g_previous[sig]);
     struct sigaction action {};
-    action.sa_handler = on_crash;
+    action.sa_sigaction = on_crash;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_ONSTACK;
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     sigaction(sig, &action, nullptr);
   }
 }
@@ -190,9 +197,8 @@ void init() {
     g_held_modes.c_lflag |= ISIG;
   }
   std::atexit(restore_at_exit);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
-    install(sig, on_terminate, SA_RESTART, true);
-  }
+  for (int sig : kTerminatingSignals) install(sig, on_terminate, SA_RESTART, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_terminate, SA_RESTART, true);
   install(SIGINT, on_interrupt, 0, true);  // no SA_RESTART: a blocked read returns EINTR
   install(SIGTSTP, on_stop, SA_RESTART, true);
   install(SIGCONT, on_continue, SA_RESTART, false);
@@ -235,6 +241,21 @@ void leave_raw() {
   }
 }
 
+void set_signal_keys(bool on) {
+  init();
+  if (!g_saved_valid) return;
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);  // the handlers read g_raw_modes
+  if (on) {
+    g_raw_modes.c_lflag |= (g_saved.c_lflag & ISIG);
+  } else {
+    g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (g_raw_applied) set_modes(g_raw_modes, true);
+}
+
 void set_keys_held(bool on) {
   init();
   if (!g_saved_valid) return;
@@ -246,6 +267,21 @@ bool keys_held() { return g_held != 0; }
 
 bool in_raw() { return g_raw_wanted != 0; }
 
+void suspend() {
+  init();
+  kill(0, SIGTSTP);
+  // Where no stop comes (an orphaned process group, SIGTSTP ignored) the
+  // program goes on at once, in the modes it had before.
+  if (g_saved_valid && in_foreground()) {
+    if (g_raw_wanted && !g_raw_applied) {
+      set_modes(g_raw_modes, false);
+      g_raw_applied = 1;
+    } else if (!g_raw_wanted && g_held) {
+      set_modes(g_held_modes, false);
+    }
+  }
+}
+
 void restore() {
   g_raw_wanted = 0;
   put_back();
@@ -254,9 +290,13 @@ void restore() {
 void set_restore_sequence(std::string_view bytes) {
   init();
   size_t n = bytes.size() < kRestoreCapacity ? bytes.size() : kRestoreCapacity;
-  g_restore_length = 0;  // a handler in between writes nothing half-copied
+  // No handler may run while the bytes are half copied.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
   std::memcpy(g_restore_bytes, bytes.data(), n);
   g_restore_length = static_cast<sig_atomic_t>(n);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void set_temp_file(const char* path) {
@@ -288,6 +328,8 @@ bool take_resumed() {
 }
 
 bool break_pending() { return g_break != 0; }
+
+bool resize_or_resume_pending() { return g_resized != 0 || g_resumed != 0; }
 
 bool take_break() {
   if (!g_break) return false;

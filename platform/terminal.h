@@ -1,7 +1,9 @@
 // The one owner of terminal state: which standard streams are terminals, the
 // saved modes, raw mode while keys are read, and the restore that every way
-// out reaches (normal end, exit, SIGTERM, SIGHUP, SIGINT, SIGQUIT, crash
-// signals, SIGTSTP then SIGCONT).
+// out reaches (normal end, exit, every catchable signal whose default action
+// ends the program, crash signals, SIGTSTP then SIGCONT). A terminating
+// signal restores and then takes its default action, so the program ends by
+// that signal; a crash signal sent with kill ends it the same way.
 #ifndef PLATFORM_TERMINAL_H_
 #define PLATFORM_TERMINAL_H_
 
@@ -19,12 +21,24 @@ bool stdout_is_tty();
 int tty_fd();
 
 // Raw mode (no echo, no line editing, no signal keys: Ctrl-C and Ctrl-Z are
-// the bytes 3 and 26) on the input terminal, and back to the saved modes.
+// the bytes 3 and 26, unless set_signal_keys is on) on the input terminal,
+// and back to the saved modes.
 // Output processing is left as it was. Both do nothing when input is not a
 // terminal. After a stop (SIGTSTP) raw mode comes back by itself on SIGCONT.
 void enter_raw();
 void leave_raw();
 bool in_raw();
+
+// Stops the program as the terminal's suspend key does (SIGTSTP to its
+// process group): the terminal is restored while it is stopped and raw mode
+// comes back when it continues. For a Ctrl-Z read as a byte in raw mode.
+void suspend();
+
+// While on, raw mode keeps the terminal's signal keys as the user has them
+// (Ctrl-C interrupts, Ctrl-\ quits, Ctrl-Z suspends), for a full-screen
+// program that has no use for those bytes. Off by default; takes effect at
+// once when raw mode is on.
+void set_signal_keys(bool on);
 
 // Between raw key reads, keys typed ahead are held as they are: no echo and
 // no line editing (so a RET stays CR and a Backspace waits for the line
@@ -57,6 +71,8 @@ bool take_resumed();   // back from SIGTSTP
 bool take_break();
 // A break has come and not been taken yet (the flag stays).
 bool break_pending();     // SIGINT while break catching is on
+// A resize or a resume has come and not been taken yet (the flags stay).
+bool resize_or_resume_pending();
 
 // While on, SIGINT only sets the break flag (taken by take_break), so that the
 // console input can run the program's break handler in normal context; while

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int RET = 13;
 constexpr int BACKSPACE = 8;
+constexpr int NO_KEY = -2;  // no key held back in edit_line
 constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field holds
 
 // \n機能番号が不正です。
@@ -76,7 +77,11 @@ bool console_read_line(std::string& line) {
   // A break that came while the prompt was written ends the run before the
   // line is waited for.
   platform::console_in::check_break();
-  return platform::console_in::read_line(line);
+  const bool got = platform::console_in::read_line(line);
+  // A break that came with the end of the input (or with the line) wins over
+  // both, before anything more is written.
+  platform::console_in::check_break();
+  return got;
 }
 
 // A terminal gives its lines as UTF-8 unless it is a Shift-JIS one.
@@ -95,12 +100,27 @@ void console_echo(std::string_view bytes) { platform::console_out::echo(bytes); 
 
 PromptConsole io = console_prompt_console();
 
+// The question on show and the echo of what has been typed for it so far by
+// the number editor, to show them again after a stop.
+struct OnShow {
+  std::string question;
+  std::string typed;
+};
+OnShow on_show;
+
 void print(std::string_view bytes) { io.write_out(bytes); }
 
 void print_prompt(const char* prompt, std::string_view hint) {
   std::string text(prompt);
   text += hint;
   print(text);
+  on_show = {std::move(text), {}};
+}
+
+// A control byte (below 0x20, and 0x7F) that the number editor does not
+// know: it is dropped, never stored or echoed.
+bool is_unknown_control(int key) {
+  return key != BACKSPACE && key != RET && ((key >= 0 && key < 0x20) || key == 0x7F);
 }
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -119,14 +139,21 @@ int erase_last_character(const char* text, int k) {
                                : 1;
   const std::string back(static_cast<size_t>(cells), '\b');
   io.echo(back + std::string(static_cast<size_t>(cells), ' ') + back);
+  on_show.typed.assign(text, static_cast<size_t>(start));
   return bytes;
 }
 
 // The typed line as Shift-JIS, or nullopt (after its message) when it cannot
 // be stored. A carriage return before the line feed and anything from a zero
-// byte on are not part of the text.
+// byte on are not part of the text. A line that the console did not hold
+// whole is longer than any that fits.
 std::optional<std::string> field_text(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.find('\0') > platform::console_in::kLineLimit &&
+      line.size() > platform::console_in::kLineLimit) {
+    print(TOO_LONG_MESSAGE);
+    return std::nullopt;
+  }
   if (io.line_is_utf8()) {
     std::optional<std::string> converted = platform::sjis::from_utf8(line);
     if (!converted) {
@@ -144,6 +171,14 @@ std::optional<std::string> field_text(std::string line) {
 }
 
 }  // namespace
+
+void show_question_again() {
+  std::string_view question = on_show.question;
+  // The question's own blank lines are not repeated.
+  while (!question.empty() && question.front() == '\n') question.remove_prefix(1);
+  if (platform::terminal::stdout_is_tty()) print(question);
+  if (!on_show.typed.empty()) io.echo(on_show.typed);
+}
 
 PromptConsole console_prompt_console() {
   return {console_read_key, console_read_line, console_line_is_utf8, console_write_out,
@@ -192,34 +227,41 @@ void ask_mode(const char* prompt, AutoInputMode& field) {
   field = answer;
 }
 
+void take_into_entry(char* text, int& k, std::string_view bytes) {
+  std::memcpy(text + k, bytes.data(), bytes.size());
+  io.echo(bytes);
+  k += static_cast<int>(bytes.size());
+  on_show.typed.assign(text, static_cast<size_t>(k));
+}
+
+// RET, Backspace and the control bytes are no part of a character.
+bool is_control(int key) { return key == RET || key == BACKSPACE || is_unknown_control(key); }
+
 char* edit_line(char* buffer) {
   const int capacity = static_cast<uint8_t>(buffer[0]);
   char* const text = buffer + 2;
   int k = 0;
-  for (;;) {
-    const int key = io.read_key();
-    if (key == RET || key == -1) break;
+  int key = io.read_key();
+  while (key != RET && key != -1) {
+    int next = NO_KEY;
+    const char byte = static_cast<char>(key);
     if (key == BACKSPACE) {
       if (k > 0) k -= erase_last_character(text, k);
-      continue;
-    }
-    const char byte = static_cast<char>(key);
-    if (is_lead(byte)) {
+    } else if (is_unknown_control(key)) {
+      // dropped
+    } else if (is_lead(byte)) {
       const int trail = io.read_key();
       if (trail == -1) break;
-      if (k + 2 < capacity) {
-        text[k] = byte;
-        text[k + 1] = static_cast<char>(trail);
-        io.echo(std::string_view(text + k, 2));
-        k += 2;
+      if (is_control(trail)) {
+        next = trail;  // no character: the lead byte goes, the key counts alone
+      } else if (k + 2 < capacity) {
+        const char pair[2] = {byte, static_cast<char>(trail)};
+        take_into_entry(text, k, std::string_view(pair, 2));
       }
-      continue;
+    } else if (k + 1 < capacity) {
+      take_into_entry(text, k, std::string_view(&byte, 1));
     }
-    if (k + 1 < capacity) {
-      text[k] = byte;
-      io.echo(std::string_view(text + k, 1));
-      k += 1;
-    }
+    key = next != NO_KEY ? next : io.read_key();
   }
   text[k] = '\0';
   buffer[1] = static_cast<char>(k);

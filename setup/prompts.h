@@ -42,12 +42,13 @@ void ask_mode(const char* prompt, AutoInputMode& field);
 // both ask again. Stores n - 1 (FUNCTION_NUMBER) or n. Ends no line.
 void ask_number(const char* prompt, int16_t& field, NumberKind kind);
 
-// Prints "<prompt>  : " and reads one whole line, with the terminal's own echo
-// and editing, into the field as Shift-JIS ended by a zero byte, the rest of
-// the field zeroed. A carriage return before the line feed is not part of the
-// line. A line of more than 79 bytes, or one holding a character that
-// Shift-JIS cannot hold, is refused with a message and asked again. At the
-// end of the input the field is left as it is.
+// Prints "<prompt>  : " and reads one whole line (on a terminal with the
+// console's own editing, which knows the width of every character) into the
+// field as Shift-JIS ended by a zero byte, the rest of the field zeroed. A
+// carriage return before the line feed is not part of the line. A line of
+// more than 79 bytes, or one holding a character that Shift-JIS cannot hold,
+// is refused with a message and asked again. At the end of the input (or
+// Ctrl-D on an empty line) the field is left as it is.
 void ask_text(const char* prompt, DirField& field);
 
 // Raw keys without echo until Y/y (1), N/n (2) or RET, code 13 (current);
@@ -63,10 +64,21 @@ AutoInputMode read_mode_key(AutoInputMode current);
 // of the input): a byte is taken while the count k stays below c - 1, a
 // Shift-JIS double-byte character whole when k + 2 < c as its lead byte
 // comes; taken bytes are echoed at the cursor; backspace (8) erases the last
-// character, both bytes and both screen cells of a double-byte one. Sets
+// character, both bytes and both screen cells of a double-byte one. Every
+// other control byte (below 0x20, and 0x7F: ESC, Tab, Ctrl-C, the bytes of
+// the cursor keys) is a key it does not know and is dropped, never stored or
+// echoed; so is a lead byte whose next key is one of them or RET or
+// backspace, which then counts on its own. Sets
 // buffer[1] to k, ends the text with a zero byte and returns it (buffer + 2).
 // RET is not echoed and no line end is written.
 char* edit_line(char* buffer);
+
+// Shows the question that waits for its answer again, with what has been
+// typed for it so far in the number editor: for the console's resume
+// handler, after the program was stopped and continued. The question goes
+// to standard output only when that is a terminal (a redirected output keeps
+// its bytes), without the blank lines it begins with.
+void show_question_again();
 
 // atoi on the entry text: leading blanks (tab, LF, VT, FF, CR, space), one
 // optional sign, then decimal digits up to the first other byte; 0 without

@@ -6,6 +6,13 @@
 // usage: bench_keys [PROGRAM [ARGS...]]   (default: key_echo beside this tool)
 // The program must show something once it waits ("ready" for key_echo; any
 // output for others) and answer the cursor keys up and down.
+//
+// usage: bench_keys --burst LATEST_YEAR TQVTOTAL CATALOGUE
+// Keys in a burst: for 1, 3 and 50 presses of up (normal and application
+// cursor mode in turn) followed by p and q, all in one write, runs tqvtotal
+// in the current directory and prints which table file p wrote against the
+// one that a step per key gives (LATEST_YEAR - N), the exit status and the
+// time from the write to the end. The catalogue needs more than 50 years.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,9 +92,62 @@ double cpu_seconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The *.tbl files in the current directory, removed as they are listed.
+std::vector<std::string> take_tables() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().extension() != ".tbl") continue;
+    names.push_back(entry.path().filename().string());
+    std::filesystem::remove(entry.path());
+  }
+  return names;
+}
+
+int burst(int latest_year, const std::vector<std::string>& args) {
+  int failures = 0;
+  for (int presses : {1, 3, 50}) {
+    take_tables();
+    Child child = spawn(args);
+    if (child.pid < 0 || drain(child.master, 2000).empty()) {
+      std::fprintf(stderr, "bench_keys: %s showed nothing\n", args[0].c_str());
+      return 1;
+    }
+    drain(child.master, 200);
+    std::string keys;
+    for (int i = 0; i < presses; ++i) keys += i % 2 == 0 ? "\x1b[A" : "\x1bOA";
+    keys += "pq";
+    auto sent = Clock::now();
+    if (write(child.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return 1;
+    int status = -1;
+    for (int waited = 0; waited < 10000 && waitpid(child.pid, &status, WNOHANG) == 0; waited += 1) {
+      drain(child.master, 1);
+    }
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    if (!WIFEXITED(status)) {
+      kill(child.pid, SIGKILL);
+      waitpid(child.pid, &status, 0);
+    }
+    close(child.master);
+    std::vector<std::string> tables = take_tables();
+    std::string expected = std::to_string(latest_year - presses) + ".tbl";
+    std::string written = tables.size() == 1 ? tables[0] : tables.empty() ? "none" : "several";
+    bool held = written == expected && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    failures += held ? 0 : 1;
+    std::printf("keys in a burst: %d up, p, q in one write: %s written (a step per key: %s), %s, "
+                "%.1f ms to the end\n",
+                presses, written.c_str(), expected.c_str(),
+                WIFEXITED(status) ? ("status " + std::to_string(WEXITSTATUS(status))).c_str() : "did not end",
+                ms);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 4 && std::string(argv[1]) == "--burst") {
+    return burst(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
+  }
   std::vector<std::string> args;
   if (argc > 1) {
     args.assign(argv + 1, argv + argc);

@@ -4,7 +4,9 @@
 // one small file against /bin/true. Generates the catalogues with
 // make_catalogue, runs the two commands in turn on a warm page cache and
 // prints the median times, the ratio of each pair (median, least, greatest)
-// and the peak resident memory of tqvtotal on the big set.
+// and the peak resident memory of tqvtotal on the big set. The big set is
+// also written as CSV (tqvtotal --csv) side by side with its loading for the
+// table.
 //
 //   bench_load [--files N] [--records N] [--small-files N] [--runs N]
 //              [--keep DIR] [--tqvtotal PATH] [--make-catalogue PATH]
@@ -161,6 +163,8 @@ int main(int argc, char** argv) {
   side_by_side("small set, tqvtotal against wc -l", with({tqvtotal}, small), with({"wc", "-l"}, small), runs, 1.15);
   side_by_side("start-up, tqvtotal on one small file against /bin/true", {tqvtotal, small.front()}, {"/bin/true"},
                runs * 4, 0);
+  side_by_side("big set as CSV, tqvtotal --csv against loading it for the table", with({tqvtotal, "--csv"}, big),
+               with({tqvtotal}, big), runs, 1.2);
   std::printf("peak RSS of the big set: %.1f MiB (target: under 16 MiB)\n", static_cast<double>(peak_kib) / 1024.0);
   if (keep.empty()) std::filesystem::remove_all(dir);
   return 0;

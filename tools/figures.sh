@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Prints every figure the README quotes, measured here and now:
 #   - the loading benchmark (tqvtotal against wc -l side by side on a big
-#     and a small set, start-up against /bin/true, peak memory);
+#     and a small set, start-up against /bin/true, peak memory, the big set
+#     as CSV against loading it for the table);
 #   - the system calls tqvtotal makes per catalogue (strace -c);
 #   - the bytes the display writes per frame (in the model and in the real
 #     program), idle CPU and key-to-frame time;
+#   - peak resident memory of both programs with endless and huge input;
+#   - keys in a burst: 1, 3 and 50 cursor keys and p, q in one write, each a step;
 #   - the fault and terminal figures of the tests (every interruption point,
 #     every failed or killed call, every way out of both programs, 5000 files);
 #   - with FUZZ_SECONDS=N, each fuzz target run for N seconds;
@@ -14,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/prerequisites.sh
-need_packages "${TEST_PACKAGES[@]}"
+need_packages "${TEST_PACKAGES[@]}" time
 
 jobs=$(nproc 2>/dev/null || echo 2)
 # Each heading carries the date and time its figures were measured.
@@ -25,7 +28,7 @@ section "loading (release build)"
 tools/bench_load.sh --runs 10
 
 release=${TOVIX_BUILD_DIR:-build/release}
-cmake --build "$release" -j "$jobs" --target bench_render bench_keys key_echo tqvtotal make_catalogue >/dev/null
+cmake --build "$release" -j "$jobs" --target bench_render bench_keys key_echo tqvtotal setup make_catalogue >/dev/null
 section "display model"
 "$release/tools/bench_render"
 work=$(mktemp -d)
@@ -69,6 +72,31 @@ t_deep=$( (ulimit -s 1024; seconds "$release/totalizer/tqvtotal" "$deep") ) || t
 echo "  a name of 25,000 components, 1 MiB of stack: status $status in $t_deep s"
 section "keys and frames (tqvtotal on a pseudo-terminal)"
 (cd "$work" && "$OLDPWD/$release/tools/bench_keys" "$OLDPWD/$release/totalizer/tqvtotal" books.tqv)
+section "keys in a burst (tqvtotal on a pseudo-terminal, one book a year or more from 1960 to 2024)"
+mkdir "$work/burst"
+"$release/tools/make_catalogue" --random 4000 --seed 5 --years 1960-2024 "$work/burst/years.tqv" >/dev/null
+(cd "$work/burst" && "$OLDPWD/$release/tools/bench_keys" --burst 2024 "$OLDPWD/$release/totalizer/tqvtotal" years.tqv)
+
+section "endless and huge input (release build, peak resident memory of the program)"
+tqvtotal_bin="$PWD/$release/totalizer/tqvtotal"
+setup_bin="$PWD/$release/setup/setup"
+# Prints the peak of the last command of a pipeline run under GNU time, and
+# how it ended (timeout's 124: still running when stopped, as endless input
+# means).
+peak() {
+  local label=$1; shift
+  local report
+  report=$( (cd "$work" && "$@") 2>&1 >/dev/null | grep '^peak' | tail -1)
+  printf '  %-44s %s\n' "$label" "$report"
+}
+measured='/usr/bin/time -f "peak %M KiB, status %x"'
+peak "yes q | tqvtotal books.tqv" bash -c "yes q | $measured $tqvtotal_bin books.tqv"
+peak "tqvtotal books.tqv </dev/zero (5 s)" bash -c "$measured timeout 5 $tqvtotal_bin books.tqv </dev/zero"
+peak "yes | setup (5 s)" bash -c "yes | $measured timeout 5 $setup_bin"
+peak "head -c 100M /dev/zero | setup" bash -c "head -c 100M /dev/zero | $measured $setup_bin"
+peak "a 10 MB directory line, then the save" bash -c \
+  "{ printf '\r%.0s' {1..11}; head -c 10M /dev/zero | tr '\\0' a; printf '\nA:\\\\TMP\n\rD\n\r\r\r\r\ry'; } | $measured $setup_bin"
+rm -f "$work/tovix.ini"
 
 section "faults, files and the terminal (dev build)"
 cmake --preset dev >/dev/null

@@ -10,11 +10,12 @@
 
 # What building the programs needs, what the tests need on top (strace
 # injects faults into the file calls of a run; locales brings localedef and
-# the Shift-JIS character map for the test of a Shift-JIS terminal; mandoc
-# checks the manual pages, with groff, which man-db brings), and what
-# the Debian package needs (file and dpkg-shlibdeps for CPack's dependencies).
+# the Shift-JIS character map for the test of a Shift-JIS terminal; python3
+# reads the JSON tally back with a parser of its own; mandoc checks the
+# manual pages, with groff, which man-db brings), and what the Debian package
+# needs (file and dpkg-shlibdeps for CPack's dependencies).
 BUILD_PACKAGES=(g++ make cmake)
-TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales mandoc groff-base)
+TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 mandoc groff-base)
 PACKAGE_PACKAGES=(g++ make cmake file dpkg-dev)
 
 tovix_apt_updated=no

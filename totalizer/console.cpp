@@ -86,9 +86,10 @@ KeyCode read_key() {
 }
 
 void flush_keys() {
-  while (platform::console_in::status()) platform::console_in::read_byte();
-  // Keys that deliver no console bytes leave the buffer with nothing to read.
-  while (platform::console_in::sense()) platform::console_in::drop_key();
+  // On the PC-98 the flush after a special key met only that key's own
+  // bytes; on a terminal the keys typed after it may have come in the same
+  // read, and they are key presses of their own that stay queued.
+  if (platform::console_in::sense()) platform::console_in::drop_key();
 }
 
 void key_bios(KeyBiosBlock& block) {
@@ -132,7 +133,10 @@ void set_cursor_mode(int16_t mode) { cursor_mode = static_cast<int16_t>(mode & 3
 
 void prepare_screen() {
   platform::terminal::init();
-  platform::terminal::enter_raw();  // the browser reads keys from here to the end
+  // The browser reads keys from here to the end; Ctrl-C, Ctrl-\ and Ctrl-Z
+  // keep their meaning on the terminal (from a pipe they stay bytes).
+  platform::terminal::set_signal_keys(true);
+  platform::terminal::enter_raw();
   platform::display::begin();
   set_window(1, 1, 80, 25);
   clear_screen();

@@ -26,7 +26,9 @@ struct KeyBiosBlock {
 // input it returns 27 (ESC), so that the browser ends.
 KeyCode read_key();
 
-// Drops every byte waiting in the console input; returns at once when empty.
+// Takes the waiting key (the one the key-buffer sense reports) out of the
+// input with all its console bytes; the keys behind it stay waiting. Returns
+// at once when the input is empty.
 void flush_keys();
 
 // Calls keyboard BIOS function block.function (0..4) on the emulated key

@@ -13,6 +13,7 @@
 #include "platform/terminal.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
+#include "totalizer/revision.h"
 #include "totalizer/tally.h"
 #include "totalizer/year_view.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 namespace out = platform::console_out;
 
-constexpr char VERSION[] = "1.50";
+constexpr const char* VERSION = REVISION;
 constexpr char TITLE_FORMAT[] = "TQV Data Totalizer  --- Rev %s\n";
 constexpr char LOADING_LINE[] = "Now Loading ...... \n";
 constexpr char PROGRESS_FORMAT[] = "%2d --- [%-13s] --- ";  // the line end comes with the count
@@ -67,17 +68,20 @@ std::string loading_name;
   write_reason_line_after(kind, name + ": " + reason);
 }
 
-// Loads one catalogue into the tally: progress line, header check, records.
-// number is the file's place on the command line, from 0. The file is
-// opened once and read on from its header.
-void load_catalogue(int number, const char* argument) {
+// Loads one catalogue into the tally: progress line (with progress),
+// header check, records. number is the file's place on the command line,
+// from 0. The file is opened once and read on from its header. Returns the
+// header's record count.
+uint16_t load_catalogue(int number, const std::string& argument, bool progress) {
   loading_name = argument;
   add_default_extension(loading_name, DEFAULT_EXTENSION);
   const std::string& name = loading_name;
   // The name comes in the locale's encoding; the output stream is Shift-JIS.
   // On a terminal no byte of a name may work as a control sequence.
-  const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
-  out::printf_stdout(PROGRESS_FORMAT, number, shown.c_str());
+  if (progress) {
+    const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
+    out::printf_stdout(PROGRESS_FORMAT, number, shown.c_str());
+  }
 
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one; the reason follows the message.
@@ -88,7 +92,7 @@ void load_catalogue(int number, const char* argument) {
   int16_t header = read_catalogue_header(catalogue_stream, record_count);
   if (catalogue_stream.failed()) fail_because(NO_FILE, name, catalogue_stream.reason());
   if (header != 0) fail(WRONG_REVISION);
-  out::printf_stdout(COUNT_FORMAT, static_cast<int16_t>(record_count));
+  if (progress) out::printf_stdout(COUNT_FORMAT, static_cast<int16_t>(record_count));
   records_total += record_count;
 
   // The count is taken signed: a header of 32768 or more reads no record.
@@ -96,6 +100,7 @@ void load_catalogue(int number, const char* argument) {
   // Totals of a file that could be read only in part would be wrong.
   if (catalogue_stream.failed()) fail_because(NO_FILE, name, catalogue_stream.reason());
   catalogue_stream.close();
+  return record_count;
 }
 
 }  // namespace
@@ -162,7 +167,9 @@ void write_reason_line_after(int16_t kind, const std::string& line) {
 
 void fail_at_limit(const char* limit) { write_reason_line_after(NO_MEMORY, loading_name + ": " + limit); }
 
-void load_catalogues(int count, char** names) {
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress) {
+  if (names.empty()) fail(NO_FILE);
+  std::vector<LoadedCatalogue> loaded;
   try {
     if (reset_tally() != 0) {
       out::write_stderr(NO_MEMORY_MESSAGE);  // and once more through fail
@@ -170,11 +177,12 @@ void load_catalogues(int count, char** names) {
     }
     records_total = 0;
     amount_total = 0;
-    out::write_stdout(LOADING_LINE);
+    if (progress) out::write_stdout(LOADING_LINE);
     years_seen.clear();
     counted_cells = 0;
-    for (int i = 0; i < count; ++i) {
-      load_catalogue(i, names[i]);
+    loaded.reserve(names.size());
+    for (const std::string& name : names) {
+      loaded.push_back({name, load_catalogue(static_cast<int>(loaded.size()), name, progress)});
       // The year index has room for YEAR_INDEX_SIZE - 1 years: refused in
       // the file that brings one more, while the console is still in its
       // ordinary state.
@@ -183,14 +191,14 @@ void load_catalogues(int count, char** names) {
   } catch (const std::bad_alloc&) {
     fail(NO_MEMORY);
   }
+  return loaded;
 }
 
 int run_totalizer(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   platform::terminal::init();
   out::printf_stdout(TITLE_FORMAT, VERSION);
-  if (argc < 2) fail(NO_FILE);
-  load_catalogues(argc - 1, argv + 1);
+  load_catalogues(std::vector<std::string>(argv + 1, argv + argc), true);
 
   prepare_screen();
   sort_tallies();

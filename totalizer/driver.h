@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Grand total of books: the sum of the header record counts of every file.
 extern uint32_t records_total;
@@ -15,13 +16,23 @@ extern uint32_t records_total;
 // wildcards expanded.
 int run_totalizer(int argc, char** argv);
 
-// The loading phase, without the screen: resets the tally and the totals,
-// writes "Now Loading ...... " and loads the count catalogues of names in
-// order (default extension added, one progress line each) into the tally,
-// unsorted. Every fatal condition (no file, wrong revision, a table limit,
-// memory exhausted, whatever allocation failed) ends the run through fail
-// or fail_at_limit; it returns only when everything was loaded.
-void load_catalogues(int count, char** names);
+// One catalogue as it was loaded: the argument as typed and the record count
+// of its header (what records_total adds up).
+struct LoadedCatalogue {
+  std::string name;
+  uint16_t record_count;
+};
+
+// The loading phase of every run that loads, without the screen: fail(2)
+// without a name; resets the tally and the totals, and loads the catalogues
+// of names in order (default extension added) into the tally, unsorted.
+// With progress it writes "Now Loading ...... " and one progress line per
+// file; without, nothing goes to standard output. Every fatal condition (no
+// file, wrong revision, a table limit, memory exhausted, whatever allocation
+// failed) ends the run through fail or fail_at_limit, with or without
+// progress alike; it returns only when everything was loaded: the
+// catalogues in command-line order.
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress);
 
 // Appends extension to name unless a '.' stands among the last four
 // characters of name (anywhere in a name shorter than four), or extension

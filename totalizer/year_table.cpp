@@ -9,12 +9,13 @@
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
 #include "totalizer/driver.h"
+#include "totalizer/revision.h"
 #include "totalizer/tally.h"
 #include "totalizer/year_view.h"
 
 namespace {
 
-constexpr const char* VERSION = "1.50";
+constexpr const char* VERSION = REVISION;
 constexpr int BAR_CELLS = 16;
 
 // PC-98 box-drawing characters: U+2500 + n is Shift-JIS 0x86, 0xA2 + n.

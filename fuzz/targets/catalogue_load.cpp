@@ -1,7 +1,8 @@
 // The whole load of one catalogue file from memory, as tqvtotal does it:
 // header, records into the tally, the 399-year check, sort and year index,
 // then every view as the browser walks them (latest year up to the undated
-// view), with its table lines and its export file image rendered to memory.
+// view), with its table lines and its export file image rendered to memory,
+// and the tally as CSV and JSON text.
 // The bytes are the file; they reach the reader through an in-memory file
 // (memfd), so the real open, header read and text-mode reader run.
 // The tally is compared with one worked out here from the bytes on their
@@ -33,6 +34,7 @@
 #include "totalizer/catalogue.h"
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"
+#include "totalizer/tally_data.h"
 #include "totalizer/year_view.h"
 
 namespace {
@@ -141,6 +143,35 @@ void render_view(int16_t position) {
   if (year_table_file_name(view).empty()) std::abort();
 }
 
+// The tally as data (the table sorted): one CSV line per cell after the
+// header, books and yen adding up to the cells' (yen modulo 2^32, as
+// amount_total); the JSON in ASCII and ending with the grand totals.
+void check_tally_data(uint16_t record_count) {
+  std::string csv = tally_csv();
+  if (csv.rfind("year,month,books,yen\n", 0) != 0 || csv.back() != '\n') std::abort();
+  long lines = std::count(csv.begin(), csv.end(), '\n');
+  if (lines != tally_count + 1) std::abort();
+  uint64_t books = 0;
+  uint32_t yen = 0;
+  for (size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1) {
+    size_t yen_at = csv.rfind(',', csv.find('\n', at)) + 1;
+    size_t books_at = csv.rfind(',', yen_at - 2) + 1;
+    books += std::strtoull(csv.c_str() + books_at, nullptr, 10);
+    yen += static_cast<uint32_t>(std::strtoull(csv.c_str() + yen_at, nullptr, 10));
+  }
+  uint64_t cell_books = static_cast<uint64_t>(TallyTable[0].count - 1);
+  for (int16_t i = 1; i < tally_count; ++i) cell_books += static_cast<uint64_t>(TallyTable[i].count);
+  if (books != cell_books || yen != amount_total) std::abort();
+  std::string json = tally_json({{"fuzz.tqv", record_count}});
+  for (char c : json) {
+    if (static_cast<unsigned char>(c) >= 0x80) std::abort();
+  }
+  char total[64];
+  std::snprintf(total, sizeof total, "  \"total\": {\"books\": %u, \"yen\": %u}\n}\n",
+                static_cast<unsigned>(records_total), static_cast<unsigned>(amount_total));
+  if (!json.ends_with(total)) std::abort();
+}
+
 // Loads the file as the driver does, checks the tally against expected
 // (when given) and the index, and returns true when the views could be shown
 // (false where the driver stops).
@@ -190,6 +221,7 @@ bool load(const std::string& file, const ReferenceTally* expected) {
   for (int16_t i = 1; i < tally_count; ++i) {
     if (TallyTable[i - 1].key >= TallyTable[i].key || TallyTable[i].count < 1) std::abort();
   }
+  check_tally_data(record_count);
   build_year_index(tally_count);
   // One entry for each year above 0, at the first cell of that year.
   if (year_count != years || YearIndex[0] != 0) std::abort();

@@ -321,3 +321,41 @@ TEST_F(Traced, a_kill_at_every_call_of_the_replacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signal that ends the run, sent at the entry of each call of the
+// replacement (strace delivers it as the call returns): the run ends by that
+// signal, the old file or the complete new one is there, and no temporary
+// file is left, not even when the signal comes just as the temporary file is
+// created, before the program could register it for removal.
+TEST_F(Traced, a_signal_at_every_call_of_the_replacement_leaves_no_temporary_file) {
+  for (const Writer& writer : {SETUP, EXPORT}) {
+    SCOPED_TRACE(writer.file);
+    clean();
+    const std::string expected = reference(writer);
+    const std::vector<Call> sequence = write_sequence(writer);
+    std::vector<std::string> failures;
+    size_t points = 0;
+    for (const Call& call : sequence) {
+      for (int sig : {SIGTERM, SIGHUP}) {
+        ++points;
+        put_old(writer);
+        FaultRun run = base(writer);
+        run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                      "inject=" + call.name + ":signal=SIG" + sigabbrev_np(sig) + ":when=" +
+                          std::to_string(call.ordinal)};
+        FaultResult result = faults::run(run);
+        // The rename itself completes before the signal arrives.
+        const bool committed = call.after_commit || call.name == "rename";
+        std::string problems = check_files(writer, committed ? expected : OLD, false);
+        if (result.signal != sig) problems += " not ended by the signal (status " + std::to_string(result.status) + ")";
+        if (!problems.empty()) failures.push_back(call.line + " SIG" + sigabbrev_np(sig) + ":" + problems);
+        sweep(writer);
+      }
+    }
+    expect_all_held(failures, points, "signalled calls");
+  }
+}
+
+}  // namespace

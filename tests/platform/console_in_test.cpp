@@ -63,6 +63,55 @@ TEST_F(ConsoleIn, a_queued_character_that_shift_jis_cannot_hold_stays_in_the_lin
   EXPECT_EQ(console_in::read_byte(), 'q');  // a raw read passes over it
 }
 
+TEST_F(ConsoleIn, a_terminal_line_is_edited_by_character_and_control_keys_are_dropped) {
+  attach(true);
+  const struct {
+    const char* label;
+    std::string typed;
+    bool got;
+    std::string line;
+  } cases[] = {
+      {"backspace takes a whole character", "A\xe8\xa1\xa8\x7f" "B\r", true, "AB"},
+      {"ctrl-u erases the line", "abc\x15" "d\r", true, "d"},
+      {"tab, ESC sequences and other control keys are dropped",
+       "a\tb\x1b[A\x01\x1b[201~c\r", true, "abc"},
+      {"ctrl-d on a line with text does nothing", "x\x04y\n", true, "xy"},
+      {"ctrl-d on an empty line is the end of the input", "\x04", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    type(c.typed);
+    std::string line = "old";
+    EXPECT_EQ(console_in::read_line(line), c.got);
+    EXPECT_EQ(line, c.line);
+  }
+  type("z");
+  EXPECT_EQ(console_in::read_byte(), 'z');  // the terminal still gives keys
+}
+
+TEST_F(ConsoleIn, a_line_longer_than_the_limit_is_not_held_whole) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    attach(terminal);
+    const size_t limit = console_in::kLineLimit;
+    type(std::string(limit, 'a'));
+    type("\n" + std::string(limit + 1, 'b') + "\n");
+    type(std::string(3 * limit, 'c') + "\nnext\n");
+    end_input();
+    std::string line;
+    ASSERT_TRUE(console_in::read_line(line));
+    EXPECT_EQ(line, std::string(limit, 'a'));  // at the limit: whole
+    ASSERT_TRUE(console_in::read_line(line));
+    EXPECT_GT(line.size(), limit);  // past it: longer than the limit, so refusable
+    ASSERT_TRUE(console_in::read_line(line));
+    EXPECT_GT(line.size(), limit);
+    EXPECT_LE(line.size(), limit + 4);  // and not held whole
+    ASSERT_TRUE(console_in::read_line(line));
+    EXPECT_EQ(line, "next");
+    TearDown();  // a fresh input for the next round
+  }
+}
+
 TEST_F(ConsoleIn, a_key_without_console_bytes_is_sensed_but_never_read_as_a_byte) {
   attach(true);
   type("\x1b[17~" "x");  // F6 delivers no console bytes

@@ -171,6 +171,46 @@ TEST(KeyDecoder, esc_is_the_esc_key_only_when_nothing_follows_within_the_delay) 
   EXPECT_EQ(twice.length, 2u);
 }
 
+// A run of ESCs is Alt on Alt on the key after them, and each item looks at
+// no more than the longest sequence: runs and parameter strings of any
+// length (hundreds of thousands of ESCs pasted at once) are taken in
+// bounded pieces, in constant stack, without waiting for more.
+TEST(KeyDecoder, long_runs_of_esc_and_of_parameters_are_taken_in_bounded_pieces) {
+  Decoded alt3 = decode("\x1b\x1b\x1b\x1b[A", {});
+  EXPECT_EQ(alt3.kind, Decoded::special_key);
+  EXPECT_EQ(alt3.key, Pc98Key::up);
+  EXPECT_EQ(alt3.length, 6u);
+  EXPECT_EQ(decode(std::string(10, '\x1b'), {}).kind, Decoded::need_more);
+
+  struct Run {
+    const char* label;
+    std::string bytes;
+  };
+  const Run runs[] = {
+      {"ESC run", std::string(400000, '\x1b')},
+      {"ESC run after a sequence start", "\x1bO7" + std::string(37534, '\x1b')},
+      {"CSI parameters", "\x1b[" + std::string(100000, '1')},
+      {"SS3 parameters", "\x1bO" + std::string(100000, ';')},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.label);
+    for (bool final : {false, true}) {
+      std::string_view rest = run.bytes;
+      size_t items = 0;
+      while (!rest.empty()) {
+        Decoded d = decode(rest, {.utf8 = true, .final = final});
+        if (d.kind == Decoded::need_more) break;
+        ASSERT_GE(d.length, 1u);
+        ASSERT_LE(d.length, 128u);
+        rest.remove_prefix(d.length);
+        ++items;
+      }
+      EXPECT_LE(rest.size(), 128u);  // what waits for more is bounded too
+      EXPECT_GT(items, 0u);
+    }
+  }
+}
+
 TEST(KeyDecoder, cursor_position_reports_carry_row_and_column) {
   Decoded d = decode("\x1b[2;3R", {});
   EXPECT_EQ(d.kind, Decoded::cursor_report);

@@ -54,6 +54,10 @@ class FakeTerminal {
   const std::string& at(int line, int column) const {
     return grid_[static_cast<size_t>(line - 1)][static_cast<size_t>(column - 1)];
   }
+  // Every cell shows glyph, as a terminal full of earlier output would.
+  void fill(const std::string& glyph) {
+    for (auto& r : grid_) std::fill(r.begin(), r.end(), glyph);
+  }
   int cursor_line() const { return line_; }
   int cursor_column() const { return column_; }
   bool cursor_shown() const { return shown_; }
@@ -102,6 +106,13 @@ class FakeTerminal {
       EXPECT_LE(column_, columns_);
     } else if (final_byte == 'J' && params == "2") {
       for (auto& r : grid_) std::fill(r.begin(), r.end(), " ");
+    } else if (final_byte == 'K' && params.empty()) {  // erase to the end of the line
+      auto& r = grid_[static_cast<size_t>(line_ - 1)];
+      std::fill(r.begin() + column_ - 1, r.end(), " ");
+    } else if (final_byte == 'J' && params.empty()) {  // erase from the cursor to the end
+      auto& r = grid_[static_cast<size_t>(line_ - 1)];
+      std::fill(r.begin() + column_ - 1, r.end(), " ");
+      for (size_t k = static_cast<size_t>(line_); k < grid_.size(); ++k) std::fill(grid_[k].begin(), grid_[k].end(), " ");
     } else if (params == "?25" && (final_byte == 'h' || final_byte == 'l')) {
       shown_ = final_byte == 'h';
     } else if (params == "?2026" || params == "?7" || (final_byte == 'm' && params == "0")) {
@@ -256,16 +267,41 @@ TEST(ScreenRender, a_small_terminal_shows_what_fits) {
   }
 }
 
-TEST(ScreenRender, a_new_size_or_width_redraws_in_full) {
+// A full frame overwrites whatever the terminal showed, without clearing the
+// screen (which terminals copy into their scrollback).
+void expect_full_overwrite(const Screen& model, const View& view, Frame& frame) {
+  FakeTerminal dirty(view.rows, view.columns, view.width);
+  dirty.fill("x");
+  std::string bytes = render(model, view, frame);
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+  dirty.apply(bytes);
+  FakeTerminal clean(view.rows, view.columns, view.width);
+  Frame first;
+  clean.apply(render(model, view, first));
+  for (int line = 1; line <= view.rows; ++line) {
+    EXPECT_EQ(dirty.row(line), clean.row(line)) << "line " << line;
+    EXPECT_EQ(dirty.row(line).find('x'), std::string::npos) << "line " << line;
+  }
+}
+
+TEST(ScreenRender, a_new_size_or_width_redraws_in_full_by_overwriting) {
   Screen model = table_like_model();
+  model.write("\n\r\n\r\x1b" "ab");  // a control shown as "?", far from the left
   Frame frame;
   render(model, View{24, 80, W::narrow, charset::Kind::utf8, false}, frame);
-  std::string resized = render(model, View{30, 100, W::narrow, charset::Kind::utf8, false}, frame);
-  EXPECT_NE(resized.find("\x1b[H\x1b[2J"), std::string::npos);
-  std::string rewidth = render(model, View{30, 100, W::wide, charset::Kind::utf8, false}, frame);
-  EXPECT_NE(rewidth.find("\x1b[H\x1b[2J"), std::string::npos);
-  frame.valid = false;  // what the display does on invalidate()
-  EXPECT_NE(render(model, View{30, 100, W::wide, charset::Kind::utf8, false}, frame).find("\x1b[2J"), std::string::npos);
+  {
+    SCOPED_TRACE("taller and wider");
+    expect_full_overwrite(model, View{30, 100, W::narrow, charset::Kind::utf8, false}, frame);
+  }
+  {
+    SCOPED_TRACE("wide glyphs");
+    expect_full_overwrite(model, View{30, 100, W::wide, charset::Kind::utf8, false}, frame);
+  }
+  {
+    SCOPED_TRACE("invalidated, narrower than a row");
+    frame.valid = false;  // what the display does on invalidate()
+    expect_full_overwrite(model, View{12, 20, W::wide, charset::Kind::utf8, false}, frame);
+  }
 }
 
 TEST(ScreenRender, shift_jis_terminal_gets_the_bytes_with_row8_boxes) {

@@ -2,9 +2,11 @@
 // as a terminal sends them, or piped in, and the table files that p leaves
 // in the current directory, which tell which view was on show.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/catalogue_file.h"
@@ -86,9 +89,7 @@ class Browser : public ::testing::Test {
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
   }
   // Types a key that changes the view and waits until the new table is
-  // being drawn, that is, the key has been taken. A special key read from
-  // the keyboard drops every byte typed after it that is still waiting, as
-  // on the PC-98, so the test types like a person: one key, then the next.
+  // being drawn, that is, the key has been taken.
   static void move(PtySession& session, const std::string& key) {
     ASSERT_TRUE(session.write(key));
     for (int waited = 0; waited < WAIT_MS && session.read_for(20).empty(); waited += 20) {
@@ -215,6 +216,104 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
   EXPECT_EQ(exit_code(*session), 255) << session->output();
 }
 
+// Keys that arrive together, in one write, as a paste, a held key or a slow
+// link sends them: each is a key press of its own, and the program ends where
+// the keys say. One book a year from 1960 to 2024, so that 50 steps fit.
+TEST_F(Browser, keys_that_arrive_together_each_act) {
+  std::vector<Book> books;
+  for (int year = 1960; year <= 2024; ++year) books.push_back({100, year * 10000L + 101});
+  std::ofstream(path("books.tqv"), std::ios::binary | std::ios::trunc) << catalogue(books);
+  auto times = [](int n, const std::string& key) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += key;
+    return keys;
+  };
+  const std::string up = "\x1b[A", app_up = "\x1bOA", down = "\x1b[B", app_down = "\x1bOB";
+  struct Case {
+    const char* label;
+    std::string keys;
+    std::vector<std::string> files;  // the table files left, sorted
+    bool ends = true;                // the keys end the program
+  };
+  const std::vector<Case> cases = {
+      {"1 up, p, q", up + "pq", {"2023.tbl"}},
+      {"3 up in application mode, p, q", times(3, app_up) + "pq", {"2021.tbl"}},
+      {"3 up, then RET ends before p", times(3, up) + "\rp", {}},
+      {"up then q ends before p", up + "qp", {}},
+      {"50 up in both modes, p, 50 down, p, q",
+       times(25, up) + times(25, app_up) + "p" + times(25, down) + times(25, app_down) + "pq",
+       {"1974.tbl", "2024.tbl"}},
+      {"an unlisted key swallows the up after it", up + "x" + up + up + "pq", {"2022.tbl"}},
+      {"an unlisted key swallows a q, the next q ends", up + "Q" + "q" + "pq", {"2023.tbl"}},
+      {"down at the latest year, p, no end", down + "p", {"2024.tbl"}, false},
+      // F11, F12, Shift-Tab and Alt-x: no PC-98 key, dropped without effect.
+      {"keys with no PC-98 key have no effect", up + "\x1b[23~\x1b[24~\x1b[Z\x1bx" + up + "pq", {"2022.tbl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::optional<PtySession> session;
+    start(session, options());
+    ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+    ASSERT_TRUE(session->write(c.keys));
+    if (!c.ends) {
+      ASSERT_TRUE(wait_for_file(*session, c.files.back()));
+      EXPECT_FALSE(session->wait_exit(300).has_value()) << "ended without an ending key";
+      ASSERT_TRUE(session->write("q"));
+    }
+    EXPECT_EQ(exit_code(*session), 0) << session->output();
+    std::vector<std::string> tables;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path().extension() == ".tbl") tables.push_back(entry.path().filename().string());
+    }
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, c.files);
+    for (const std::string& name : tables) std::filesystem::remove(path(name));
+  }
+}
+
+TEST_F(Browser, a_full_redraw_overwrites_the_screen_without_clearing_it) {
+  // Clearing the screen would push a copy of it into the terminal's scrollback.
+  std::optional<PtySession> session;
+  start(session, options());
+  for (auto [rows, columns] : {std::pair{30, 100}, std::pair{25, 80}}) {
+    ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+    ASSERT_TRUE(session->set_window_size(rows, columns));
+    EXPECT_TRUE(session->read_until("[ESC/RET]", WAIT_MS)) << "no redraw after a resize";
+  }
+  // And after a stop and resume.
+  ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+  ASSERT_TRUE(session->write("\x1a"));
+  ASSERT_TRUE(session->wait_stopped(WAIT_MS));
+  ASSERT_TRUE(session->send_signal(SIGCONT));
+  EXPECT_TRUE(session->read_until("[ESC/RET]", WAIT_MS)) << "no redraw after a resume";
+  EXPECT_EQ(session->output().find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(session->output().find("\x1b[K"), std::string::npos) << "lines are erased to their end";
+  ASSERT_TRUE(session->write("q"));
+  EXPECT_EQ(exit_code(*session), 0);
+}
+
+TEST_F(Browser, a_dumb_terminal_gets_each_table_as_plain_lines_once) {
+  PtyOptions with = options();
+  with.env.push_back("TERM=dumb");
+  std::optional<PtySession> session;
+  start(session, with);
+  ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
+  ASSERT_TRUE(session->set_window_size(30, 100));  // nothing to redraw
+  move(*session, "\x1b[A");                         // the 2023 table, printed below
+  ASSERT_TRUE(export_to(*session, "2023.tbl"));      // the keys still act
+  ASSERT_TRUE(session->write("q"));
+  EXPECT_EQ(exit_code(*session), 0);
+  const std::string& out = session->output();
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "an escape sequence on a dumb terminal";
+  size_t first = out.find("[ESC/RET]");
+  ASSERT_NE(first, std::string::npos) << out;
+  size_t second = out.find("[ESC/RET]", first + 1);
+  ASSERT_NE(second, std::string::npos) << "the 2023 table was not printed";
+  EXPECT_EQ(out.find("[ESC/RET]", second + 1), std::string::npos) << "a table printed twice";
+  EXPECT_NE(out.find("2023", first), std::string::npos);
+  EXPECT_NE(out.find("\r\n"), std::string::npos);
+}
+
 // Runs tqvtotal in dir with keys piped in and no terminal at all; returns
 // its exit code and leaves what it wrote to stdout and stderr in dir/stdout.
 int run_piped(const std::string& dir, const std::string& keys) {
@@ -242,6 +341,7 @@ TEST_F(Browser, piped_keys_run_the_same_way_and_the_end_of_input_ends_it) {
       {"an unlisted key swallows p", "xp", {}},
       {"nothing at all", "", {}},
       {"q ends before p", "qp", {}},
+      {"byte 3 (Ctrl-C on a terminal) is an unlisted key", "\x03\x0bp", {"2024.tbl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -59,7 +59,10 @@ int exit_code(PtySession& session) {
 bool wait_reading(PtySession& session, bool raw) {
   for (int waited = 0; waited < WAIT_MS; waited += 2) {
     auto modes = session.modes();
-    bool in_mode = modes && (raw ? (modes->c_lflag & ICANON) == 0 : (modes->c_lflag & ICANON) != 0);
+    // Raw: no line editing, no echo; a line: edited by the program, the
+    // terminal's signal keys on.
+    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ECHO)) == 0
+                                 : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
     if (in_mode && session.wait_sleeping(50)) return true;
     usleep(2000);
   }
@@ -291,7 +294,7 @@ TEST_F(Locales, hostile_names_reach_the_terminal_without_their_controls) {
 }
 
 // Control bytes piped into setup, while the dialogue is on the terminal: the
-// echo shows them as "?".
+// number entry drops them, so its echo holds none.
 TEST_F(Locales, setup_echoes_no_typed_control_byte) {
   PtyOptions o;
   o.program = SETUP_PATH;
@@ -305,7 +308,7 @@ TEST_F(Locales, setup_echoes_no_typed_control_byte) {
   EXPECT_EQ(exit_code(session), 255);
   session.read_for(100);
   const std::string& out = session.output();
-  EXPECT_NE(out.find("?]0"), std::string::npos) << out;
+  EXPECT_NE(out.find("<0> : ]0"), std::string::npos) << out;
   EXPECT_EQ(out.find("\x1b]"), std::string::npos) << out;
   // The one clear is the program's own, at its start.
   EXPECT_EQ(out.find("\x1b[2J"), out.rfind("\x1b[2J")) << out;

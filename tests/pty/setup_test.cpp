@@ -98,6 +98,10 @@ class SetupOnTerminal : public ::testing::Test {
     if (!session.read_until(question, WAIT_MS)) {
       return ::testing::AssertionFailure() << "no " << question << " in:\n" << session.unread();
     }
+    return type_raw(session, keys);
+  }
+  // Types keys once the program reads keys in raw mode.
+  static ::testing::AssertionResult type_raw(PtySession& session, const std::string& keys) {
     for (int waited = 0; waited < WAIT_MS; ++waited) {
       const auto modes = session.modes();
       // Raw mode: no line editing and no signal keys. Between two reads the
@@ -108,7 +112,29 @@ class SetupOnTerminal : public ::testing::Test {
       }
       usleep(1000);
     }
-    return ::testing::AssertionFailure() << "no raw mode at " << question;
+    return ::testing::AssertionFailure() << "no raw mode";
+  }
+  // Stopped (by a Ctrl-Z just typed), with the terminal as it was before the
+  // start; then continued as fg does, the question shown again as `shown`.
+  static ::testing::AssertionResult stopped_then_shown_again(PtySession& session,
+                                                             const std::string& shown) {
+    if (!session.wait_stopped(WAIT_MS)) {
+      return ::testing::AssertionFailure() << "not stopped:\n" << session.unread();
+    }
+    const auto modes = session.modes();
+    if (!modes || !session.initial_modes() ||
+        !test_support::same_modes(*session.initial_modes(), *modes)) {
+      return ::testing::AssertionFailure() << "terminal not restored while stopped: "
+                                           << (modes ? test_support::describe_modes(*modes) : "");
+    }
+    if (!session.send_signal(SIGCONT) || !session.wait_continued(WAIT_MS)) {
+      return ::testing::AssertionFailure() << "not continued";
+    }
+    if (!session.read_until(shown, WAIT_MS)) {
+      return ::testing::AssertionFailure() << "not shown again: " << shown << "\n"
+                                           << session.unread();
+    }
+    return ::testing::AssertionSuccess();
   }
   // The modes of a new pseudo-terminal, which the program must leave as it
   // found them; read from one whose program changes nothing.
@@ -194,8 +220,12 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_line_question_breaks_the_run) {
       ASSERT_TRUE(answer(session, Q12, "\r"));
       ASSERT_TRUE(press(session, Q13, "\r"));
     }
-    ASSERT_TRUE(answer(session, question, "half typed\x03"));
-    EXPECT_TRUE(session.read_until("User Break !!", WAIT_MS)) << session.unread();
+    ASSERT_TRUE(answer(session, question, "half typed"));
+    ASSERT_TRUE(session.read_until("half typed", WAIT_MS)) << session.unread();
+    ASSERT_TRUE(session.write("\x03"));
+    // The message starts on a line of its own.
+    EXPECT_TRUE(session.read_until("\nUser Break !!", WAIT_MS)) << session.unread();
+    EXPECT_EQ(session.output().find("half typedUser"), std::string::npos);
     EXPECT_EQ(exit_status(session), 255);
     EXPECT_TRUE(empty_dir());
     const auto after = session.modes();
@@ -212,8 +242,8 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_key_question_is_an_ordinary_key) {
   ASSERT_TRUE(press(session, Q2, "\x03n"));
   ASSERT_TRUE(session.read_until("NO\r\n", WAIT_MS)) << session.unread();
   for (const char* q : {Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
-  // In the number editor Ctrl-C is a key taken into the text: no digits,
-  // which the page count stores as 0.
+  // In the number editor Ctrl-C is a key it does not know, dropped: RET
+  // then keeps the default, 0.
   ASSERT_TRUE(press(session, Q10, "\x03\r"));
   ASSERT_TRUE(press(session, Q11, "n"));
   ASSERT_TRUE(press(session, Q13, "\r"));
@@ -261,6 +291,104 @@ TEST_F(SetupOnTerminal, a_character_shift_jis_cannot_hold_is_refused_and_asked_a
   ASSERT_TRUE(press(session, Q20, "y"));
   EXPECT_EQ(exit_status(session), 0);
   EXPECT_EQ(file().substr(40, 6), std::string("D:\\ok\0", 6));
+}
+
+TEST_F(SetupOnTerminal, ctrl_z_stops_at_every_kind_of_question_and_fg_shows_it_again) {
+  PtySession session(options());
+  const auto before = fresh_modes();
+  ASSERT_TRUE(before);
+  // A key question (raw mode): shown again, and answered after.
+  ASSERT_TRUE(press(session, Q1, "\x1a"));
+  ASSERT_TRUE(stopped_then_shown_again(session, Q1));
+  ASSERT_TRUE(type_raw(session, "e"));
+  ASSERT_TRUE(session.read_until("EXTRA\r\n", WAIT_MS)) << session.unread();
+  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
+  // The number entry: shown again with the digits typed so far.
+  ASSERT_TRUE(press(session, Q10, "12\x1a"));
+  ASSERT_TRUE(stopped_then_shown_again(session, std::string(Q10) + "12"));
+  ASSERT_TRUE(type_raw(session, "3\r"));
+  ASSERT_TRUE(press(session, Q11, "\r"));
+  // A directory line: shown again with the line typed so far.
+  // (Ctrl-Z is typed once the line is echoed: the terminal's suspend key
+  // discards what it has not yet passed on.)
+  ASSERT_TRUE(answer(session, Q12, "A:\\デ"));
+  ASSERT_TRUE(session.read_until("A:\\デ", WAIT_MS)) << session.unread();
+  ASSERT_TRUE(session.write("\x1a"));
+  ASSERT_TRUE(stopped_then_shown_again(session, std::string(Q12) + "A:\\デ"));
+  ASSERT_TRUE(blocked_in_read(session));
+  ASSERT_TRUE(session.write("ータ\r"));
+  ASSERT_TRUE(press(session, Q13, "\r"));
+  // A stop from outside (kill -TSTP) between the keys of a line.
+  ASSERT_TRUE(answer(session, Q14, "D:"));
+  ASSERT_TRUE(session.read_until("D:", WAIT_MS));
+  ASSERT_TRUE(session.send_signal(SIGTSTP));
+  ASSERT_TRUE(stopped_then_shown_again(session, std::string(Q14) + "D:"));
+  ASSERT_TRUE(blocked_in_read(session));
+  ASSERT_TRUE(session.write("\\\r"));
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
+                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+    ASSERT_TRUE(press(session, hint, "\r"));
+  }
+  ASSERT_TRUE(press(session, Q20, "y"));
+  EXPECT_EQ(exit_status(session), 0);
+  const std::string image = file();
+  ASSERT_EQ(image.size(), 200u);
+  EXPECT_EQ(image.substr(34, 2), std::string("\x7b\0", 2));  // 123 pages
+  EXPECT_EQ(image.substr(120, 13), std::string("A:\\\x83\x66\x81\x5b\x83\x5e\\\0", 10) + std::string(3, '\0'));
+  EXPECT_EQ(image.substr(40, 4), std::string("D:\\\0", 4));
+  const auto after = session.modes();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(test_support::same_modes(*before, *after)) << test_support::describe_modes(*after);
+}
+
+// What follows a prompt up to the next output of the program's own, for
+// checking that no control byte typed is echoed raw.
+std::string echoed_after(const std::string& output, const std::string& prompt,
+                         const std::string& until) {
+  const size_t from = output.find(prompt);
+  if (from == std::string::npos) return "<no prompt>";
+  const size_t start = from + prompt.size();
+  return output.substr(start, output.find(until, start) - start);
+}
+
+TEST_F(SetupOnTerminal, lines_are_edited_in_columns_and_control_keys_never_echo_raw) {
+  PtySession session(options());
+  ASSERT_TRUE(press(session, Q1, "\r"));
+  for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
+  // The number entry drops ESC, the cursor keys, Tab and Ctrl-C: 5 is all it takes.
+  ASSERT_TRUE(press(session, Q10, "\x1b[A\t\x03" "5\x1b[C\r"));
+  ASSERT_TRUE(press(session, Q11, "\r"));
+  // Backspace over a double-width character erases both of its columns;
+  // Ctrl-U erases the whole line (three columns); Tab and a cursor key are
+  // dropped.
+  ASSERT_TRUE(answer(session, Q12, "A:\\表\x7f"));
+  ASSERT_TRUE(session.read_until("A:\\表\b\b  \b\b", WAIT_MS)) << session.unread();
+  ASSERT_TRUE(session.write("\x15"));
+  ASSERT_TRUE(session.read_until("\b\b\b   \b\b\b", WAIT_MS)) << session.unread();
+  ASSERT_TRUE(session.write("B\t:\x1b[A\\\r"));
+  ASSERT_TRUE(press(session, Q13, "\r"));
+  // Ctrl-D on an empty line: the field stays empty, and the next question
+  // starts on a new line.
+  ASSERT_TRUE(answer(session, Q14, "\x04"));
+  ASSERT_TRUE(session.read_until("F6", WAIT_MS)) << session.unread();
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
+                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+    ASSERT_TRUE(press(session, hint, "\r"));
+  }
+  ASSERT_TRUE(press(session, Q20, "y"));
+  EXPECT_EQ(exit_status(session), 0);
+
+  const std::string& out = session.output();
+  EXPECT_EQ(echoed_after(out, Q10, "\r\n"), "5");
+  EXPECT_EQ(echoed_after(out, Q12, "\n"), "A:\\表\b\b  \b\b\b\b\b   \b\b\bB:\\\r\r");
+  // The line end of Ctrl-D, then the question's own "\n" (the terminal
+  // adds a CR to each).
+  EXPECT_EQ(echoed_after(out, Q14, "F6"), "\r\r\n\r\n");
+  const std::string image = file();
+  ASSERT_EQ(image.size(), 200u);
+  EXPECT_EQ(image.substr(34, 2), std::string("\5\0", 2));
+  EXPECT_EQ(image.substr(120, 4), std::string("B:\\\0", 4));
+  EXPECT_EQ(image.substr(40, 2), std::string("\0\0", 2));
 }
 
 TEST_F(SetupOnTerminal, no_input_declines_the_save_without_waiting) {

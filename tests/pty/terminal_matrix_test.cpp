@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -30,13 +31,13 @@ using test_support::PtySession;
 constexpr int WAIT_MS = 10000;
 
 // Waits until the program reads keys with the terminal in the wanted input
-// mode (raw: no line editing and no signal keys; else the terminal's own line
-// editing) and sleeps in the read.
+// mode (raw: no line editing, no echo; else a line edited by the program: no
+// line editing by the terminal, its signal keys on) and sleeps in the read.
 bool wait_reading(PtySession& session, bool raw) {
   for (int waited = 0; waited < WAIT_MS; waited += 2) {
     auto modes = session.modes();
-    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ISIG)) == 0
-                                 : (modes->c_lflag & ICANON) != 0);
+    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ECHO)) == 0
+                                 : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
     if (in_mode && session.wait_sleeping(50)) return true;
     usleep(2000);
   }
@@ -49,6 +50,18 @@ bool cursor_shown(const std::string& output) {
   if (hidden == std::string::npos) return true;
   size_t shown = output.rfind("\x1b[?25h");
   return shown != std::string::npos && shown > hidden;
+}
+
+// The line of the last cursor move (CSI line H or CSI line;column H) in what
+// the program wrote; 0 when there is none.
+int last_cursor_line(const std::string& output) {
+  int line = 0;
+  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'H') continue;
+    line = end == at + 2 ? 1 : std::atoi(output.c_str() + at + 2);
+  }
+  return line;
 }
 
 std::string describe_status(int status) {
@@ -65,6 +78,9 @@ struct Row {
   int status;       // -1 when ended by signal
   int signal = 0;
   bool needs_input = true;  // the row waits for the first key read first
+  // A fault signal sent with kill may also end the run through a sanitizer's
+  // report (an exit status other than 0) where a sanitizer handles it.
+  bool or_sanitizer_exit = false;
 };
 
 // Sends sig and checks that the program ends by it.
@@ -72,12 +88,51 @@ Row ended_by(const char* label, int sig) {
   return {label, [sig](PtySession& s) { ASSERT_TRUE(s.send_signal(sig)); }, -1, sig};
 }
 
+// Every catchable signal whose default action ends the program, and the
+// fault signals sent from outside (no fault raised them).
+std::vector<Row> every_ending_signal() {
+  std::vector<Row> rows;
+  static const struct {
+    const char* label;
+    int sig;
+  } ending[] = {
+      {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},     {"SIGPIPE", SIGPIPE},
+      {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM},
+      {"SIGPROF", SIGPROF},     {"SIGXCPU", SIGXCPU}, {"SIGXFSZ", SIGXFSZ},     {"SIGPWR", SIGPWR},
+      {"SIGSTKFLT", SIGSTKFLT}, {"SIGIO", SIGIO},     {"SIGRTMIN", SIGRTMIN},   {"SIGRTMAX", SIGRTMAX},
+  };
+  for (const auto& e : ending) rows.push_back(ended_by(e.label, e.sig));
+  static const struct {
+    const char* label;
+    int sig;
+  } faults[] = {{"SIGSEGV by kill", SIGSEGV}, {"SIGBUS by kill", SIGBUS},
+                {"SIGFPE by kill", SIGFPE},   {"SIGILL by kill", SIGILL}};
+  for (const auto& f : faults) {
+    Row row = ended_by(f.label, f.sig);
+    row.or_sanitizer_exit = true;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// How a row stops the program: SIGTSTP from outside, or the suspend key.
+void send_tstp(PtySession& s) { ASSERT_TRUE(s.send_signal(SIGTSTP)); }
+void type_ctrl_z(PtySession& s) { ASSERT_TRUE(s.write("\x1a")); }
+
+// What a stopped table-drawing program must show: the cursor on the line
+// below the table while stopped, and the table drawn again after SIGCONT.
+struct TableCheck {
+  int below_line = 0;  // 0: the program draws no table
+  const char* redrawn = nullptr;
+};
+
 // Stops the program, checks the terminal while it is stopped, resumes it
 // and ends it with finish once it reads keys in raw mode again.
-Row stopped_then_continued(std::function<void(PtySession&)> finish, int status) {
-  return {"SIGTSTP then SIGCONT",
-          [finish](PtySession& s) {
-            ASSERT_TRUE(s.send_signal(SIGTSTP));
+Row stopped_then_continued(const char* label, std::function<void(PtySession&)> stop,
+                           std::function<void(PtySession&)> finish, int status, TableCheck table = {}) {
+  return {label,
+          [stop, finish, table](PtySession& s) {
+            stop(s);
             ASSERT_TRUE(s.wait_stopped(WAIT_MS));
             auto modes = s.modes();
             ASSERT_TRUE(modes && s.initial_modes());
@@ -85,8 +140,15 @@ Row stopped_then_continued(std::function<void(PtySession&)> finish, int status) 
                 << "while stopped: " << test_support::describe_modes(*modes);
             s.read_for(100);
             EXPECT_TRUE(cursor_shown(s.output())) << "the cursor is hidden while stopped";
+            if (table.below_line > 0) {
+              EXPECT_EQ(last_cursor_line(s.output()), table.below_line)
+                  << "while stopped, the cursor is not below the table";
+            }
             ASSERT_TRUE(s.send_signal(SIGCONT));
             ASSERT_TRUE(s.wait_continued(WAIT_MS));
+            if (table.redrawn != nullptr) {
+              EXPECT_TRUE(s.read_until(table.redrawn, WAIT_MS)) << "no full redraw after SIGCONT";
+            }
             ASSERT_TRUE(wait_reading(s, true)) << "no raw key read after SIGCONT";
             finish(s);
           },
@@ -96,9 +158,11 @@ Row stopped_then_continued(std::function<void(PtySession&)> finish, int status) 
 class TerminalMatrix : public ::testing::Test {
  protected:
   // Runs each row in a fresh directory and checks its end.
+  // below_line: where the cursor must be left after a run that drew the
+  // table (0: no table).
   void run_rows(const std::vector<Row>& rows, const std::function<PtyOptions(const std::string&)>& options,
                 const std::function<void(const std::string&)>& prepare,
-                const std::function<void(const Row&, PtyOptions&)>& adjust) {
+                const std::function<void(const Row&, PtyOptions&)>& adjust, int below_line = 0) {
     int held = 0;
     for (const Row& row : rows) {
       SCOPED_TRACE(row.label);
@@ -117,6 +181,8 @@ class TerminalMatrix : public ::testing::Test {
       ASSERT_TRUE(status.has_value()) << "did not end:\n" << session.output();
       if (row.status >= 0) {
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == row.status) << describe_status(*status);
+      } else if (row.or_sanitizer_exit && WIFEXITED(*status)) {
+        EXPECT_NE(WEXITSTATUS(*status), 0) << describe_status(*status);
       } else {
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signal) << describe_status(*status);
       }
@@ -127,6 +193,9 @@ class TerminalMatrix : public ::testing::Test {
                         << "\nbefore: " << test_support::describe_modes(*session.initial_modes());
       bool shown = cursor_shown(session.output());
       EXPECT_TRUE(shown) << "the cursor is left hidden";
+      if (below_line > 0 && session.output().find("\x1b[?2026h") != std::string::npos) {
+        EXPECT_EQ(last_cursor_line(session.output()), below_line) << "the cursor is not below the table";
+      }
       if (same && shown && !HasFailure()) ++held;
     }
     EXPECT_EQ(held, static_cast<int>(rows.size()));
@@ -161,26 +230,29 @@ void write_books(const std::string& dir) {
 
 void type_quit(PtySession& s) { ASSERT_TRUE(s.write("q")); }
 
+// The table's 23 lines end "\n\r": the line below them is line 24.
+constexpr int BELOW_TABLE = 24;
+
 TEST_F(TerminalMatrix, tqvtotal_gives_the_terminal_back_on_every_way_out) {
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {"normal end (q)", type_quit, 0},
       {"normal end (RET)", [](PtySession& s) { ASSERT_TRUE(s.write("\r")); }, 0},
       {"fail: a missing file", [](PtySession&) {}, 255, 0, false},
       ended_by("SIGINT", SIGINT),
-      ended_by("SIGTERM", SIGTERM),
-      ended_by("SIGHUP", SIGHUP),
-      ended_by("SIGQUIT", SIGQUIT),
-      ended_by("SIGPIPE", SIGPIPE),
-      stopped_then_continued(type_quit, 0),
+      {"Ctrl-C", [](PtySession& s) { ASSERT_TRUE(s.write("\x03")); }, -1, SIGINT},
+      {"Ctrl-\\", [](PtySession& s) { ASSERT_TRUE(s.write("\x1c")); }, -1, SIGQUIT},
+      stopped_then_continued("SIGTSTP then SIGCONT", send_tstp, type_quit, 0, {BELOW_TABLE, "[ESC/RET]"}),
+      stopped_then_continued("Ctrl-Z then SIGCONT", type_ctrl_z, type_quit, 0, {BELOW_TABLE, "[ESC/RET]"}),
       {"end of input (keys from a pipe, the table on the terminal)", [](PtySession&) {}, 0, 0, false},
   };
+  for (const Row& row : every_ending_signal()) rows.push_back(row);
   run_rows(rows, totalizer_options, write_books, [](const Row& row, PtyOptions& o) {
     if (std::string(row.label).rfind("fail", 0) == 0) o.args = {"missing.tqv"};
     if (std::string(row.label).rfind("end of input", 0) == 0) o.stdin_bytes = "";
-  });
+  }, BELOW_TABLE);
 }
 
-// ---- setup: key questions in raw mode, line questions cooked ----
+// ---- setup: key questions in raw mode, line questions edited by setup ----
 
 PtyOptions setup_options(const std::string& dir) {
   PtyOptions o;
@@ -212,7 +284,7 @@ void answer(PtySession& s, int first, const std::string& last, bool first_shown 
 void answer_all(PtySession& s, const std::string& last) { answer(s, 1, last); }
 
 TEST_F(TerminalMatrix, setup_gives_the_terminal_back_on_every_way_out) {
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {"normal end (saved)", [](PtySession& s) { answer_all(s, "y"); }, 0},
       {"setup abort (save declined)", [](PtySession& s) { answer_all(s, "\r"); }, 255},
       {"fail: a directory named tovix.ini", [](PtySession& s) { answer_all(s, "y"); }, 255},
@@ -224,11 +296,8 @@ TEST_F(TerminalMatrix, setup_gives_the_terminal_back_on_every_way_out) {
          EXPECT_TRUE(s.read_until("User Break !!", WAIT_MS)) << s.unread();
        },
        255},
-      ended_by("SIGTERM", SIGTERM),
-      ended_by("SIGHUP", SIGHUP),
-      ended_by("SIGQUIT", SIGQUIT),
-      ended_by("SIGPIPE", SIGPIPE),
-      stopped_then_continued([](PtySession& s) { answer(s, 1, "\r", true); }, 255),
+      stopped_then_continued("SIGTSTP then SIGCONT", send_tstp,
+                             [](PtySession& s) { answer(s, 1, "\r", true); }, 255),
       {"end of input (keys from a pipe at its end, the dialogue on the terminal)", [](PtySession&) {},
        255, 0, false},
       // On a terminal Ctrl-D ends one line read only: an empty answer, and
@@ -236,6 +305,7 @@ TEST_F(TerminalMatrix, setup_gives_the_terminal_back_on_every_way_out) {
       {"Ctrl-D at a line question, then the save declined",
        [](PtySession& s) { answer(s, 1, "\r", false, "\x04"); }, 255},
   };
+  for (const Row& row : every_ending_signal()) rows.push_back(row);
   run_rows(rows, setup_options, [](const std::string&) {}, [](const Row& row, PtyOptions& o) {
     if (std::string(row.label).rfind("fail", 0) == 0) ::mkdir((o.working_dir + "/tovix.ini").c_str(), 0755);
     if (std::string(row.label).rfind("end of input", 0) == 0) o.stdin_bytes = "";

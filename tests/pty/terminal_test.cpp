@@ -105,11 +105,12 @@ class KeyEcho : public ::testing::Test {
     EXPECT_TRUE(same_modes(before_, *after))
         << "before: " << describe_modes(before_) << "\nafter:  " << describe_modes(*after);
   }
-  // Raw mode as the key reader sets it, waiting a little for a handler to set it.
-  bool raw_now() {
+  // Raw mode as the key reader sets it, waiting a little for a handler to set
+  // it; the browser's raw mode keeps the signal keys, setup's does not.
+  bool raw_now(tcflag_t off = ECHO | ICANON) {
     for (int i = 0; i < 100; ++i) {
       auto modes = session_->modes();
-      if (modes && !(modes->c_lflag & (ECHO | ICANON | ISIG))) return true;
+      if (modes && !(modes->c_lflag & off)) return true;
       session_->read_for(20);
     }
     return false;
@@ -130,8 +131,7 @@ TEST_F(KeyEcho, terminal_keys_arrive_as_pc98_key_codes_and_modes_come_back) {
       {"\x1b[21~", "key 25"},   {"\x1b[6~", "key 3"},     {"\x1b[5~", "key 2"},
       {"\x1b[H", "key 20"},     {"\x1b[1;2H", "key 20"},  {"\x1b[F", "key 19"},
       {"\x1b[2~", "key 17"},    {"\x1b[3~", "key 18"},    {"\x7f", "key 16"},
-      {"\x08", "key 16"},       {"\x03", "key 3"},        {"\x1a", "key 26"},
-      {"\r", "key 13"},         {"\x1b[200~p", "key 112"}, {"\x1b[201~\x1b[I", "ready"},
+      {"\x08", "key 16"},       {"\r", "key 13"},         {"\x1b[200~p", "key 112"}, {"\x1b[201~\x1b[I", "ready"},
   };
   for (const auto& key : keys) {
     SCOPED_TRACE(::testing::PrintToString(std::string(key.bytes)));
@@ -228,12 +228,12 @@ TEST_F(KeyEcho, setup_style_raw_reads_deliver_console_bytes) {
   expect_modes_restored();
 }
 
-TEST_F(KeyEcho, whole_lines_come_in_cooked_mode_and_a_break_runs_the_handler) {
+TEST_F(KeyEcho, whole_lines_are_edited_and_echoed_and_a_break_runs_the_handler) {
   start({"--line"});
   expect_report("abc\r", "line [abc]");
   EXPECT_NE(session_->output().find("abc"), session_->output().find("line [abc]"))
-      << "the terminal echoes the typed line";
-  expect_report("\x03", "break");  // Ctrl-C in cooked mode is the keyboard break
+      << "the typed line is echoed";
+  expect_report("\x03", "break");  // Ctrl-C at a line is the keyboard break
   auto status = session_->wait_exit(kTimeout);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 255);

@@ -114,7 +114,7 @@ TEST_F(Prompts, function_number_shows_plus_one_stores_minus_one_and_checks_the_r
       {"only three keys: 1234 is 123, refused", 9, "1234\r\r", f8("123") + invalid() + f8("10"),
        9, ""},
       {"all erased is the default", 9, "12\b\b\r", f8("12\b \b\b \b10"), 9, ""},
-      {"Ctrl-C is an ordinary key", 9, "\x03\r\r", f8("\x03") + invalid() + f8("10"), 9, ""},
+      {"Ctrl-C is a key it does not know: dropped", 9, "\x03\r", f8("10"), 9, ""},
       {"end of input is RET", 9, "", f8("10"), 9, ""},
       {"end of input ends the typed text", 9, "2", f8("2"), 1, ""},
   };
@@ -188,7 +188,16 @@ TEST_F(Prompts, edit_line_keeps_within_its_capacity_and_erases_whole_characters)
       {"backspace after a trail byte 0x5C erases the pair", 4, hyo + "\b\r", hyo + "\b\b  \b\b",
        ""},
       {"capacity 1 takes nothing", 1, "ab\r", "", ""},
-      {"RET is not echoed, a LF is a key", 4, "\n\r", "\n", "\n"},
+      {"RET is not echoed", 4, "7\r", "7", "7"},
+      // Control bytes are keys it does not know, from a terminal and a pipe
+      // alike: ESC, Tab, LF, Ctrl-C, DEL and the bytes of the cursor keys
+      // (up is 0x0B) are neither stored nor echoed.
+      {"control bytes are dropped", 4, "\x1b" "3\t\n\x03\x7f\x0b\x01" "4\r", "34", "34"},
+      {"ESC 3 RET is 3", 4, "\x1b" "3\r", "3", "3"},
+      {"a lead byte before a control byte goes with it", 4, "\x82\x1b" "5\r", "5", "5"},
+      {"a lead byte before RET ends the text without it", 4, "7\x82\r", "7", "7"},
+      {"a lead byte before backspace erases the key before it", 4, "7\x82\b" "8\r",
+       "7\b \b8", "8"},
       {"a lead byte at the end of input is dropped", 4, "7\x82", "7", "7"},
   };
   for (const EditCase& c : cases) {
@@ -256,6 +265,12 @@ TEST_F(Prompts, ask_text_stores_the_line_as_shift_jis_or_asks_again) {
       {"80 Shift-JIS bytes typed as UTF-8 are asked again",
        {"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり", "F"},
        true, p + too_long + p, "F"},
+      // The console gives a line longer than it holds cut, maybe inside a
+      // character: too long, not unconvertible.
+      {"a line the console cut is too long", {std::string(1025, 'a') + "\xe8\xa1", "G"}, true,
+       p + too_long + p, "G"},
+      {"a zero byte before the cut still ends the text", {"ab" + std::string(2000, '\0'), ""},
+       false, p, "ab"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.label);

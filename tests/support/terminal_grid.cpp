@@ -113,6 +113,12 @@ size_t TerminalGrid::escape(std::string_view bytes, size_t i) {
     column_ = std::min(column_ + number(0), columns_);
   } else if (final_byte == 'J' && params == "2") {
     for (auto& r : grid_) std::fill(r.begin(), r.end(), " ");
+  } else if ((final_byte == 'K' || final_byte == 'J') && params.empty()) {
+    // Erase to the end of the line, and for J every line below too.
+    auto& r = grid_[static_cast<size_t>(line_ - 1)];
+    std::fill(r.begin() + column_ - 1, r.end(), " ");
+    for (size_t k = static_cast<size_t>(line_); final_byte == 'J' && k < grid_.size(); ++k)
+      std::fill(grid_[k].begin(), grid_[k].end(), " ");
   }
   return j + 1;
 }

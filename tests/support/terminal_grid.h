@@ -1,7 +1,8 @@
 // What a terminal shows after a program's output: a grid that applies the
 // bytes as a terminal of one character set does (cursor moves, clears,
-// carriage return and line feed, text with each character's own columns),
-// enough for the programs' line output and full-screen drawing. Each cell
+// erasures to the end of the line and of the screen, carriage return and
+// line feed, text with each character's own columns), enough for the
+// programs' line output and full-screen drawing. Each cell
 // holds the UTF-8 of the glyph that starts there, "" in the second column of
 // a two-column glyph.
 #ifndef TESTS_SUPPORT_TERMINAL_GRID_H_

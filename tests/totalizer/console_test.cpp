@@ -29,9 +29,11 @@ TEST_F(KeyReader, a_waiting_key_is_returned_as_the_console_delivers_it_and_the_r
   EXPECT_FALSE(platform::console_in::status());
 }
 
-TEST_F(KeyReader, a_special_key_without_console_bytes_gives_its_code_and_flushes_the_rest) {
-  type("\x1bOP" "pq");  // f.1, then two keys typed after it
+TEST_F(KeyReader, a_special_key_sensed_in_the_key_buffer_takes_out_only_its_own_bytes) {
+  type("\x1bOP" "pq");  // f.1, then two keys typed after it, all in one read
   EXPECT_EQ(read_key(), 26);
+  EXPECT_EQ(read_key(), 112);
+  EXPECT_EQ(read_key(), 113);
   EXPECT_FALSE(platform::console_in::status());
   EXPECT_FALSE(platform::console_in::sense());
 }
@@ -147,11 +149,14 @@ TEST_F(KeyReader, key_bios_outside_0_to_4_writes_no_field) {
   EXPECT_TRUE(platform::console_in::status());  // and took no key
 }
 
-TEST_F(KeyReader, flush_keys_empties_the_input_and_returns_at_once_when_empty) {
+TEST_F(KeyReader, flush_keys_takes_out_the_waiting_key_and_returns_at_once_when_empty) {
   flush_keys();
-  type("abc\x1b[21~x");
-  flush_keys();
-  EXPECT_FALSE(platform::console_in::status());
+  type("\x1b[21~" "x" "\x1b[A" "\xe3\x81\x82" "y");
+  flush_keys();  // f.10, which has no console bytes
+  EXPECT_EQ(read_key(), 'x');
+  flush_keys();  // up with its console byte
+  flush_keys();  // あ with both of its Shift-JIS bytes
+  EXPECT_EQ(read_key(), 'y');
   EXPECT_FALSE(platform::console_in::sense());
 }
 

@@ -1,0 +1,93 @@
+#include "totalizer/command_line.h"
+
+#include <string_view>
+
+#include "totalizer/revision.h"
+
+namespace {
+
+constexpr std::string_view END_OF_OPTIONS = "--";
+
+// The options met before the names.
+struct OptionsSeen {
+  bool csv = false;
+  bool json = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Notes argument in seen; false when it is no option (the names begin).
+bool take_option(const std::string& argument, OptionsSeen& seen) {
+  if (argument == "--csv") {
+    seen.csv = true;
+  } else if (argument == "--json") {
+    seen.json = true;
+  } else if (argument == "--help") {
+    seen.help = true;
+  } else if (argument == "--version") {
+    seen.version = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --help wins over --version, and both over the form of the output; --csv
+// and --json exclude each other.
+RunKind kind_of(const OptionsSeen& seen) {
+  if (seen.help) return RunKind::HELP;
+  if (seen.version) return RunKind::VERSION;
+  if (seen.csv && seen.json) return RunKind::BAD_OPTIONS;
+  if (seen.csv) return RunKind::CSV;
+  if (seen.json) return RunKind::JSON;
+  return RunKind::BROWSE;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  OptionsSeen seen;
+  auto next = arguments.begin();
+  while (next != arguments.end()) {
+    if (*next == END_OF_OPTIONS) {
+      ++next;
+      break;
+    }
+    if (!take_option(*next, seen)) break;
+    ++next;
+  }
+  return CommandLine{kind_of(seen), std::vector<std::string>(next, arguments.end())};
+}
+
+std::string help_text() {
+  return "Usage: tqvtotal [--csv | --json] [--] FILE...\n"
+         "       tqvtotal --help | --version\n"
+         "Tallies book catalogues (.tqv) by month: books and yen. Without an option\n"
+         "it shows a table of one year at a time. A name without an extension gets\n"
+         ".tqv; * and ? match without regard to case.\n"
+         "\n"
+         "  --csv      write the tally as CSV to standard output, no table:\n"
+         "             year,month,books,yen, one line per month, the undated\n"
+         "             books on a line with year and month empty\n"
+         "  --json     write the tally as JSON to standard output, no table\n"
+         "  --help     show this help and exit\n"
+         "  --version  show the name and revision and exit\n"
+         "  --         end of the options; every argument after it is a file\n"
+         "\n"
+         "Keys of the table:\n"
+         "  Up         the previous year; below the earliest, the undated books\n"
+         "  Down       the next year\n"
+         "  p          write the table on show to YEAR.tbl (unknown.tbl for the\n"
+         "             undated books) in the current directory\n"
+         "  RET, ESC, q  end the program\n"
+         "  Ctrl-C     end the program at once; Ctrl-Z suspends it (fg draws again)\n"
+         "\n"
+         "Exit status: 0 when done, 255 on any error (a file missing or not a\n"
+         "catalogue, standard output not written).\n";
+}
+
+std::string version_text() { return std::string("tqvtotal (tovix tools) Rev ") + REVISION + "\n"; }
+
+std::string bad_options_text() {
+  return "tqvtotal: --csv and --json exclude each other (see tqvtotal --help)\n";
+}

@@ -1,0 +1,127 @@
+#include "totalizer/json_text.h"
+
+#include <langinfo.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/iconv_text.h"
+#include "platform/sjis.h"
+
+namespace {
+
+constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, or 0
+// when its first byte begins none. The second byte's range depends on the
+// first (this is what rules out overlong forms, surrogates and codes above
+// U+10FFFF); every further byte is 0x80..0xBF.
+std::size_t sequence_length(std::string_view bytes) {
+  uint8_t first = static_cast<uint8_t>(bytes[0]);
+  if (first < 0x80) return 1;
+  std::size_t length = 0;
+  uint8_t low = 0x80, high = 0xBF;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) low = 0xA0;
+    if (first == 0xED) high = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    uint8_t byte = static_cast<uint8_t>(bytes[i]);
+    if (byte < low || byte > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string valid_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    std::size_t length = sequence_length(bytes);
+    if (length == 0) {
+      text += REPLACEMENT;
+      length = 1;
+    } else {
+      text.append(bytes.substr(0, length));
+    }
+    bytes.remove_prefix(length);
+  }
+  return text;
+}
+
+std::string utf8_of_shift_jis(std::string_view text) {
+  namespace sjis = platform::sjis;
+  std::string utf8;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    uint8_t lead = static_cast<uint8_t>(text[i]);
+    if (!sjis::is_lead_byte(lead)) {
+      utf8 += sjis::char_utf8(lead, 0);
+    } else if (i + 1 < text.size() && sjis::is_trail_byte(static_cast<uint8_t>(text[i + 1]))) {
+      utf8 += sjis::char_utf8(lead, static_cast<uint8_t>(text[++i]));
+    } else {
+      utf8 += REPLACEMENT;  // a lead byte without its second byte
+    }
+  }
+  return utf8;
+}
+
+std::string name_as_utf8(std::string_view name) {
+  if (platform::sjis::locale_is_shift_jis()) return utf8_of_shift_jis(name);
+  if (platform::sjis::locale_is_utf8()) return valid_utf8(name);
+  // The converter's output is UTF-8; valid_utf8 also covers a converter
+  // that cannot be opened, which gives the bytes as they are.
+  return valid_utf8(platform::iconv_text::convert(nl_langinfo(CODESET), "UTF-8", name, REPLACEMENT).text);
+}
+
+namespace {
+
+// "\u00XX" for a control character.
+std::string unicode_escape(unsigned code) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04X", code);
+  return escape;
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text) {
+  std::string literal = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+    if (static_cast<uint8_t>(c) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      literal += unicode_escape(next);  // a C1 control, U+0080 to U+009F
+      ++i;
+      continue;
+    }
+    switch (c) {
+      case '"': literal += "\\\""; break;
+      case '\\': literal += "\\\\"; break;
+      case '\b': literal += "\\b"; break;
+      case '\t': literal += "\\t"; break;
+      case '\n': literal += "\\n"; break;
+      case '\f': literal += "\\f"; break;
+      case '\r': literal += "\\r"; break;
+      default:
+        if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+          literal += unicode_escape(static_cast<uint8_t>(c));
+        } else {
+          literal += c;
+        }
+    }
+  }
+  return literal + "\"";
+}
