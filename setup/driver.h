@@ -4,7 +4,8 @@
 
 #include "setup/settings.h"
 
-// Runs the programme from the built-in defaults; the command line is ignored.
+// Runs the programme from the built-in defaults (main has looked at the
+// command line for --help and --version; nothing else in it counts).
 // Returns 0 after a saved run; every abort (the save declined, a keyboard
 // break, a file that cannot be written) ends the programme with 255.
 int run_setup();

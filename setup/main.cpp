@@ -1,3 +1,8 @@
+#include "setup/command_line.h"
 #include "setup/driver.h"
 
-int main() { return run_setup(); }
+int main(int argc, char** argv) {
+  SetupRequest request = read_command_line(argc, argv);
+  if (request != SetupRequest::RUN_QUESTIONS) return answer_request(request);
+  return run_setup();
+}

@@ -2,6 +2,7 @@
 //   - the CPU seconds it uses while it waits 5 seconds for a key (target < 0.01 s)
 //   - the time from a key arriving to the program's answer being written
 //     (its next frame; target < 1 ms), median and worst over 200 keys
+//   - the bytes of each of those frames (one step of one year), least and most
 // usage: bench_keys [PROGRAM [ARGS...]]   (default: key_echo beside this tool)
 // The program must show something once it waits ("ready" for key_echo; any
 // output for others) and answer the cursor keys up and down.
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
   double idle_cpu = cpu_seconds(child.pid) - cpu_before;
 
   std::vector<double> latencies;
+  std::vector<size_t> frame_bytes;
   const char* keys[] = {"\x1b[A", "\x1b[B"};
   for (int i = 0; i < 200; ++i) {
     std::string key = keys[i % 2];
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
     pollfd p{child.master, POLLIN, 0};
     if (poll(&p, 1, 2000) <= 0) break;
     latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-    drain(child.master, 5);
+    frame_bytes.push_back(drain(child.master, 5).size());
   }
   kill(child.pid, SIGTERM);
   int status;
@@ -197,5 +199,8 @@ int main(int argc, char** argv) {
       "(target < 1 ms)\n",
       latencies[latencies.size() / 2], latencies[latencies.size() * 95 / 100], latencies.back(),
       latencies.size());
+  auto [least, most] = std::minmax_element(frame_bytes.begin(), frame_bytes.end());
+  std::printf("bytes written for one step of one year: %zu to %zu over %zu steps\n", *least, *most,
+              frame_bytes.size());
   return 0;
 }

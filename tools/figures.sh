@@ -4,12 +4,15 @@
 #     and a small set, start-up against /bin/true, peak memory, the big set
 #     as CSV against loading it for the table);
 #   - the system calls tqvtotal makes per catalogue (strace -c);
-#   - the bytes the display writes per frame, idle CPU and key-to-frame time;
+#   - the bytes the display writes per frame (in the model and in the real
+#     program), idle CPU and key-to-frame time;
 #   - peak resident memory of both programs with endless and huge input;
 #   - keys in a burst: 1, 3 and 50 cursor keys and p, q in one write, each a step;
 #   - the fault and terminal figures of the tests (every interruption point,
-#     every failed or killed call, every way out of both programs);
-#   - with FUZZ_SECONDS=N, each fuzz target run for N seconds.
+#     every failed or killed call, every way out of both programs, 5000 files);
+#   - with FUZZ_SECONDS=N, each fuzz target run for N seconds;
+#   - with CI_TIME=1, the time .ci/run takes on 2 cores (on a copy of the
+#     sources, as root: it builds everything four times).
 #   tools/figures.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,20 +20,22 @@ cd "$(dirname "$0")/.."
 need_packages "${TEST_PACKAGES[@]}" time
 
 jobs=$(nproc 2>/dev/null || echo 2)
-echo "== figures measured $(date -u +%Y-%m-%d) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# Each heading carries the date and time its figures were measured.
+section() { echo "== $* (measured $(date -u '+%Y-%m-%d %H:%M') UTC)"; }
+section "figures on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
-echo "== loading (release build)"
+section "loading (release build)"
 tools/bench_load.sh --runs 10
 
 release=${TOVIX_BUILD_DIR:-build/release}
 cmake --build "$release" -j "$jobs" --target bench_render bench_keys key_echo tqvtotal setup make_catalogue >/dev/null
-echo "== display"
+section "display model"
 "$release/tools/bench_render"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$release/tools/make_catalogue" --random 2000 --seed 3 --years 2015-2024 "$work/books.tqv" >/dev/null
 if command -v strace >/dev/null; then
-  echo "== system calls per catalogue (strace -c: 1001 small catalogues against 1)"
+  section "system calls per catalogue (strace -c: 1001 small catalogues against 1)"
   for i in $(seq 0 1000); do
     "$release/tools/make_catalogue" --random 3 --seed "$i" "$work/s$i.tqv" >/dev/null
   done
@@ -41,14 +46,38 @@ if command -v strace >/dev/null; then
   echo "  $one calls for 1 catalogue, $many for 1001:" \
     "$(awk -v a="$one" -v b="$many" 'BEGIN { printf "%.2f", (b - a) / 1000 }') per catalogue (target: at most 6)"
 fi
-echo "== keys (tqvtotal on a pseudo-terminal)"
+section "names (release build)"
+# 2,000 catalogues among 50,000 entries, named once exactly and once in the
+# other case (each found by the lookup without regard to case).
+names="$work/names"
+mkdir "$names"
+(cd "$names" && seq -f 'e%.0f' 1 48000 | xargs touch)
+"$release/tools/make_catalogue" --random 1 --seed 1 "$work/one.tqv" >/dev/null
+exact=() other=()
+for i in $(seq 1 2000); do
+  cp "$work/one.tqv" "$names/B$i.TQV"
+  exact+=("B$i.TQV")
+  other+=("b$i")
+done
+seconds() { local TIMEFORMAT=%R; { time "$@" </dev/null >/dev/null 2>&1; } 2>&1; }
+t_exact=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${exact[@]}")
+t_other=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${other[@]}")
+echo "  2,000 names in a directory of 50,000 entries: $t_other s typed in the other case," \
+     "$t_exact s typed exactly"
+# A name of 25,000 components (50 KB) on a stack of 1 MiB.
+deep=$(printf 'x/%.0s' $(seq 1 25000))f.tqv
+status=0
+t_deep=$( (ulimit -s 1024; seconds "$release/totalizer/tqvtotal" "$deep") ) || true
+(ulimit -s 1024; "$release/totalizer/tqvtotal" "$deep" </dev/null >/dev/null 2>&1) || status=$?
+echo "  a name of 25,000 components, 1 MiB of stack: status $status in $t_deep s"
+section "keys and frames (tqvtotal on a pseudo-terminal)"
 (cd "$work" && "$OLDPWD/$release/tools/bench_keys" "$OLDPWD/$release/totalizer/tqvtotal" books.tqv)
-echo "== keys in a burst (tqvtotal on a pseudo-terminal, one book a year or more from 1960 to 2024)"
+section "keys in a burst (tqvtotal on a pseudo-terminal, one book a year or more from 1960 to 2024)"
 mkdir "$work/burst"
 "$release/tools/make_catalogue" --random 4000 --seed 5 --years 1960-2024 "$work/burst/years.tqv" >/dev/null
 (cd "$work/burst" && "$OLDPWD/$release/tools/bench_keys" --burst 2024 "$OLDPWD/$release/totalizer/tqvtotal" years.tqv)
 
-echo "== endless and huge input (release build, peak resident memory of the program)"
+section "endless and huge input (release build, peak resident memory of the program)"
 tqvtotal_bin="$PWD/$release/totalizer/tqvtotal"
 setup_bin="$PWD/$release/setup/setup"
 # Prints the peak of the last command of a pipeline run under GNU time, and
@@ -69,13 +98,27 @@ peak "a 10 MB directory line, then the save" bash -c \
   "{ printf '\r%.0s' {1..11}; head -c 10M /dev/zero | tr '\\0' a; printf '\nA:\\\\TMP\n\rD\n\r\r\r\r\ry'; } | $measured $setup_bin"
 rm -f "$work/tovix.ini"
 
-echo "== faults and the terminal (dev build)"
+section "faults, files and the terminal (dev build)"
 cmake --preset dev >/dev/null
 cmake --build build/dev -j "$jobs" --target fault_tests pty_tests >/dev/null
 { build/dev/tests/fault_tests; build/dev/tests/pty_tests --gtest_filter='TerminalMatrix.*'; } |
   grep -E '^figure:|tests? ran|PASSED|FAILED' | sed 's/^figure: /  /'
 
 if [ -n "${FUZZ_SECONDS:-}" ]; then
-  echo "== fuzzing, $FUZZ_SECONDS s per target"
+  section "fuzzing, $FUZZ_SECONDS s per target"
   tools/fuzz.sh "$FUZZ_SECONDS"
+fi
+
+if [ -n "${CI_TIME:-}" ]; then
+  section ".ci/run on 2 cores (taskset), on a copy of the sources"
+  ci_copy=$(mktemp -d)
+  tar --exclude=./build --exclude=./.git -cf - . | tar -C "$ci_copy" -xf -
+  start=$(date +%s)
+  if (cd "$ci_copy" && taskset -c 0,1 bash .ci/run >"$ci_copy/ci.log" 2>&1); then
+    echo "  .ci/run passed in $(( $(date +%s) - start )) s (target: about 15 minutes)"
+  else
+    echo "  .ci/run failed after $(( $(date +%s) - start )) s; the end of its log:"
+    tail -20 "$ci_copy/ci.log"
+  fi
+  rm -rf "$ci_copy"
 fi

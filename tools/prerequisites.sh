@@ -3,17 +3,58 @@
 #   need_packages PACKAGE...
 #
 # makes sure the Debian packages are installed. As root it installs the
-# missing ones (after one apt-get update); otherwise it prints the one
-# command that installs them and exits with status 1.
+# missing ones (after one apt-get update), waiting for apt's lock when
+# another apt holds it, with apt's output in a log that is shown only when
+# apt fails. Otherwise it prints the one command that installs them, to be
+# run as root, and exits with status 1.
 
-# What building the programs needs, and what the tests need on top (strace
+# What building the programs needs, what the tests need on top (strace
 # injects faults into the file calls of a run; locales brings localedef and
 # the Shift-JIS character map for the test of a Shift-JIS terminal; python3
-# reads the JSON tally back with a parser of its own).
+# reads the JSON tally back with a parser of its own; mandoc checks the
+# manual pages, with groff, which man-db brings), and what the Debian package
+# needs (file and dpkg-shlibdeps for CPack's dependencies).
 BUILD_PACKAGES=(g++ make cmake)
-TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3)
+TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 mandoc groff-base)
+PACKAGE_PACKAGES=(g++ make cmake file dpkg-dev)
 
 tovix_apt_updated=no
+tovix_apt_lock_wait=600   # seconds
+
+# True when another process holds one of apt's or dpkg's locks.
+apt_lock_held() {
+  command -v lslocks >/dev/null 2>&1 &&
+    lslocks -n -o PATH 2>/dev/null |
+    grep -qE '^/var/lib/(dpkg/lock|dpkg/lock-frontend|apt/lists/lock)$'
+}
+
+# Waits while another process holds apt's lock, saying so once; apt-get's
+# own DPkg::Lock::Timeout covers a lock taken after this.
+wait_for_apt_lock() {
+  apt_lock_held || return 0
+  echo "prerequisites: another apt or dpkg holds the package lock (automatic updates?);" \
+       "waiting for it, at most $((tovix_apt_lock_wait / 60)) minutes ..." >&2
+  local waited=0
+  while apt_lock_held && [ "$waited" -lt "$tovix_apt_lock_wait" ]; do
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+
+# Runs apt-get with its output in a log; on failure shows the log and exits.
+run_apt_get() {
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/tovix-apt.XXXXXX")
+  wait_for_apt_lock
+  if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$tovix_apt_lock_wait" \
+       "$@" >"$log" 2>&1 </dev/null; then
+    echo "prerequisites: apt-get $* failed; its output:" >&2
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+}
 
 need_packages() {
   if ! command -v dpkg-query >/dev/null 2>&1; then
@@ -28,14 +69,16 @@ need_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: ${missing[*]}. Install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    local sudo=""
+    command -v sudo >/dev/null 2>&1 && sudo="sudo "
+    echo "Missing packages: ${missing[*]}. Install them as root with:" >&2
+    echo "  ${sudo}apt-get update && ${sudo}apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
   echo "Installing ${missing[*]} ..." >&2
   if [ "$tovix_apt_updated" = no ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null
+    run_apt_get update
     tovix_apt_updated=yes
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  run_apt_get install -y --no-install-recommends "${missing[@]}"
 }

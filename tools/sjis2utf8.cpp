@@ -1,15 +1,21 @@
 // sjis2utf8: prints Shift-JIS text as the programs write it (a table file
 // above all) as UTF-8, the PC-98 box characters lined up as on the screen.
 //
-//   sjis2utf8 [--width=narrow|wide] [FILE...]
+//   sjis2utf8 [--width=narrow|wide] [--] [FILE...]
+//   sjis2utf8 --help | --version
 //
 // Reads the files in turn, or standard input without one ("-" is standard
-// input too), and writes standard output. CR LF becomes LF. The width is the
+// input too), and writes standard output. After "--" every argument is a
+// file; before it, an argument that starts with "-" and is no option of ours
+// but names an existing file (a table such as "-29256.tbl") is read as that
+// file. CR LF becomes LF. The width is the
 // console's rule: narrow draws each two-column box character as two
 // one-column glyphs and pads the ambiguous arrows; wide sends them as they
-// are. Default: TOVIX_AMBIGUOUS_WIDTH (narrow or wide, in any case), else narrow. Exit status 0, 1 when a
-// file could not be read, 2 for a wrong option.
+// are. Default: TOVIX_AMBIGUOUS_WIDTH (narrow or wide, in any case), else
+// narrow. Exit status 0, 1 when a file could not be read, 2 for a wrong
+// option.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,7 +34,22 @@ namespace {
 
 using platform::sjis::AmbiguousWidth;
 
-constexpr std::string_view kUsage = "usage: sjis2utf8 [--width=narrow|wide] [FILE...]\n";
+constexpr std::string_view kUsage = "usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n";
+constexpr std::string_view kHelp =
+    "Prints Shift-JIS text (the table files of tqvtotal) as UTF-8, the PC-98\n"
+    "box-drawing characters lined up as on the screen. Reads each FILE in turn,\n"
+    "or standard input without one or for -; CR LF becomes LF. A FILE that\n"
+    "starts with - and is no option is read when such a file exists.\n"
+    "\n"
+    "  --width=narrow  each box character as two one-column glyphs (the default)\n"
+    "  --width=wide    box characters as they are, for terminals that draw them wide\n"
+    "  --              every later argument is a file\n"
+    "  --help          this text\n"
+    "  --version       the name and revision\n"
+    "\n"
+    "The default width comes from TOVIX_AMBIGUOUS_WIDTH (narrow or wide, any case).\n"
+    "Exit status: 0; 1 when a file could not be read; 2 for an unknown option.\n";
+constexpr std::string_view kVersion = "sjis2utf8 (tovix tools) 1.50\n";
 
 // A file name can hold control characters; a terminal shows them as "?".
 void complain(const std::string& text) {
@@ -65,6 +86,11 @@ bool convert(int fd, AmbiguousWidth width) {
   return true;
 }
 
+bool names_a_file(const char* name) {
+  struct stat status {};
+  return ::stat(name, &status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,8 +108,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--width=wide") {
       width = AmbiguousWidth::wide;
     } else if (arg == "--help") {
-      platform::terminal::write_all(STDOUT_FILENO, kUsage);
+      platform::terminal::write_all(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp));
       return 0;
+    } else if (arg == "--version") {
+      platform::terminal::write_all(STDOUT_FILENO, kVersion);
+      return 0;
+    } else if (names_a_file(argv[i])) {
+      files.emplace_back(arg);
     } else {
       complain("unknown option " + std::string(arg));
       platform::terminal::write_all(STDERR_FILENO, kUsage);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test.
-#   tools/test.sh          the dev preset (Debug) in build/dev
-#   tools/test.sh asan     under AddressSanitizer and UndefinedBehaviorSanitizer, in build/asan
+# Configures, builds and runs every test, then says how many were skipped
+# and why.
+#   tools/test.sh             the dev preset (Debug) in build/dev
+#   tools/test.sh asan        under AddressSanitizer and UndefinedBehaviorSanitizer, in build/asan
+#   tools/test.sh ci-release  optimised, with the tests, in build/ci-release (CI builds it
+#                             with each compiler: CXX=clang++-14 CC=clang-14 ...)
 # TOVIX_BUILD_DIR=DIR puts the build elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,9 +12,9 @@ cd "$(dirname "$0")/.."
 
 preset=${1:-dev}
 case "$preset" in
-  dev) timeout=120 ;;
+  dev | ci-release) timeout=120 ;;
   asan) timeout=300 ;;
-  *) echo "usage: tools/test.sh [dev|asan]" >&2; exit 2 ;;
+  *) echo "usage: tools/test.sh [dev|asan|ci-release]" >&2; exit 2 ;;
 esac
 need_packages "${TEST_PACKAGES[@]}"
 
@@ -19,4 +22,7 @@ build_dir=${TOVIX_BUILD_DIR:-build/$preset}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset "$preset" -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --timeout "$timeout" -j "$jobs"
+status=0
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --timeout "$timeout" -j "$jobs" || status=$?
+tools/skip_summary.sh "$build_dir/Testing/Temporary/LastTest.log"
+exit "$status"

@@ -166,8 +166,12 @@ TEST_F(Streams, five_thousand_files_one_named_twice_with_eight_descriptors) {
   ASSERT_FALSE(result.timed_out);
   ASSERT_EQ(result.status, 0) << result.err.substr(0, 500);
   const std::string table = faults::read_file(dir_.file("2024.tbl"));
-  EXPECT_EQ(number_before(table, "\x8d\xfb"), 5000 + 2 + 2);  // 冊
-  EXPECT_EQ(number_before(table, "\x89\x7e"), yen);           // 円
+  const long books = number_before(table, "\x8d\xfb");  // 冊
+  const long amount = number_before(table, "\x89\x7e");  // 円
+  EXPECT_EQ(books, 5000 + 2 + 2);
+  EXPECT_EQ(amount, yen);
+  std::printf("figure: 5000 files on one command line, one named twice, 8 file descriptors allowed: "
+              "%ld of %d books, %ld of %ld yen\n", books, 5000 + 2 + 2, amount, yen);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST(TextReader, take_lines_passes_over_the_lines_read_line_would_give) {
               for (std::size_t i = 0; i < count; ++i) got.emplace_back(std::string(run.line(i)) + "\n");
             }
           } else {
-            TextReader::LineRuns runs;
+            TextReader::LineRuns runs{};
             const std::size_t most = std::uniform_int_distribution<std::size_t>(1, 40)(random);
             const std::size_t runs_taken = reader.take_line_runs(count, size, most, runs);
             ASSERT_LE(runs_taken, most);

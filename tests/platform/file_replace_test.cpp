@@ -3,6 +3,7 @@
 #include "platform/file_replace.h"
 #include "platform/terminal.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -44,21 +45,6 @@ mode_t mode_of(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
   return status.st_mode;
-}
-
-// Runs body in a child process, as the unprivileged uid 65534 when the test
-// runs as root (mode bits do not stop root). Returns the child's exit status.
-int run_unprivileged(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(99);
-    }
-    _exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class FileReplace : public ::testing::Test {
@@ -152,9 +138,11 @@ TEST_F(FileReplace, a_failure_at_any_step_keeps_the_old_file_and_removes_the_tem
 }
 
 TEST_F(FileReplace, an_unwritable_directory_or_file_is_reported_and_left_alone) {
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
+  using test_support::run_refused;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   std::string name = name_;
-  int status = run_unprivileged([&] {
+  int status = run_refused([&] {
     platform::ReplaceResult result = replace_file(name, "new");
     if (result.ok) return 1;
     return result.message == name + ": " + std::strerror(EACCES) ? 0 : 2;
@@ -164,9 +152,11 @@ TEST_F(FileReplace, an_unwritable_directory_or_file_is_reported_and_left_alone) 
 
   // A file the user may not write, in a directory the user may write: not
   // replaced either, though a rename alone would be allowed.
-  write_file(name_, "old", 0644);
+  // 0464: writable by its group alone, so not read-only as DOS sees it; its
+  // owner is held to the owner's bits, and uid 65534 is not in root's group.
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
-  status = run_unprivileged([&] {
+  write_file(name_, "old", 0464);
+  status = run_refused([&] {
     platform::ReplaceResult result = replace_file(name, "new");
     if (result.ok) return 1;
     return result.message == name + ": " + std::strerror(EACCES) ? 0 : 2;

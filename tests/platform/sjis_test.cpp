@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "support/test_locales.h"
 
 namespace platform::sjis {
@@ -340,6 +341,38 @@ TEST(Sjis2Utf8, prints_a_table_file_lined_up_as_on_the_screen) {
   EXPECT_EQ(run(tool + " --width=double " + table + " 2>/dev/null").second, 2);
   // CR LF becomes LF; a lone CR stays; a lead byte at the end shows as "?".
   EXPECT_EQ(run("printf 'a\\r\\nb\\rc\\r\\n\\221' | " + tool).first, "a\nb\rc\n?");
+}
+
+TEST(Sjis2Utf8, takes_names_that_start_with_a_dash_and_the_usual_options) {
+  const std::string tool = std::string(TOOLS_BIN_DIR) + "/sjis2utf8";
+  test_support::TempDir dir;
+  // A year above 32767 gives such a name; "--width=wide" as a file stays an option.
+  dir.write("-29256.tbl", fixture("table.tbl"));
+  dir.write("--width=wide", "not read");
+  const std::string in_dir = "cd " + dir.path() + " && TOVIX_AMBIGUOUS_WIDTH= " + tool;
+  const std::string narrow = fixture("table_narrow.txt");
+  struct Case {
+    const char* arguments;
+    std::string output;
+    int status;
+  } cases[] = {
+      {" -29256.tbl", narrow, 0},
+      {" -- -29256.tbl", narrow, 0},
+      {" -- --width=wide", "not read", 0},
+      {" --width=wide -- -29256.tbl", fixture("table_wide.txt"), 0},
+      {" -- - < -29256.tbl", narrow, 0},
+      {" -29255.tbl 2>/dev/null", "", 2},
+      {" -- -29255.tbl 2>/dev/null", "", 1},
+      {" --version", "sjis2utf8 (tovix tools) 1.50\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(run(in_dir + c.arguments), std::make_pair(c.output, c.status));
+  }
+  auto [help, status] = run(in_dir + " --help -29255.tbl");
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(help.starts_with("usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n")) << help;
+  EXPECT_NE(help.find("--version"), std::string::npos) << help;
 }
 
 }  // namespace

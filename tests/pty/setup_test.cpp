@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/pty_session.h"
 
@@ -397,6 +398,34 @@ TEST_F(SetupOnTerminal, no_input_declines_the_save_without_waiting) {
   EXPECT_TRUE(session.read_until("SETUP を中断しました。", WAIT_MS)) << session.unread();
   EXPECT_EQ(exit_status(session), 255);
   EXPECT_TRUE(empty_dir());
+}
+
+TEST_F(SetupOnTerminal, help_and_version_answer_at_once_and_ask_nothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--help"}, "usage: tovix-setup [--] [ARGUMENT...]\r\n"},
+      {{"extra", "--version", "--help"}, "tovix-setup (tovix tools) 1.50\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    PtyOptions o = options();
+    o.args = c.args;
+    PtySession session(o);
+    ASSERT_TRUE(session.started());
+    EXPECT_EQ(exit_status(session), 0);
+    session.read_for(100);
+    EXPECT_TRUE(session.output().starts_with(c.first_line)) << session.output();
+    EXPECT_EQ(session.output().find("Tovix setup programme"), std::string::npos);
+    EXPECT_TRUE(empty_dir());
+  }
+  // After "--" an option is one more ignored argument: the questions come.
+  PtyOptions o = options();
+  o.args = {"--", "--help"};
+  PtySession session(o);
+  ASSERT_TRUE(session.started());
+  EXPECT_TRUE(session.read_until(Q1, WAIT_MS)) << session.unread();
 }
 
 }  // namespace

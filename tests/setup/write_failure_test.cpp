@@ -15,6 +15,7 @@
 
 #include "run_program.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "settings_image.h"
 #include "sjis_text.h"
 
@@ -57,19 +58,24 @@ class WriteFailure : public ::testing::Test {
 };
 
 TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
-  // Mode bits do not stop root: the run drops to uid 65534, from a copy of
-  // the programme it can reach wherever the build lies.
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
+  // As root the run drops to uid 65534, from a copy of the programme it can
+  // reach wherever the build lies; an ordinary user runs it as it is.
+  const int uid = test_support::refused_uid();
   test_support::TempDir bin_dir;
-  const std::string& bin = bin_dir.path();
-  chmod(bin.c_str(), 0755);
-  std::filesystem::copy_file(SETUP_PATH, bin + "/setup");
-  chmod((bin + "/setup").c_str(), 0755);
-  chmod(dir_.c_str(), 0755);  // root's; uid 65534 may not create in it
+  std::string program = SETUP_PATH;
+  if (uid >= 0) {
+    program = bin_dir.path() + "/setup";
+    chmod(bin_dir.path().c_str(), 0755);
+    std::filesystem::copy_file(SETUP_PATH, program);
+    chmod(program.c_str(), 0755);
+  }
   for (const bool old_file : {false, true}) {
     SCOPED_TRACE(old_file ? "with an old file" : "without a file");
     if (old_file) put("tovix.ini", OLD, 0666);
-    const ProgramResult result = save(65534, -1, bin + "/setup");
+    chmod(dir_.c_str(), 0555);  // neither uid 65534 nor the owner may create in it
+    const ProgramResult result = save(uid, -1, program);
+    chmod(dir_.c_str(), 0755);
     expect_failed_save(result, "Permission denied",
                        old_file ? std::vector<std::string>{"tovix.ini"} : std::vector<std::string>{});
     if (old_file) {

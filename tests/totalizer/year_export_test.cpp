@@ -16,6 +16,7 @@
 
 #include "platform/file_replace.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "year_view_scenarios.h"
 
 namespace {
@@ -133,25 +134,19 @@ TEST_F(YearExport, a_failed_write_keeps_the_old_table_and_is_reported) {
 }
 
 TEST_F(YearExport, an_export_into_a_directory_it_cannot_write_leaves_nothing) {
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   std::string told_path = dir_ + ".stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
+  int status = test_support::run_refused([&] {
     FILE* told = std::fopen(told_path.c_str(), "w");
-    if (!told || ::dup2(fileno(told), STDERR_FILENO) < 0) _exit(98);
-    // Mode bits do not stop root: run as an ordinary user.
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                             ::setuid(65534) != 0))
-      _exit(99);
+    if (!told || ::dup2(fileno(told), STDERR_FILENO) < 0) return 98;
     year_view_test::load(scenario_named("undated"));
     export_year_table(1, 0);
     report_export_failure();
-    _exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return 0;
+  });
+  ::chmod(dir_.c_str(), 0755);
+  EXPECT_EQ(status, 0);
   EXPECT_TRUE(entries().empty());
   EXPECT_EQ(year_view_test::read_file(told_path),
             EXPORT_FAILED + "unknown.tbl: " + std::strerror(EACCES) + "\n");

@@ -1,0 +1,45 @@
+# Installation and the Debian package: tqvtotal, tovix-setup (the setup
+# programme under a name of its own), sjis2utf8 for reading table files, their
+# manual pages, the licence and the changelog.
+
+# Manual pages and the changelog go compressed, as Debian keeps them.
+set(pages tqvtotal.1 tovix-setup.1 sjis2utf8.1)
+set(compressed)
+foreach(page ${pages})
+  set(output ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/man/${page} > ${output}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page} VERBATIM)
+  list(APPEND compressed ${output})
+endforeach()
+set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(documents ALL DEPENDS ${compressed} ${changelog})
+
+install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovix-tools)
+install(FILES packaging/copyright ${changelog} DESTINATION ${doc_dir})
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "tovix-tools")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "tovix tools maintainers <tovix-tools@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "book-catalogue totalizer and editor setup for the terminal")
+# The extended description; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tqvtotal reads the catalogue files (.tqv) of the Tovix book-catalogue
+editor, counts the books and adds up their prices in yen for every month,
+and shows a full-screen table of one year at a time, which it can write to
+a Shift-JIS text file.
+.
+tovix-setup asks the editor's setup questions on the terminal and writes
+the binary settings file tovix.ini. sjis2utf8 shows the table files on a
+UTF-8 terminal.")
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

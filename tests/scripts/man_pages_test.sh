@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Every manual page is clean under mandoc -Tlint and groff -ww, and every
+# installed program has one.
+#   man_pages_test.sh SOURCE_DIR
+set -uo pipefail
+source_dir=${1:?usage: man_pages_test.sh SOURCE_DIR}
+for tool in mandoc groff; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "Skipped: $tool is not installed"
+    exit 77
+  fi
+done
+status=0
+for program in tqvtotal tovix-setup sjis2utf8; do
+  page=$source_dir/man/$program.1
+  if [ ! -f "$page" ]; then
+    echo "FAILED: no manual page for $program"
+    status=1
+    continue
+  fi
+  lint=$(mandoc -Tlint "$page" 2>&1)
+  warnings=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 "$page" 2>&1 >/dev/null)
+  if [ -n "$lint$warnings" ]; then
+    echo "FAILED: $page"
+    printf '%s\n' "$lint" "$warnings"
+    status=1
+  fi
+done
+exit "$status"
