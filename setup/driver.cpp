@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_in.h"
-#include "platform/console_out.h"
-#include "platform/sjis.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console_in.h"
+#include "platform/terminal/console_out.h"
+#include "platform/text/sjis.h"
+#include "platform/terminal/terminal.h"
 #include "setup/prompts.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/charset.h"
-#include "platform/console_in.h"
-#include "platform/console_out.h"
-#include "platform/sjis.h"
-#include "platform/terminal.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/console_in.h"
+#include "platform/terminal/console_out.h"
+#include "platform/text/sjis.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

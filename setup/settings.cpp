@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_in.h"
-#include "platform/console_out.h"
-#include "platform/dos_file.h"
-#include "platform/file_replace.h"
+#include "platform/terminal/console_in.h"
+#include "platform/terminal/console_out.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/file_replace.h"
 
 Settings settings;
 

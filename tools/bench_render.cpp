@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
-#include "platform/screen_render.h"
-#include "platform/sjis.h"
+#include "platform/terminal/screen.h"
+#include "platform/terminal/screen_render.h"
+#include "platform/text/sjis.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console_in.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console_in.h"
+#include "platform/terminal/terminal.h"
 #include "totalizer/console.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/charset.h"
-#include "platform/display.h"
-#include "platform/sjis.h"
-#include "platform/terminal.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/display.h"
+#include "platform/text/sjis.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/little_endian.h"
+#include "platform/files/little_endian.h"
 
 CatalogueRecord current_record;
 char line_buffer[LINE_BUFFER_SIZE];

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 constexpr int MAGIC_SIZE = 17;
 constexpr char CATALOGUE_MAGIC[MAGIC_SIZE + 1] = "Tessaquilvaran1.3";

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console_in.h"
-#include "platform/console_out.h"
-#include "platform/display.h"
-#include "platform/format.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console_in.h"
+#include "platform/terminal/console_out.h"
+#include "platform/terminal/display.h"
+#include "platform/text/format.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_out.h"
-#include "platform/dos_file.h"
-#include "platform/sjis.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console_out.h"
+#include "platform/files/dos_file.h"
+#include "platform/text/sjis.h"
+#include "platform/terminal/terminal.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
 #include "totalizer/revision.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_out.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console_out.h"
+#include "platform/terminal/terminal.h"
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"
 #include "totalizer/tally_data.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/iconv_text.h"
-#include "platform/sjis.h"
+#include "platform/text/iconv_text.h"
+#include "platform/text/sjis.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/json_text.h"
 #include "totalizer/revision.h"

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "platform/charset.h"
-#include "platform/console_out.h"
-#include "platform/file_replace.h"
-#include "platform/sjis.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/console_out.h"
+#include "platform/files/file_replace.h"
+#include "platform/text/sjis.h"
 #include "totalizer/console.h"
 #include "totalizer/year_view.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "platform/format.h"
+#include "platform/text/format.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
 #include "totalizer/driver.h"

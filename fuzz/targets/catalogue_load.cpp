@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/line_marks.h"
-#include "platform/little_endian.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/line_marks.h"
+#include "platform/files/little_endian.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 #include "setup/prompts.h"
 #include "setup/settings.h"
 

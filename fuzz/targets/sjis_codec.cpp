@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/charset.h"
-#include "platform/sjis.h"
+#include "platform/terminal/charset.h"
+#include "platform/text/sjis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace sjis = platform::sjis;

@@ -1,4 +1,4 @@
-#include "platform/charset.h"
+#include "platform/terminal/charset.h"
 
 #include <gtest/gtest.h>
 

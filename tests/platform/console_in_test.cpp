@@ -1,6 +1,6 @@
 // Console input over a pipe the test types into: the buffer that key reads and
 // line reads share, the key buffer channel, and the keyboard break.
-#include "platform/console_in.h"
+#include "platform/terminal/console_in.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

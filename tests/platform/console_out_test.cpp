@@ -1,4 +1,4 @@
-#include "platform/console_out.h"
+#include "platform/terminal/console_out.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/display.h"
+#include "platform/terminal/display.h"
 #include "support/test_locales.h"
 
 namespace platform::console_out {

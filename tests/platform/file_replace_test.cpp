@@ -1,7 +1,7 @@
 // Whole-file replacement: the old file is either kept exactly or replaced by
 // the complete new contents, whatever fails on the way.
-#include "platform/file_replace.h"
-#include "platform/terminal.h"
+#include "platform/files/file_replace.h"
+#include "platform/terminal/terminal.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 

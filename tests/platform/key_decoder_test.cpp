@@ -1,5 +1,5 @@
 // The terminal byte strings of each key, as the decoder must read them.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The programs' own line editing: what each edit stores and what it echoes,
 // in columns, for one-column, two-column and multi-byte characters.
-#include "platform/line_editor.h"
+#include "platform/terminal/line_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/line_marks.h"
+#include "platform/files/line_marks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/screen_render.h"
+#include "platform/terminal/screen_render.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

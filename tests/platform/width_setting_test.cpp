@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/display.h"
+#include "platform/terminal/display.h"
 
 namespace platform::display {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/iconv_text.h"
+#include "platform/text/iconv_text.h"
 #include "support/catalogue_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"

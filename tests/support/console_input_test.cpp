@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/console_in.h"
+#include "platform/terminal/console_in.h"
 
 namespace test_support {
 

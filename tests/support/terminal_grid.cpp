@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <sstream>
 
-#include "platform/iconv_text.h"
+#include "platform/text/iconv_text.h"
 
 namespace test_support {
 namespace {

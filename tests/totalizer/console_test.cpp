@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console_in.h"
-#include "platform/display.h"
+#include "platform/terminal/console_in.h"
+#include "platform/terminal/display.h"
 #include "support/console_input_test.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "year_view_scenarios.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/file_replace.h"
-#include "platform/sjis.h"
+#include "platform/terminal/display.h"
+#include "platform/files/file_replace.h"
+#include "platform/text/sjis.h"
 #include "totalizer/console.h"
 #include "year_view_scenarios.h"
 

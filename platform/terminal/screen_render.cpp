@@ -1,5 +1,5 @@
 // Frames by difference: keep what the terminal shows, write what changed.
-#include "platform/screen_render.h"
+#include "platform/terminal/screen_render.h"
 
 #include <algorithm>
 #include <string_view>

@@ -2,7 +2,7 @@
 // synced and closed, then renamed over the target. A rename within one
 // directory is atomic, so the target is at every moment either the old file
 // or the complete new one.
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 namespace {

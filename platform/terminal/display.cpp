@@ -1,6 +1,6 @@
 // The display: the screen model, its last frame on the terminal, and the
 // choice of glyph width.
-#include "platform/display.h"
+#include "platform/terminal/display.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/charset.h"
-#include "platform/console_in.h"
-#include "platform/screen_render.h"
-#include "platform/terminal.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/console_in.h"
+#include "platform/terminal/screen_render.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform::display {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/console_in.h"
+#include "platform/terminal/console_in.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,12 +10,12 @@
 #include <cwchar>
 #include <deque>
 
-#include "platform/charset.h"
-#include "platform/display.h"
-#include "platform/key_decoder.h"
-#include "platform/line_editor.h"
-#include "platform/sjis.h"
-#include "platform/terminal.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/line_editor.h"
+#include "platform/text/sjis.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform::console_in {
 namespace {

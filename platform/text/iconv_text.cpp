@@ -1,5 +1,5 @@
 // iconv over whole strings, one stand-in per byte or character it cannot take.
-#include "platform/iconv_text.h"
+#include "platform/text/iconv_text.h"
 
 #include <iconv.h>
 

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "platform/screen.h"
-#include "platform/sjis.h"
+#include "platform/terminal/screen.h"
+#include "platform/text/sjis.h"
 
 namespace platform::display {
 

@@ -1,7 +1,7 @@
 // The 80 x 25 cell model and the console library's rules for writing on it.
-#include "platform/screen.h"
+#include "platform/terminal/screen.h"
 
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/line_editor.h"
+#include "platform/terminal/line_editor.h"
 
 namespace platform::line_editor {
 

@@ -1,6 +1,6 @@
 // Shift-JIS decoding through one table built at first use, glyphs of the
 // right terminal width, and the conversion of outside text to Shift-JIS.
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/iconv_text.h"
-#include "platform/sjis_table.h"
+#include "platform/text/iconv_text.h"
+#include "platform/text/sjis_table.h"
 
 namespace platform::sjis {
 namespace {

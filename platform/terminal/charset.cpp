@@ -1,6 +1,6 @@
 // The terminal's character set: kind, glyphs per kind, row-8 box characters
 // and typed text through iconv.
-#include "platform/charset.h"
+#include "platform/terminal/charset.h"
 
 #include <langinfo.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/iconv_text.h"
+#include "platform/text/iconv_text.h"
 
 namespace platform::charset {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 
 namespace platform::charset {
 

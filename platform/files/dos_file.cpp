@@ -1,4 +1,4 @@
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/line_marks.h"
+#include "platform/files/line_marks.h"
 
 namespace platform {
 

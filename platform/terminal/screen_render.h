@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "platform/charset.h"
-#include "platform/screen.h"
-#include "platform/sjis.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/screen.h"
+#include "platform/text/sjis.h"
 
 namespace platform::render {
 

@@ -1,7 +1,7 @@
 // Standard output and standard error as the PC-98 console: a 512-byte block
 // buffer into files and pipes, the console's escape sequences and Shift-JIS
 // text translated for a terminal, and the screen model while it is drawn.
-#include "platform/console_out.h"
+#include "platform/terminal/console_out.h"
 
 #include <unistd.h>
 
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/charset.h"
-#include "platform/display.h"
-#include "platform/format.h"
-#include "platform/sjis.h"
-#include "platform/terminal.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/display.h"
+#include "platform/text/format.h"
+#include "platform/text/sjis.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform::console_out {
 namespace {

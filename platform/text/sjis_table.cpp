@@ -1,5 +1,5 @@
 // The width and box-continuation tables of the Shift-JIS codec.
-#include "platform/sjis_table.h"
+#include "platform/text/sjis_table.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/key_sequences.h"
+#include "platform/terminal/key_sequences.h"
 
 namespace platform::keys {
 
