@@ -29,8 +29,8 @@ namespace {
 
 struct Text {
   std::string name;
-  int line = 0;          // where the entry starts in the texts file
-  std::string utf8;      // the text as written, escapes resolved
+  int line = 0;      // where the entry starts in the texts file
+  std::string utf8;  // the text as written, escapes resolved
   std::string shift_jis;
 };
 
@@ -50,13 +50,20 @@ bool is_name(std::string_view word) {
 
 std::optional<char> escaped(char c) {
   switch (c) {
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'a': return '\a';
-    case '\\': return '\\';
-    case '"': return '"';
-    default: return std::nullopt;
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'a':
+      return '\a';
+    case '\\':
+      return '\\';
+    case '"':
+      return '"';
+    default:
+      return std::nullopt;
   }
 }
 
@@ -100,7 +107,8 @@ std::string first_unencodable(const std::string& utf8) {
 // The Shift-JIS bytes of piece, written on line.
 std::string shift_jis_of(const std::string& piece, int line) {
   std::optional<std::string> bytes = platform::sjis::from_utf8(piece);
-  if (!bytes) throw Fault{line, first_unencodable(piece) + " has no Shift-JIS code (or is no UTF-8)"};
+  if (!bytes)
+    throw Fault{line, first_unencodable(piece) + " has no Shift-JIS code (or is no UTF-8)"};
   return *bytes;
 }
 
@@ -140,8 +148,9 @@ bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// bytes as the body of a C++ string literal: printable ASCII as itself, the
-// rest as \xNN (a line end as \n), a literal broken after an escape that a hex digit follows.
+// bytes as a C++ string literal: printable ASCII as itself, a line end as
+// \n, every other byte as \xNN, the literal broken after an escape that a
+// hex digit follows.
 std::string literal_of(const std::string& bytes) {
   std::string literal = "\"";
   bool after_hex = false;
@@ -167,19 +176,23 @@ std::string literal_of(const std::string& bytes) {
   return literal + "\"";
 }
 
-// The comment line above a constant: the text as written, line ends shown.
-std::string comment_of(const std::string& utf8) {
-  std::string comment;
+// The text as the texts file writes it, in quotes, for the comment above its
+// constant (a comment ending in a backslash would swallow the next line).
+std::string quoted_as_written(const std::string& utf8) {
+  std::string quoted = "\"";
   for (char c : utf8) {
     if (c == '\n') {
-      comment += "\\n";
+      quoted += "\\n";
+    } else if (c == '\\' || c == '"') {
+      quoted += '\\';
+      quoted += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      comment += '?';
+      quoted += '?';
     } else {
-      comment += c;
+      quoted += c;
     }
   }
-  return comment;
+  return quoted + "\"";
 }
 
 // "totalizer/texts.h" -> "TOTALIZER_TEXTS_H"
@@ -205,7 +218,7 @@ std::string header_of(const std::vector<Text>& texts, const std::string& source,
       << "// Each text is its Shift-JIS bytes, under the name it has there.\n"
       << "#ifndef " << guard << "_\n#define " << guard << "_\n\nnamespace " << name_space << " {\n";
   for (const Text& text : texts) {
-    out << "\n// line " << text.line << ": " << comment_of(text.utf8) << "\n"
+    out << "\n// line " << text.line << ": " << quoted_as_written(text.utf8) << "\n"
         << "inline constexpr char " << text.name << "[] = " << literal_of(text.shift_jis) << ";\n";
   }
   out << "\n}  // namespace " << name_space << "\n\n#endif  // " << guard << "_\n";

@@ -52,6 +52,14 @@ TEST(MakeTexts, writes_each_text_as_its_shift_jis_bytes_under_its_name) {
   }
 }
 
+TEST(MakeTexts, shows_each_text_above_its_bytes_as_written_in_quotes) {
+  // Unquoted, a comment ending in a backslash would take the next line in.
+  const Made made = make_texts("DIR = \"A:\\\\\"\n");
+  EXPECT_NE(made.header.find("\n// line 1: \"A:\\\\\"\ninline constexpr char DIR[] = \"A:\\\\\";\n"),
+            std::string::npos)
+      << made.header;
+}
+
 TEST(MakeTexts, refuses_a_faulty_file_with_its_line_and_writes_nothing) {
   const struct Case {
     const char* texts;
