@@ -27,8 +27,9 @@ struct LoadedCatalogue {
 enum class FailKind : int16_t { NO_MEMORY = 1, NO_FILE = 2, WRONG_REVISION = 3 };
 
 // The loading phase of every run that loads, without the screen:
-// fail(FailKind::NO_FILE) without a name; resets the tally and the totals, and loads the catalogues
-// of names in order (default extension added) into the tally, unsorted.
+// fail(FailKind::NO_FILE) without a name; resets the tally and the totals,
+// and loads the catalogues of names in order (default extension added) into
+// the tally, unsorted.
 // With progress it writes "Now Loading ...... " and one progress line per
 // file; without, nothing goes to standard output. Every fatal condition (no
 // file, wrong revision, a table limit, memory exhausted, whatever allocation
@@ -47,17 +48,17 @@ void add_default_extension(std::string& name, const char* extension);
 // Shift-JIS.
 std::string fail_message(int16_t kind);
 
-// Writes fail_message of kind's number to standard error (standard output is written
-// out first) and ends the program with exit status 255.
+// Writes fail_message of kind's number to standard error (standard output
+// is written out first) and ends the program with exit status 255.
 [[noreturn]] void fail(FailKind kind);
 
 // fail with one line between the message of kind and the usage line: line
 // (in the locale's encoding, e.g. "NAME: reason"), with its line end added.
 [[noreturn]] void write_reason_line_after(FailKind kind, const std::string& line);
 
-// fail(FailKind::NO_MEMORY) for a limit of the table reached while loading: the memory
-// message, then "NAME: limit" with the catalogue being loaded, then the
-// usage line.
+// fail(FailKind::NO_MEMORY) for a limit of the table reached while loading:
+// the memory message, then "NAME: limit" with the catalogue being loaded,
+// then the usage line.
 [[noreturn]] void fail_at_limit(const char* limit);
 
 #endif  // TOTALIZER_DRIVER_H_
