@@ -333,7 +333,7 @@ TEST(Loading, grand_totals_add_header_counts_unsigned_and_prices_read) {
   auto result = test_support::run_process(TQVTOTAL_PATH, options);
   ASSERT_EQ(result.exit_status, 0) << result.err;
   std::string table = dir.read("2024.tbl");
-  if (table.empty()) GTEST_SKIP() << "no table file written (the export is not in place)";
+  ASSERT_FALSE(table.empty()) << "the p key wrote no table";
   // The first numbers before 冊 and 円 are those of the grand-total box.
   auto number_before = [&](const std::string& unit) {
     std::size_t at = table.find(unit);
