@@ -29,17 +29,6 @@ FaultResult run(const FaultRun& run) {
   return {child.exit_status, child.signal, child.timed_out, std::move(child.out), std::move(child.err)};
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 bool strace_works() {
   static const bool works = [] {
     if (::access("/usr/bin/strace", X_OK) != 0) return false;

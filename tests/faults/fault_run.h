@@ -42,10 +42,6 @@ struct FaultResult {
 
 FaultResult run(const FaultRun& run);
 
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-
 // The keys that save every default in setup (RET, and Y at the last question).
 extern const char SAVE_DEFAULTS[];
 

@@ -95,15 +95,15 @@ const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"full file system", "size=64k,mode=0777",
        [](const std::string& dir, const std::string& file) {
-         faults::write_file(dir + "/" + file, OLD);
+         test_support::write_file(dir + "/" + file, OLD);
          fill_up(dir);
        },
        nullptr, std::strerror(ENOSPC)},
       {"no free inode", "nr_inodes=2,mode=0777",  // the root and the old file
-       [](const std::string& dir, const std::string& file) { faults::write_file(dir + "/" + file, OLD); },
+       [](const std::string& dir, const std::string& file) { test_support::write_file(dir + "/" + file, OLD); },
        nullptr, std::strerror(ENOSPC)},
       {"read-only file system", "size=64k,mode=0777",
-       [](const std::string& dir, const std::string& file) { faults::write_file(dir + "/" + file, OLD); },
+       [](const std::string& dir, const std::string& file) { test_support::write_file(dir + "/" + file, OLD); },
        [](const std::string& dir) {
          ASSERT_EQ(::mount("none", dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
              << std::strerror(errno);
@@ -111,19 +111,19 @@ const std::vector<Case>& cases() {
        std::strerror(EROFS)},
       {"read-only file", nullptr,
        [](const std::string& dir, const std::string& file) {
-         faults::write_file(dir + "/" + file, OLD);
+         test_support::write_file(dir + "/" + file, OLD);
          ::chmod((dir + "/" + file).c_str(), 0444);
        },
        nullptr, "read-only file"},
       {"directory of that name", nullptr,
        [](const std::string& dir, const std::string& file) {
          ::mkdir((dir + "/" + file).c_str(), 0755);
-         faults::write_file(dir + "/" + file + "/inside", OLD);
+         test_support::write_file(dir + "/" + file + "/inside", OLD);
        },
        nullptr, std::strerror(EISDIR)},
       {"symbolic link of that name", nullptr,
        [](const std::string& dir, const std::string& file) {
-         faults::write_file(dir + "/elsewhere", OLD);
+         test_support::write_file(dir + "/elsewhere", OLD);
          ASSERT_EQ(::symlink("elsewhere", (dir + "/" + file).c_str()), 0);
        },
        nullptr, ""},
@@ -141,8 +141,8 @@ std::string snapshot(const std::string& dir) {
     ::lstat(path.c_str(), &status);
     shown += name + (S_ISDIR(status.st_mode) ? "/ " + snapshot(path)
                      : S_ISLNK(status.st_mode) ? " (link)"
-                                               : " " + std::to_string(faults::read_file(path).size()));
-    if (name != "filler" && S_ISREG(status.st_mode)) shown += " [" + faults::read_file(path) + "]";
+                                               : " " + std::to_string(test_support::read_file(path).size()));
+    if (name != "filler" && S_ISREG(status.st_mode)) shown += " [" + test_support::read_file(path) + "]";
     shown += "; ";
   }
   return shown;
@@ -153,7 +153,7 @@ class FileSystem : public ::testing::TestWithParam<Writer> {
   void SetUp() override {
     std::string why;
     if (!own_mount_namespace(why)) GTEST_SKIP() << "no mount namespace here: " << why;
-    faults::write_file(books_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
+    test_support::write_file(books_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
   test_support::TempDir books_;
 };
@@ -186,8 +186,8 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
       struct stat status {};
       ASSERT_EQ(::lstat(dir.file(writer.file).c_str(), &status), 0);
       EXPECT_TRUE(S_ISREG(status.st_mode));
-      EXPECT_NE(faults::read_file(dir.file(writer.file)), OLD);
-      EXPECT_EQ(faults::read_file(dir.file("elsewhere")), OLD);
+      EXPECT_NE(test_support::read_file(dir.file(writer.file)), OLD);
+      EXPECT_EQ(test_support::read_file(dir.file("elsewhere")), OLD);
       std::vector<std::string> left = {"elsewhere", writer.file};
       std::sort(left.begin(), left.end());
       EXPECT_EQ(test_support::entries(dir.path()), left);

@@ -56,7 +56,7 @@ void expect_all_held(const std::vector<std::string>& failures, size_t points, co
 class Interrupted : public ::testing::Test {
  public:
   void SetUp() override {
-    faults::write_file(dir_.file("books.tqv"),
+    test_support::write_file(dir_.file("books.tqv"),
                        test_support::catalogue({{1000, 20240105}, {500, 20240310}, {-1, 0}, {250, 20231224}}));
   }
   FaultRun base(const Writer& writer) const {
@@ -72,9 +72,9 @@ class Interrupted : public ::testing::Test {
     std::remove(dir_.file(writer.file).c_str());
     FaultResult result = faults::run(base(writer));
     EXPECT_EQ(result.status, 0) << result.err;
-    return faults::read_file(dir_.file(writer.file));
+    return test_support::read_file(dir_.file(writer.file));
   }
-  void put_old(const Writer& writer) const { faults::write_file(dir_.file(writer.file), OLD); }
+  void put_old(const Writer& writer) const { test_support::write_file(dir_.file(writer.file), OLD); }
   // Empty when the directory holds the catalogue and the one file with the
   // expected bytes (and, when allowed, one temporary file of the writer);
   // else what is wrong.
@@ -93,7 +93,7 @@ class Interrupted : public ::testing::Test {
       problems += " entries:";
       for (const std::string& name : names) problems += " " + name;
     }
-    std::string bytes = faults::read_file(dir_.file(writer.file));
+    std::string bytes = test_support::read_file(dir_.file(writer.file));
     if (bytes != expected) {
       problems += " " + writer.file + " holds " + std::to_string(bytes.size()) + " bytes" +
                   (bytes == OLD ? " (the old file)" : " (neither old nor new)");
@@ -206,7 +206,7 @@ class Traced : public Interrupted {
     std::remove(dir_.file(writer.file).c_str());
     FaultResult result = faults::run(base(writer));
     EXPECT_EQ(result.status, 0) << result.err;
-    return faults::read_file(dir_.file(writer.file));
+    return test_support::read_file(dir_.file(writer.file));
   }
   // The calls from the look at the target to the directory sync after the
   // rename, as an undisturbed run makes them.
@@ -219,7 +219,7 @@ class Traced : public Interrupted {
     run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", log, "-e", "trace=" + names};
     FaultResult result = faults::run(run);
     EXPECT_EQ(result.status, 0) << result.err;
-    std::istringstream lines(faults::read_file(log));
+    std::istringstream lines(test_support::read_file(log));
     std::remove(log.c_str());
     std::vector<Call> all;
     std::map<std::string, int> seen;

@@ -36,7 +36,7 @@ const std::string OLD = "old settings\r\n";
 class Streams : public ::testing::Test {
  protected:
   void SetUp() override {
-    faults::write_file(dir_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
+    test_support::write_file(dir_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
   FaultRun totalizer() const {
     FaultRun run;
@@ -60,7 +60,7 @@ TEST_F(Streams, standard_output_closed_full_or_unread) {
   const std::string table = [&] {
     FaultResult result = faults::run(totalizer());
     EXPECT_EQ(result.status, 0) << result.err;
-    return faults::read_file(dir_.file("2024.tbl"));
+    return test_support::read_file(dir_.file("2024.tbl"));
   }();
   ASSERT_FALSE(table.empty());
   struct Case {
@@ -90,12 +90,12 @@ TEST_F(Streams, standard_output_closed_full_or_unread) {
       }
       // The loading lines go out at the end (a redirected stream is
       // buffered), so the browser ran and its export is whole.
-      EXPECT_EQ(faults::read_file(dir_.file("2024.tbl")), table);
+      EXPECT_EQ(test_support::read_file(dir_.file("2024.tbl")), table);
       EXPECT_EQ(test_support::entries(dir_.path()), (std::vector<std::string>{"2024.tbl", "books.tqv"}));
     }
     {
       SCOPED_TRACE("setup");
-      faults::write_file(dir_.file("tovix.ini"), OLD);
+      test_support::write_file(dir_.file("tovix.ini"), OLD);
       FaultRun run = setup();
       run.out = c.out;
       FaultResult result = faults::run(run);
@@ -106,7 +106,7 @@ TEST_F(Streams, standard_output_closed_full_or_unread) {
       } else {
         EXPECT_EQ(result.signal, SIGPIPE);
       }
-      EXPECT_EQ(faults::read_file(dir_.file("tovix.ini")), OLD);
+      EXPECT_EQ(test_support::read_file(dir_.file("tovix.ini")), OLD);
       std::remove(dir_.file("tovix.ini").c_str());
     }
   }
@@ -126,7 +126,7 @@ TEST_F(Streams, standard_input_absent_or_at_its_end) {
       EXPECT_EQ(test_support::entries(dir_.path()), std::vector<std::string>{"books.tqv"});
     }
     {
-      faults::write_file(dir_.file("tovix.ini"), OLD);
+      test_support::write_file(dir_.file("tovix.ini"), OLD);
       FaultRun run = setup();
       run.input.clear();
       run.stdin_closed = closed;
@@ -134,7 +134,7 @@ TEST_F(Streams, standard_input_absent_or_at_its_end) {
       ASSERT_FALSE(result.timed_out);
       EXPECT_EQ(result.status, 255) << result.err;
       EXPECT_TRUE(result.out.ends_with(SETUP_ABORTED));
-      EXPECT_EQ(faults::read_file(dir_.file("tovix.ini")), OLD);
+      EXPECT_EQ(test_support::read_file(dir_.file("tovix.ini")), OLD);
       std::remove(dir_.file("tovix.ini").c_str());
     }
   }
@@ -155,7 +155,7 @@ TEST_F(Streams, five_thousand_files_one_named_twice_with_eight_descriptors) {
   long yen = 0;
   for (int i = 0; i < 5000; ++i) {
     std::string name = "c" + std::to_string(i) + ".tqv";
-    faults::write_file(dir_.file(name), test_support::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
+    test_support::write_file(dir_.file(name), test_support::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
     run.args.push_back(name);
     yen += i % 100;
   }
@@ -165,7 +165,7 @@ TEST_F(Streams, five_thousand_files_one_named_twice_with_eight_descriptors) {
   FaultResult result = faults::run(run);
   ASSERT_FALSE(result.timed_out);
   ASSERT_EQ(result.status, 0) << result.err.substr(0, 500);
-  const std::string table = faults::read_file(dir_.file("2024.tbl"));
+  const std::string table = test_support::read_file(dir_.file("2024.tbl"));
   const long books = number_before(table, "\x8d\xfb");  // 冊
   const long amount = number_before(table, "\x89\x7e");  // 円
   EXPECT_EQ(books, 5000 + 2 + 2);

@@ -36,12 +36,7 @@ const std::vector<test_support::Book> BOOKS = {
     {1000, 20230301}, {1500, 20230515}, {400, 20241101}, {300, 20241224}, {700, 0},
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 // Text in the locale's set, from UTF-8.
 std::string in_set(const TestLocale& locale, const std::string& utf8) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ const char* const Q20 = "以上をSAVEしてよいですか  <y/No> : ";
 
 class SetupOnTerminal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/setup_pty.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
   PtyOptions options() const {
     PtyOptions o;
     o.program = SETUP_PATH;
@@ -158,7 +150,8 @@ class SetupOnTerminal : public ::testing::Test {
     return out.str();
   }
   bool empty_dir() const { return std::filesystem::is_empty(dir_); }
-  std::string dir_;
+  test_support::TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 TEST_F(SetupOnTerminal, a_whole_run_typed_on_the_terminal_is_saved) {

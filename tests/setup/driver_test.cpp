@@ -69,7 +69,7 @@ class SetupRun : public ::testing::Test {
     program.input = input;
     return run_setup_program(program);
   }
-  std::string file(const std::string& name) const { return read_whole_file(dir_ + "/" + name); }
+  std::string file(const std::string& name) const { return test_support::read_file(dir_ + "/" + name); }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
   }
@@ -82,7 +82,7 @@ const std::string ABORTED = sjis("SETUP を中断しました。\n");
 
 TEST_F(SetupRun, ret_everywhere_shows_every_default_and_aborts_without_a_file) {
   const ProgramResult result = run(answers({}));
-  std::string want = sjis(read_whole_file(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
+  std::string want = sjis(test_support::read_file(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
   want.replace(0, 5, "\x1b");  // <ESC>
   EXPECT_EQ(result.out, want);
   EXPECT_EQ(result.err, "");

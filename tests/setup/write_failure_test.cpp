@@ -79,7 +79,7 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
     expect_failed_save(result, "Permission denied",
                        old_file ? std::vector<std::string>{"tovix.ini"} : std::vector<std::string>{});
     if (old_file) {
-      EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
+      EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
     }
   }
 }
@@ -87,7 +87,7 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
 TEST_F(WriteFailure, a_read_only_file_or_a_directory_of_that_name_is_left_alone) {
   put("TOVIX.INI", OLD, 0444);
   expect_failed_save(save(), "read-only file", {"TOVIX.INI"}, "TOVIX.INI");
-  EXPECT_EQ(read_whole_file(dir_ + "/TOVIX.INI"), OLD);
+  EXPECT_EQ(test_support::read_file(dir_ + "/TOVIX.INI"), OLD);
   std::remove((dir_ + "/TOVIX.INI").c_str());
 
   mkdir((dir_ + "/tovix.ini").c_str(), 0755);
@@ -99,11 +99,11 @@ TEST_F(WriteFailure, the_disk_fills_up_at_any_byte_of_the_file) {
     SCOPED_TRACE(limit);
     put("tovix.ini", OLD);
     expect_failed_save(save(-1, limit), "File too large", {"tovix.ini"});
-    EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
+    EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
   }
   const ProgramResult result = save(-1, 200);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini").size(), 200u);
+  EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini").size(), 200u);
 }
 
 // A small file system of its own, full of data or out of inodes; needs the
@@ -138,14 +138,14 @@ TEST_F(FullDevice, no_space_for_the_data) {
   put("tovix.ini", OLD);
   fill_up();
   expect_failed_save(save(), "No space left on device", {"filler", "tovix.ini"});
-  EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
+  EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
 }
 
 TEST_F(FullDevice, no_inode_for_the_new_file) {
   ASSERT_TRUE(mount_tmpfs("nr_inodes=2,mode=0777")) << std::strerror(errno);
   put("tovix.ini", OLD);
   expect_failed_save(save(), "No space left on device", {"tovix.ini"});
-  EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
+  EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
 }
 
 }  // namespace

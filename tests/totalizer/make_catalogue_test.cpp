@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 test_support::ProcessResult make(std::vector<std::string> args) {
   test_support::ProcessOptions options;
   options.args = std::move(args);
@@ -27,7 +22,7 @@ TEST(MakeCatalogue, writes_the_bundled_sample_from_its_list) {
   test_support::TempDir dir;
   std::string examples = std::string(FIXTURE_DIR) + "/../../examples/";
   ASSERT_EQ(make({examples + "sample.txt", dir.file("sample.tqv")}).exit_status, 0);
-  EXPECT_EQ(dir.read("sample.tqv"), bytes_of(examples + "sample.tqv"));
+  EXPECT_EQ(dir.read("sample.tqv"), test_support::read_file(examples + "sample.tqv"));
 }
 
 TEST(MakeCatalogue, writes_records_of_19_shift_jis_lines_with_crlf) {

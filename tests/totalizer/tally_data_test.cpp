@@ -32,12 +32,7 @@ const std::string JSON_LINES = std::string(FIXTURE_DIR) + "/../support/tally_jso
 const std::string CSV_HEADER = "year,month,books,yen\n";
 const std::string FFFD = "\xEF\xBF\xBD";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 test_support::ProcessResult run_in(const test_support::TempDir& dir, Arguments args,
                                    std::string locale = "C.UTF-8",

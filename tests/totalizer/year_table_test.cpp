@@ -125,8 +125,7 @@ TEST(YearTableLines, boxes_are_78_columns_wide_with_straight_rules) {
 }
 
 TEST(YearTableLines, seven_digit_numbers_widen_and_push_the_rest_right) {
-  const Scenario& scenario = year_view_test::scenarios()[4];
-  ASSERT_STREQ(scenario.name, "seven_digits");
+  const Scenario& scenario = year_view_test::scenario_named("seven_digits");
   std::vector<std::string> lines = screen_lines(scenario);
   // Line 3: 1234567 books and 98765432 yen, one and two columns too many.
   EXPECT_EQ(layout_of(lines[2].substr(0, lines[2].size() - 2)).width, 81);
@@ -182,7 +181,7 @@ TEST(BarRule, integer_form_equals_the_floating_share) {
 }
 
 TEST(YearTableView, years_and_totals_of_a_view) {
-  const Scenario& gaps = year_view_test::scenarios()[1];
+  const Scenario& gaps = year_view_test::scenario_named("year_with_gaps");
   year_view_test::load(gaps);
   YearTableView view = year_table_view(0, 1);
   EXPECT_TRUE(view.has_years);
@@ -260,7 +259,7 @@ TEST(YearTableScreen, lines_take_78_columns_in_a_utf8_terminal) {
   // A terminal that draws ambiguous characters narrow: each PC-98 box
   // character is shown as two one-column glyphs. wcswidth counts columns.
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  year_view_test::load(year_view_test::scenarios()[1]);
+  year_view_test::load(year_view_test::scenario_named("year_with_gaps"));
   std::vector<std::string> lines = year_table_lines(year_table_view(0, 1), "");
   for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i + 1));
@@ -275,7 +274,7 @@ TEST(YearTableScreen, lines_take_78_columns_in_a_utf8_terminal) {
 
 TEST(YearTableScreen, a_failed_export_is_told_on_line_24_until_the_next_drawing) {
   platform::Screen& screen = platform::display::screen();
-  const Scenario& scenario = year_view_test::scenarios()[0];
+  const Scenario& scenario = year_view_test::scenario_named("latest_year");
   draw(scenario);
   int bells = screen.bells();
   platform::fail_next_replace(platform::ReplaceStep::create, EROFS);
