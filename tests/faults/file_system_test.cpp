@@ -27,8 +27,8 @@
 
 namespace {
 
-using faults::FaultResult;
-using faults::FaultRun;
+using test_support::DetachedRun;
+using test_support::ProcessResult;
 
 const std::string OLD = "the old file, kept as it was\r\n";
 
@@ -173,16 +173,16 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
     if (c.after_mount) c.after_mount(dir.path());
     const std::string before = snapshot(dir.path());
 
-    FaultRun run;
+    DetachedRun run;
     run.program = writer.program;
     if (writer.file != "tovix.ini") run.args = {books_.file("books.tqv")};
     run.working_dir = dir.path();
-    run.input = writer.keys;
-    FaultResult result = faults::run(run);
+    run.stdin_bytes = writer.keys;
+    ProcessResult result = test_support::run_detached(run);
 
     if (c.reason.empty()) {
       // The link itself is replaced by the new file; its target is not touched.
-      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.exit_status, 0) << result.err;
       struct stat status {};
       ASSERT_EQ(::lstat(dir.file(writer.file).c_str(), &status), 0);
       EXPECT_TRUE(S_ISREG(status.st_mode));
@@ -192,7 +192,7 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
       std::sort(left.begin(), left.end());
       EXPECT_EQ(test_support::entries(dir.path()), left);
     } else {
-      EXPECT_EQ(result.status, writer.failed_status) << result.err;
+      EXPECT_EQ(result.exit_status, writer.failed_status) << result.err;
       EXPECT_NE(result.err.find(writer.file + ": " + c.reason + "\n"), std::string::npos) << result.err;
       EXPECT_EQ(snapshot(dir.path()), before);
     }

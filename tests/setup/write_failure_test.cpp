@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "settings_image.h"
-#include "sjis_text.h"
+#include "support/sjis_text.h"
 
 namespace {
+
+using test_support::ProcessResult;
+using test_support::sjis;
 
 // Every default and Y at the end.
 const std::string SAVE_DEFAULTS = "\r\r\r\r\r\r\r\r\r\r\r\n\r\n\r\r\r\r\ry";
@@ -33,22 +36,22 @@ class WriteFailure : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     chmod(path.c_str(), mode);
   }
-  ProgramResult save(int as_uid = -1, long file_size_limit = -1,
+  ProcessResult save(int as_uid = -1, long file_size_limit = -1,
                      const std::string& program = SETUP_PATH) const {
-    ProgramRun run;
+    test_support::DetachedRun run;
     run.program = program;
     run.working_dir = dir_;
-    run.input = SAVE_DEFAULTS;
+    run.stdin_bytes = SAVE_DEFAULTS;
     run.as_uid = as_uid;
     run.file_size_limit = file_size_limit;
-    return run_setup_program(run);
+    return test_support::run_detached(run);
   }
   // The run failed as a save must fail, and only `left` is in the directory.
   // The second line of the message names the file as it is in the directory.
-  void expect_failed_save(const ProgramResult& result, const std::string& reason,
+  void expect_failed_save(const ProcessResult& result, const std::string& reason,
                           const std::vector<std::string>& left,
                           const std::string& name = "tovix.ini") const {
-    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.exit_status, 255);
     EXPECT_EQ(result.err, CANNOT_OPEN + name + ": " + reason + "\n");
     EXPECT_EQ(result.out.find(sjis("saveしました")), std::string::npos);
     EXPECT_EQ(test_support::entries(dir_), left);
@@ -74,7 +77,7 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
     SCOPED_TRACE(old_file ? "with an old file" : "without a file");
     if (old_file) put("tovix.ini", OLD, 0666);
     chmod(dir_.c_str(), 0555);  // neither uid 65534 nor the owner may create in it
-    const ProgramResult result = save(uid, -1, program);
+    const ProcessResult result = save(uid, -1, program);
     chmod(dir_.c_str(), 0755);
     expect_failed_save(result, "Permission denied",
                        old_file ? std::vector<std::string>{"tovix.ini"} : std::vector<std::string>{});
@@ -101,8 +104,8 @@ TEST_F(WriteFailure, the_disk_fills_up_at_any_byte_of_the_file) {
     expect_failed_save(save(-1, limit), "File too large", {"tovix.ini"});
     EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
   }
-  const ProgramResult result = save(-1, 200);
-  EXPECT_EQ(result.status, 0) << result.err;
+  const ProcessResult result = save(-1, 200);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini").size(), 200u);
 }
 

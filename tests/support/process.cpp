@@ -109,6 +109,14 @@ ProcessResult fails_to_start(const char* why) {
 
 }  // namespace
 
+DetachedRun::DetachedRun() {
+  stdin_bytes = "";
+  new_session = true;
+  timeout_seconds = 30;
+}
+
+ProcessResult run_detached(const DetachedRun& run) { return run_process(run.program, run); }
+
 ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
   int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");

@@ -1,7 +1,6 @@
 // The year table as data: its 23 lines against the fixtures, its layout in
 // columns, the bar rule, and the years and totals of a view.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "platform/terminal/display.h"
 #include "platform/files/file_replace.h"
 #include "platform/text/sjis.h"
+#include "support/sjis_text.h"
 #include "totalizer/console.h"
 #include "year_view_scenarios.h"
 
@@ -22,41 +22,7 @@ namespace {
 
 using year_view_test::Scenario;
 
-// Shift-JIS to UTF-8 for comparing with the fixtures: the PC-98 box
-// characters 0x86 0xA2+n as U+2500+n, everything else as code page 932.
-std::string to_utf8(const std::string& sjis) {
-  std::string out;
-  std::string run;
-  auto flush = [&] {
-    if (run.empty()) return;
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    std::string buffer(run.size() * 4, '\0');
-    char* in = run.data();
-    size_t in_left = run.size();
-    char* put = buffer.data();
-    size_t out_left = buffer.size();
-    size_t done = iconv(cd, &in, &in_left, &put, &out_left);
-    iconv_close(cd);
-    EXPECT_NE(done, static_cast<size_t>(-1)) << "undecodable text: " << run;
-    out.append(buffer.data(), buffer.size() - out_left);
-    run.clear();
-  };
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    auto byte = static_cast<unsigned char>(sjis[i]);
-    if (byte == 0x86 && i + 1 < sjis.size()) {
-      flush();
-      unsigned code = 0x2500u + static_cast<unsigned char>(sjis[i + 1]) - 0xA2u;
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-      ++i;
-    } else {
-      run += sjis[i];
-    }
-  }
-  flush();
-  return out;
-}
+using test_support::utf8_of_sjis;
 
 // The screen's 23 lines of the scenario's view.
 std::vector<std::string> screen_lines(const Scenario& scenario) {
@@ -103,7 +69,7 @@ TEST(YearTableLines, every_view_matches_its_fixture) {
       SCOPED_TRACE("line " + std::to_string(i + 1));
       ASSERT_GE(lines[i].size(), 2u);
       EXPECT_EQ(lines[i].substr(lines[i].size() - 2), "\n\r");
-      EXPECT_EQ(to_utf8(lines[i].substr(0, lines[i].size() - 2)), expected[i]);
+      EXPECT_EQ(utf8_of_sjis(lines[i].substr(0, lines[i].size() - 2)), expected[i]);
     }
   }
 }
