@@ -142,13 +142,7 @@ class SetupOnTerminal : public ::testing::Test {
     if (!status) return -1;
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
   }
-  std::string file() const {
-    std::ifstream in(dir_ + "/tovix.ini", std::ios::binary);
-    if (!in) return "<missing>";
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  std::string file() const { return temp_.read("tovix.ini"); }
   bool empty_dir() const { return std::filesystem::is_empty(dir_); }
   test_support::TempDir temp_;
   const std::string dir_ = temp_.path();

@@ -14,12 +14,12 @@
 
 #include <filesystem>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/catalogue_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -216,16 +216,9 @@ PtyOptions totalizer_options(const std::string& dir) {
   return o;
 }
 
+// One book: 1500 yen on 2024-03-01.
 void write_books(const std::string& dir) {
-  // The magic, one record of 19 CR LF lines: 1500 yen on 2024-03-01.
-  std::string bytes = "Tessaquilvaran1.3";
-  bytes += '\x01';
-  bytes += '\x00';
-  for (int line = 1; line <= 19; ++line) {
-    bytes += line == 8 ? "1500" : line == 13 ? "20240301" : "0";
-    bytes += "\r\n";
-  }
-  std::ofstream(dir + "/books.tqv", std::ios::binary) << bytes;
+  test_support::write_file(dir + "/books.tqv", test_support::catalogue({{1500, 20240301}}));
 }
 
 void type_quit(PtySession& s) { ASSERT_TRUE(s.write("q")); }

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_bytes.h"
+#include "open_records.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using catalogue_bytes::join;
-using catalogue_bytes::record;
-using catalogue_bytes::record_lines;
+using test_support::join;
+using test_support::record;
+using test_support::record_lines;
 
 class CatalogueTest : public testing::Test {
  protected:
@@ -26,8 +27,8 @@ class CatalogueTest : public testing::Test {
 
   // Makes bytes the record area of an open catalogue_stream.
   void open(const std::string& records) {
-    std::string path = catalogue_bytes::write_catalogue(dir_, "c.tqv", 1, records);
-    ASSERT_TRUE(catalogue_bytes::open_records(path));
+    std::string path = test_support::write_catalogue(dir_, "c.tqv", 1, records);
+    ASSERT_TRUE(open_records(path));
   }
 
   test_support::TempDir dir_;
@@ -279,7 +280,7 @@ TEST_F(CatalogueTest, nul_bytes_end_a_field_but_not_its_line) {
 
 TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {
   test_support::TempDir dir;
-  const std::string good = catalogue_bytes::header(0x1234);
+  const std::string good = test_support::catalogue_header(0x1234);
   struct Case {
     const char* label;
     std::string bytes;
