@@ -9,10 +9,12 @@
 
 #include "open_records.h"
 #include "support/catalogue_file.h"
+#include "support/dos_lines.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using test_support::dos_fgets_lines;
 using test_support::join;
 using test_support::record;
 using test_support::record_lines;
@@ -199,23 +201,6 @@ TEST_F(CatalogueTest, a_line_of_79_or_more_characters_counts_as_several_lines) {
   }
 }
 
-// The lines of DOS text-mode fgets with an 80-byte buffer, byte by byte.
-std::vector<std::string> fgets_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : bytes) {
-    if (c == 0x1A) break;
-    if (c == '\r') continue;
-    line += c;
-    if (c == '\n' || line.size() == 79) {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) {
   // Records over several read blocks with long lines, stray CRs, LF-only
   // ends and NUL bytes; each record must come out as the 19 lines that
@@ -235,7 +220,7 @@ TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) 
     bytes += join(lines, r % 5 == 0 ? "\n" : "\r\n");
   }
   open(bytes);
-  std::vector<std::string> lines = fgets_lines(bytes);
+  std::vector<std::string> lines = dos_fgets_lines(bytes);
   uint32_t expected_total = 0;
   std::size_t at = 0;
   int records = 0;
