@@ -23,6 +23,7 @@
 
 #include "fault_run.h"
 #include "support/catalogue_file.h"
+#include "support/sjis_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -69,6 +70,7 @@ struct Writer {
   std::string keys;
   std::string file;
   int failed_status;
+  std::string message;  // what its standard error says before "file: reason"
 };
 
 void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.file; }
@@ -193,7 +195,7 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
       EXPECT_EQ(test_support::entries(dir.path()), left);
     } else {
       EXPECT_EQ(result.exit_status, writer.failed_status) << result.err;
-      EXPECT_NE(result.err.find(writer.file + ": " + c.reason + "\n"), std::string::npos) << result.err;
+      EXPECT_EQ(result.err, writer.message + writer.file + ": " + c.reason + "\n");
       EXPECT_EQ(snapshot(dir.path()), before);
     }
     if (mounted) ::umount2(dir.path().c_str(), MNT_DETACH);
@@ -201,8 +203,10 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSystem,
-                         ::testing::Values(Writer{SETUP_PATH, faults::SAVE_DEFAULTS, "tovix.ini", 255},
-                                           Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255}),
+                         ::testing::Values(Writer{SETUP_PATH, faults::SAVE_DEFAULTS, "tovix.ini", 255,
+                                                  test_support::sjis("iniファイルがオープンできません\n")},
+                                           Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255,
+                                                  test_support::sjis("ファイル出力できません: ")}),
                          [](const ::testing::TestParamInfo<Writer>& param) {
                            return param.param.file == "tovix.ini" ? std::string("setup") : std::string("tqvtotal");
                          });

@@ -1,15 +1,12 @@
 // A save that cannot be completed: whatever step fails, the old tovix.ini
 // stays as it was, no temporary file is left, a message goes to standard
-// error and the run ends with 255.
+// error and the run ends with 255. (A full file system, one without a free
+// inode and a read-only one: tests/faults/file_system_test.cpp.)
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +30,7 @@ class WriteFailure : public ::testing::Test {
  protected:
   void put(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    test_support::write_file(path, bytes);
     chmod(path.c_str(), mode);
   }
   ProcessResult save(int as_uid = -1, long file_size_limit = -1,
@@ -107,48 +104,6 @@ TEST_F(WriteFailure, the_disk_fills_up_at_any_byte_of_the_file) {
   const ProcessResult result = save(-1, 200);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini").size(), 200u);
-}
-
-// A small file system of its own, full of data or out of inodes; needs the
-// right to mount in a mount namespace of the test's own.
-class FullDevice : public WriteFailure {
- protected:
-  void SetUp() override {
-    WriteFailure::SetUp();
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
-    }
-  }
-  bool mount_tmpfs(const std::string& options) {
-    mounted_ = mount("tovix-test", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    return mounted_;
-  }
-  void TearDown() override {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-    WriteFailure::TearDown();
-  }
-  void fill_up() const {
-    std::ofstream filler(dir_ + "/filler", std::ios::binary);
-    const std::string block(4096, '\0');
-    while (filler.write(block.data(), block.size())) {
-    }
-  }
-  bool mounted_ = false;
-};
-
-TEST_F(FullDevice, no_space_for_the_data) {
-  ASSERT_TRUE(mount_tmpfs("size=64k,mode=0777")) << std::strerror(errno);
-  put("tovix.ini", OLD);
-  fill_up();
-  expect_failed_save(save(), "No space left on device", {"filler", "tovix.ini"});
-  EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
-}
-
-TEST_F(FullDevice, no_inode_for_the_new_file) {
-  ASSERT_TRUE(mount_tmpfs("nr_inodes=2,mode=0777")) << std::strerror(errno);
-  put("tovix.ini", OLD);
-  expect_failed_save(save(), "No space left on device", {"tovix.ini"});
-  EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
 }
 
 }  // namespace
