@@ -30,20 +30,6 @@ using test_support::PtySession;
 
 constexpr int WAIT_MS = 10000;
 
-// Waits until the program reads keys with the terminal in the wanted input
-// mode (raw: no line editing, no echo; else a line edited by the program: no
-// line editing by the terminal, its signal keys on) and sleeps in the read.
-bool wait_reading(PtySession& session, bool raw) {
-  for (int waited = 0; waited < WAIT_MS; waited += 2) {
-    auto modes = session.modes();
-    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ECHO)) == 0
-                                 : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
-    if (in_mode && session.wait_sleeping(50)) return true;
-    usleep(2000);
-  }
-  return false;
-}
-
 // The cursor is shown after what the program wrote.
 bool cursor_shown(const std::string& output) {
   size_t hidden = output.rfind("\x1b[?25l");
@@ -149,7 +135,7 @@ Row stopped_then_continued(const char* label, std::function<void(PtySession&)> s
             if (table.redrawn != nullptr) {
               EXPECT_TRUE(s.read_until(table.redrawn, WAIT_MS)) << "no full redraw after SIGCONT";
             }
-            ASSERT_TRUE(wait_reading(s, true)) << "no raw key read after SIGCONT";
+            ASSERT_TRUE(s.wait_reading(true, WAIT_MS)) << "no raw key read after SIGCONT";
             finish(s);
           },
           status};
@@ -173,7 +159,7 @@ class TerminalMatrix : public ::testing::Test {
       PtySession session(with);
       ASSERT_TRUE(session.started());
       if (row.needs_input) {
-        ASSERT_TRUE(wait_reading(session, true)) << "no raw key read:\n" << session.output();
+        ASSERT_TRUE(session.wait_reading(true, WAIT_MS)) << "no raw key read:\n" << session.output();
       }
       row.drive(session);
       auto status = session.wait_exit(WAIT_MS);
@@ -269,7 +255,7 @@ void answer(PtySession& s, int first, const std::string& last, bool first_shown 
       ASSERT_TRUE(s.read_until(line ? "  : " : "> : ", WAIT_MS))
           << "no question " << number << ":\n" << s.unread();
     }
-    ASSERT_TRUE(wait_reading(s, !line)) << "question " << number << " not read";
+    ASSERT_TRUE(s.wait_reading(!line, WAIT_MS)) << "question " << number << " not read";
     ASSERT_TRUE(s.write(number == 20 ? last : number == 12 ? line_12 : line ? "\n" : "\r"));
   }
 }
