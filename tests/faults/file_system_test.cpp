@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "fault_run.h"
 #include "support/catalogue_file.h"
+#include "support/process.h"
+#include "support/setup_keys.h"
 #include "support/sjis_text.h"
 #include "support/temp_dir.h"
 
@@ -203,7 +204,7 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSystem,
-                         ::testing::Values(Writer{SETUP_PATH, faults::SAVE_DEFAULTS, "tovix.ini", 255,
+                         ::testing::Values(Writer{SETUP_PATH, test_support::SAVE_DEFAULTS, "tovix.ini", 255,
                                                   test_support::sjis("iniファイルがオープンできません\n")},
                                            Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255,
                                                   test_support::sjis("ファイル出力できません: ")}),

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "fault_run.h"
+#include "support/process.h"
 #include "support/catalogue_file.h"
+#include "support/setup_keys.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct Writer {
   int failed_status;  // the status of a run whose write failed and was handled
 };
 
-const Writer SETUP = {SETUP_PATH, {}, faults::SAVE_DEFAULTS, "tovix.ini", 255};
+const Writer SETUP = {SETUP_PATH, {}, test_support::SAVE_DEFAULTS, "tovix.ini", 255};
 const Writer EXPORT = {TQVTOTAL_PATH, {"books"}, "p", "2024.tbl", 255};
 
 // Reports the points that did not hold, the first few in full.
@@ -192,7 +193,7 @@ const std::map<std::string, std::vector<int>> INJECTED_ERRORS = {
 class Traced : public Interrupted {
  public:
   void SetUp() override {
-    if (!faults::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+    if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
     Interrupted::SetUp();
   }
   // A traced run; a sanitizer's leak check cannot work under a tracer.

@@ -16,15 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "fault_run.h"
 #include "support/catalogue_file.h"
+#include "support/process.h"
+#include "support/setup_keys.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using test_support::DetachedRun;
 using test_support::ProcessResult;
-using faults::Out;
+using Out = test_support::StdoutMode;
 
 // 標準出力に書き込めません:
 const std::string CANNOT_WRITE_STDOUT =
@@ -50,7 +51,7 @@ class Streams : public ::testing::Test {
     DetachedRun run;
     run.program = SETUP_PATH;
     run.working_dir = dir_.path();
-    run.stdin_bytes = faults::SAVE_DEFAULTS;
+    run.stdin_bytes = test_support::SAVE_DEFAULTS;
     return run;
   }
   test_support::TempDir dir_;

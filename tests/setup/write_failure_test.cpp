@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/setup_keys.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "settings_image.h"
@@ -21,8 +22,6 @@ namespace {
 using test_support::ProcessResult;
 using test_support::sjis;
 
-// Every default and Y at the end.
-const std::string SAVE_DEFAULTS = "\r\r\r\r\r\r\r\r\r\r\r\n\r\n\r\r\r\r\ry";
 const std::string CANNOT_OPEN = sjis("iniファイルがオープンできません\n");
 const std::string OLD = "old settings, longer than nothing";
 
@@ -38,7 +37,7 @@ class WriteFailure : public ::testing::Test {
     test_support::DetachedRun run;
     run.program = program;
     run.working_dir = dir_;
-    run.stdin_bytes = SAVE_DEFAULTS;
+    run.stdin_bytes = test_support::SAVE_DEFAULTS;
     run.as_uid = as_uid;
     run.file_size_limit = file_size_limit;
     return test_support::run_detached(run);

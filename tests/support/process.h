@@ -62,6 +62,10 @@ struct DetachedRun : ProcessOptions {
 
 ProcessResult run_detached(const DetachedRun& run);
 
+// Whether /usr/bin/strace can trace a child here (installed, and ptrace
+// allowed), for the tests that run a program under it.
+bool strace_works();
+
 }  // namespace test_support
 
 #endif  // TESTS_SUPPORT_PROCESS_H_

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "loading_texts.h"
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
@@ -20,19 +21,13 @@ namespace {
 
 using test_support::record;
 
-const std::string TITLE = "TQV Data Totalizer  --- Rev 1.50\n";
-const std::string LOADING = "Now Loading ...... \n";
-const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
-// メモリが確保できません。
-const std::string NO_MEMORY = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-// tqvファイルがありません。
-const std::string NO_FILE = "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-// tqvファイルのリビジョンが違います。
-const std::string WRONG_REVISION =
-    "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x83\x8a\x83\x72\x83\x57\x83\x87\x83\x93\x82\xaa\x88\xe1\x82\xa2"
-    "\x82\xdc\x82\xb7\x81\x42\n";
-// 謎なエラーです。
-const std::string UNKNOWN = "\x93\xe4\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\x81\x42\n";
+using loading_texts::LOADING;
+using loading_texts::NO_FILE;
+using loading_texts::NO_MEMORY;
+using loading_texts::TITLE;
+using loading_texts::UNKNOWN;
+using loading_texts::USAGE;
+using loading_texts::WRONG_REVISION;
 
 test_support::ProcessResult run_in(const test_support::TempDir& dir, std::vector<std::string> args,
                                    std::vector<std::string> env = {}) {
@@ -200,7 +195,7 @@ TEST(Loading, an_unreadable_file_ends_the_run_with_kind_2) {
 
 TEST(Loading, a_failed_opening_or_read_ends_the_run_with_kind_2_and_the_reason) {
   // The faults are injected into the calls on the catalogue alone.
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
+  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   test_support::write_catalogue(dir, "books.tqv", 20, records(20));
   struct Case {

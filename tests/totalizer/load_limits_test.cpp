@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "loading_texts.h"
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -19,13 +20,11 @@ namespace {
 
 using test_support::record;
 
-const std::string TITLE = "TQV Data Totalizer  --- Rev 1.50\n";
-const std::string LOADING = "Now Loading ...... \n";
-const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
-// メモリが確保できません。
-const std::string NO_MEMORY = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-// tqvファイルがありません。
-const std::string NO_FILE = "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+using loading_texts::LOADING;
+using loading_texts::NO_FILE;
+using loading_texts::NO_MEMORY;
+using loading_texts::TITLE;
+using loading_texts::USAGE;
 const char PRLIMIT[] = "/usr/bin/prlimit";
 
 bool have(const char* program) { return ::access(program, X_OK) == 0; }
@@ -91,7 +90,7 @@ int directory_readings(const std::string& trace) {
 }
 
 TEST(LoadLimits, names_in_the_other_case_read_their_directory_once) {
-  if (!have("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
+  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   std::filesystem::create_directory(dir.file("data"));
   for (int i = 0; i < 3000; ++i) dir.write("data/BOOK" + std::to_string(i) + ".TQV", "");
