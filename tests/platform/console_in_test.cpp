@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "support/console_input_test.h"
+#include "support/console_input_fixture.h"
 
 namespace {
 
 namespace console_in = platform::console_in;
 
-class ConsoleIn : public test_support::ConsoleInputTest {};
+class ConsoleIn : public test_support::ConsoleInputFixture {};
 
 TEST_F(ConsoleIn, lines_from_a_pipe_end_at_lf_without_a_cr_before_it) {
   attach(false);

@@ -29,15 +29,10 @@ namespace {
 using platform::ReplaceStep;
 using platform::replace_file;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 void write_file(const std::string& path, const std::string& contents, mode_t mode) {
-  std::ofstream(path, std::ios::binary) << contents;
+  test_support::write_file(path, contents);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
