@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal.h"
+#include "platform/process/write_all.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ SetupRequest read_command_line(int argc, const char* const* argv) {
 
 int answer_request(SetupRequest request) {
   std::string_view text = request == SetupRequest::SHOW_HELP ? HELP_TEXT : VERSION_TEXT;
-  if (platform::terminal::write_all(STDOUT_FILENO, text)) return 0;
+  if (platform::write_all(STDOUT_FILENO, text)) return 0;
   std::string told = std::string("tovix-setup: standard output: ") + std::strerror(errno) + "\n";
-  platform::terminal::write_all(STDERR_FILENO, told);
+  platform::write_all(STDERR_FILENO, told);
   return 255;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
 #include "platform/text/sjis.h"
@@ -154,12 +155,6 @@ const Question QUESTIONS[] = {
      &settings.save_answer, nullptr, nullptr},
 };
 
-// A break is noticed while the console writes: it ends the run at once.
-void print(std::string_view bytes) {
-  platform::console_out::write_stdout(bytes);
-  platform::console_in::check_break();
-}
-
 // The temporary directory needs room for the backslash added when it is
 // saved: an answer of 79 bytes that does not end in one is asked again.
 void ask_temp_dir(const char* prompt) {
@@ -170,7 +165,7 @@ void ask_temp_dir(const char* prompt) {
     const size_t length = std::strlen(settings.temp_dir);
     if (length < DIR_FIELD_SIZE - 1 || ends_in_backslash(settings.temp_dir, length)) return;
     std::memcpy(settings.temp_dir, before, DIR_FIELD_SIZE);
-    print(NO_ROOM_FOR_BACKSLASH_MESSAGE);
+    console_write_out(NO_ROOM_FOR_BACKSLASH_MESSAGE);
   }
 }
 
@@ -180,7 +175,7 @@ void ask(const Question& question) {
     case Ask::YES_NO: ask_yes_no(question.prompt, *question.word); break;
     case Ask::PLAIN_NUMBER:
       ask_number(question.prompt, *question.word, PLAIN_NUMBER);
-      print("\n");  // the number prompt ends no line
+      console_write_out("\n");  // the number prompt ends no line
       break;
     case Ask::FUNCTION_NUMBER: ask_number(question.prompt, *question.word, FUNCTION_NUMBER); break;
     case Ask::TEXT: ask_text(question.prompt, *question.text); break;
@@ -191,13 +186,13 @@ void ask(const Question& question) {
 }  // namespace
 
 void show_banner() {
-  print("\x1b*");  // clears the screen, cursor to the top left
-  print("\n\n");
-  print(std::string("--- Tovix setup programme ") + VERSION + " ---\n");
-  print(HELP_LINES);
+  console_write_out("\x1b*");  // clears the screen, cursor to the top left
+  console_write_out("\n\n");
+  console_write_out(std::string("--- Tovix setup programme ") + VERSION + " ---\n");
+  console_write_out(HELP_LINES);
   std::memset(settings.data_dir, 0, DIR_FIELD_SIZE);
   std::memset(settings.temp_dir, 0, DIR_FIELD_SIZE);
-  platform::console_in::set_break_handler(on_break);
+  platform::keyboard_break::set_handler(on_break);
 }
 
 void on_break(int) {
@@ -211,7 +206,7 @@ void ask_all() {
     ask(question);
   }
   if (settings.save_answer == NO) {
-    print(ABORTED_MESSAGE);
+    console_write_out(ABORTED_MESSAGE);
     platform::console_out::flush_stdout();
     std::exit(255);
   }
@@ -250,7 +245,7 @@ int run_setup() {
   // run ends as every abort does, the old file untouched.
   if (platform::console_out::report_stdout_error()) std::exit(255);
   write_settings();
-  print(SAVED_MESSAGE);
+  console_write_out(SAVED_MESSAGE);
   // The file is saved; a closing message that cannot be shown is told, and
   // the status still says the save was made.
   platform::console_out::report_stdout_error();

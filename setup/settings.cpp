@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/console_in.h"
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/console_out.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/file_replace.h"
@@ -90,7 +90,7 @@ void write_settings() {
       name, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
   if (result.ok) return;
   // A break during the write gave the replacement up; the break ends the run.
-  platform::console_in::check_break();
+  platform::keyboard_break::end_run_if_pending();
   platform::console_out::flush_stdout();
   platform::console_out::write_stderr(CANNOT_OPEN_MESSAGE);
   if (!result.message.empty()) {

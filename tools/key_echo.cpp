@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/process/keyboard_break.h"
+#include "platform/process/write_all.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/terminal.h"
 #include "totalizer/console.h"
@@ -18,7 +20,7 @@
 namespace {
 
 void report(const std::string& text) {
-  platform::terminal::write_all(2, text + "\n");
+  platform::write_all(2, text + "\n");
 }
 
 void on_break(int) {
@@ -51,7 +53,7 @@ int bytes() {
 }
 
 int lines() {
-  platform::console_in::set_break_handler(on_break);
+  platform::keyboard_break::set_handler(on_break);
   report("ready");
   std::string line;
   while (platform::console_in::read_line(line)) {

@@ -65,6 +65,13 @@ KeyCode console_byte() {
   return byte < 0 ? ESC_KEY : static_cast<KeyCode>(byte);
 }
 
+// While keys are waited for, the screen model goes to the terminal; after a
+// resize or a resume every cell of it again.
+void draw_while_waiting(bool in_full) {
+  if (in_full) platform::display::invalidate();
+  platform::display::present();
+}
+
 }  // namespace
 
 KeyCode read_key() {
@@ -137,6 +144,7 @@ void prepare_screen() {
   // keep their meaning on the terminal (from a pipe they stay bytes).
   platform::terminal::set_signal_keys(true);
   platform::terminal::enter_raw();
+  platform::console_in::set_draw_handler(draw_while_waiting);
   platform::display::begin();
   set_window(1, 1, 80, 25);
   clear_screen();
@@ -148,6 +156,7 @@ void prepare_screen() {
 void release_screen() {
   platform::console_out::write_stdout("\x1b[>1l");
   platform::display::end();
+  platform::console_in::set_draw_handler(nullptr);
   platform::terminal::leave_raw();
 }
 

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/terminal/terminal.h"
+#include "platform/process/exit_cleanup.h"
+#include "platform/process/keyboard_break.h"
+#include "platform/process/write_all.h"
 
 namespace platform {
 namespace {
@@ -58,23 +60,10 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Writes every byte, going on after short writes and EINTR. False with
-// errno set on error.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (injected(ReplaceStep::write)) return false;
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+// The one write loop, with the injected failure in front of it.
+bool write_contents(int fd, std::string_view bytes) {
+  if (!bytes.empty() && injected(ReplaceStep::write)) return false;
+  return write_all(fd, bytes);
 }
 
 // Makes the rename durable; a file system that cannot sync a directory
@@ -144,7 +133,7 @@ int create_registered(std::vector<char>& temp) {
   sigprocmask(SIG_BLOCK, &held, &old);
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   int error = errno;
-  if (fd >= 0) terminal::set_temp_file(temp.data());
+  if (fd >= 0) exit_cleanup::set_temp_file(temp.data());
   sigprocmask(SIG_SETMASK, &old, nullptr);
   errno = error;
   return fd;
@@ -180,12 +169,12 @@ ReplaceResult replace_file(const std::string& name, std::string_view contents) {
   // can leave it.
   auto abandon = [&](int error) {
     ::unlink(temp.data());
-    terminal::set_temp_file(nullptr);
+    exit_cleanup::set_temp_file(nullptr);
     injection.armed = false;
     return failure(name, error);
   };
 
-  if (::fchmod(fd, target.mode) != 0 || !write_all(fd, contents)) {
+  if (::fchmod(fd, target.mode) != 0 || !write_contents(fd, contents)) {
     int error = errno;
     ::close(fd);
     return abandon(error);
@@ -211,10 +200,10 @@ ReplaceResult replace_file(const std::string& name, std::string_view contents) {
   if (close_failed) return abandon(close_error);
   // A keyboard break before the commit point gives the replacement up: the
   // run is ending, and the old file must stay as it was.
-  if (terminal::break_pending()) return abandon(EINTR);
+  if (keyboard_break::pending()) return abandon(EINTR);
   if (injected(ReplaceStep::rename) || ::rename(temp.data(), name.c_str()) != 0)
     return abandon(errno);
-  terminal::set_temp_file(nullptr);
+  exit_cleanup::set_temp_file(nullptr);
   injection.armed = false;
   sync_directory(directory_of(name));
   return {true, {}};

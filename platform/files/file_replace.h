@@ -23,7 +23,7 @@ struct ReplaceResult {
 //
 // (A name with a directory part works the same way in that directory.) The
 // temporary file is ".<name>.XXXXXX"; while it exists it is registered with
-// the terminal's signal handlers, which remove it if a signal ends the run.
+// the exit cleanup, which removes it if a signal ends the run.
 // Hard links to the old file are broken, and the new file belongs to the
 // writer (its old owner and group are kept where the system allows it).
 ReplaceResult replace_file(const std::string& name, std::string_view contents);

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
+#include "platform/terminal/terminal.h"
 #include "platform/text/format.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
 
 namespace platform::console_out {
 namespace {
@@ -138,7 +139,7 @@ void flush_at_exit() { flush_stdout(); }
 // Writes bytes to standard output; remembers the first failure.
 bool put_out(State& s, std::string_view bytes) {
   errno = 0;
-  if (!terminal::write_all(s.out.fd, bytes)) {
+  if (!write_all(s.out.fd, bytes)) {
     s.failed = true;
     if (s.error == 0) s.error = errno != 0 ? errno : EIO;
   }
@@ -229,12 +230,12 @@ void write_stderr(std::string_view bytes) {
   // file or pipe read in the order things happened.
   flush_stdout();
   if (!s.err.terminal()) {
-    terminal::write_all(s.err.fd, bytes);
+    write_all(s.err.fd, bytes);
   } else if (display::active()) {
     s.err.translator.to_model(bytes, display::screen());
     display::present();
   } else {
-    terminal::write_all(s.err.fd, s.err.translator.to_terminal(bytes));
+    write_all(s.err.fd, s.err.translator.to_terminal(bytes));
   }
 }
 
@@ -244,7 +245,7 @@ void echo(std::string_view bytes) {
     s.echo.to_model(echo_shown(bytes), display::screen());
     display::present();
   } else if (int fd = terminal::tty_fd(); fd >= 0) {
-    terminal::write_all(fd, s.echo.to_terminal(echo_shown(bytes)));
+    write_all(fd, s.echo.to_terminal(echo_shown(bytes)));
   } else {
     write_stdout(s.out.terminal() ? echo_shown(bytes) : std::string(bytes));
   }

@@ -1,6 +1,7 @@
 // Whole-file replacement: the old file is either kept exactly or replaced by
 // the complete new contents, whatever fails on the way.
 #include "platform/files/file_replace.h"
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/terminal.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -191,10 +192,11 @@ TEST_F(FileReplace, a_keyboard_break_before_the_rename_keeps_the_old_file) {
   // In a child: the break flag and the signal handlers are the process's own.
   pid_t pid = ::fork();
   if (pid == 0) {
-    platform::terminal::set_break_catching(true);
+    platform::terminal::init();  // the SIGINT handler
+    platform::keyboard_break::set_handler([](int) {});
     ::raise(SIGINT);
     platform::ReplaceResult result = replace_file(name_, "new");
-    _exit(!result.ok && platform::terminal::take_break() ? 0 : 1);
+    _exit(!result.ok && platform::keyboard_break::pending() ? 0 : 1);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
