@@ -139,7 +139,6 @@ void key_bios(KeyBiosBlock& block) {
 void set_cursor_mode(int16_t mode) { cursor_mode = static_cast<int16_t>(mode & 3); }
 
 void prepare_screen() {
-  platform::terminal::init();
   // The browser reads keys from here to the end; Ctrl-C, Ctrl-\ and Ctrl-Z
   // keep their meaning on the terminal (from a pipe they stay bytes).
   platform::terminal::set_signal_keys(true);

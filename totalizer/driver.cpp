@@ -10,7 +10,6 @@
 #include "platform/terminal/console_out.h"
 #include "platform/files/dos_file.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
 #include "totalizer/revision.h"
@@ -196,7 +195,6 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
 
 int run_totalizer(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
-  platform::terminal::init();
   out::printf_stdout(TITLE_FORMAT, VERSION);
   load_catalogues(std::vector<std::string>(argv + 1, argv + argc), true);
 

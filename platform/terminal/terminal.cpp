@@ -204,22 +204,18 @@ void init() {
 }
 
 bool stdin_is_tty() {
-  init();
   return g_stdin_tty;
 }
 
 bool stdout_is_tty() {
-  init();
   return g_stdout_tty;
 }
 
 int tty_fd() {
-  init();
   return g_tty_fd;
 }
 
 void enter_raw() {
-  init();
   if (!g_saved_valid) return;
   g_raw_wanted = 1;
   if (!g_raw_applied) {
@@ -229,7 +225,6 @@ void enter_raw() {
 }
 
 void leave_raw() {
-  init();
   if (!g_saved_valid) return;
   g_raw_wanted = 0;
   if (g_raw_applied) {
@@ -239,7 +234,6 @@ void leave_raw() {
 }
 
 void set_signal_keys(bool on) {
-  init();
   if (!g_saved_valid) return;
   sigset_t all, old;
   sigfillset(&all);
@@ -254,7 +248,6 @@ void set_signal_keys(bool on) {
 }
 
 void set_keys_held(bool on) {
-  init();
   if (!g_saved_valid) return;
   g_held = on ? 1 : 0;
   if (!g_raw_applied) set_modes(on ? g_held_modes : g_saved, false);
@@ -265,7 +258,6 @@ bool keys_held() { return g_held != 0; }
 bool in_raw() { return g_raw_wanted != 0; }
 
 void suspend() {
-  init();
   kill(0, SIGTSTP);
   // Where no stop comes (an orphaned process group, SIGTSTP ignored) the
   // program goes on at once, in the modes it had before.
@@ -285,7 +277,6 @@ void restore() {
 }
 
 void set_restore_sequence(std::string_view bytes) {
-  init();
   size_t n = bytes.size() < kRestoreCapacity ? bytes.size() : kRestoreCapacity;
   // No handler may run while the bytes are half copied.
   sigset_t all, old;
@@ -297,7 +288,6 @@ void set_restore_sequence(std::string_view bytes) {
 }
 
 Size size() {
-  init();
   winsize ws{};
   for (int fd : {g_tty_fd, STDOUT_FILENO, STDIN_FILENO}) {
     if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {

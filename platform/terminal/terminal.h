@@ -12,8 +12,11 @@
 
 namespace platform::terminal {
 
-// Saves the terminal's state once, registers restore() with atexit and
-// installs the signal handlers. Idempotent; every entry point calls it first.
+// The one start: saves the terminal's state, registers restore() with
+// atexit and installs the signal handlers. Each program's entry point calls
+// it first, once (again it does nothing). Before it no stream is a terminal,
+// there is no controlling terminal, the modes are left alone and no signal
+// is caught.
 void init();
 
 bool stdin_is_tty();
