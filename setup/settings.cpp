@@ -86,15 +86,13 @@ void write_settings() {
   const SettingsBlock block = encode_settings(settings);
   // DOS names ignore case: an existing TOVIX.INI is the file to replace.
   const std::string name = platform::resolve_dos_name(SETTINGS_FILE_NAME);
-  const platform::ReplaceResult result = platform::replace_file(
+  const platform::Status result = platform::replace_file(
       name, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
-  if (result.ok) return;
+  if (result.ok()) return;
   // A break during the write gave the replacement up; the break ends the run.
   platform::keyboard_break::end_run_if_pending();
   platform::console_out::flush_stdout();
   platform::console_out::write_stderr(CANNOT_OPEN_MESSAGE);
-  if (!result.message.empty()) {
-    platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message) + "\n");
-  }
+  platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message()) + "\n");
   std::exit(255);
 }

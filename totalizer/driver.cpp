@@ -84,7 +84,7 @@ uint16_t load_catalogue(int number, const std::string& argument, bool progress) 
 
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one; the reason follows the message.
-  if (catalogue_stream.open(name) != platform::OpenError::none) {
+  if (!catalogue_stream.open(name).ok()) {
     fail_because(NO_FILE, name, catalogue_stream.reason());
   }
   uint16_t record_count = 0;

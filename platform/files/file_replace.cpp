@@ -36,9 +36,7 @@ bool injected(ReplaceStep step) {
   return true;
 }
 
-ReplaceResult failure(const std::string& name, int error) {
-  return {false, name + ": " + std::strerror(error)};
-}
+Status failure(const std::string& name, int error) { return Status::from_errno(name, error); }
 
 std::string directory_of(const std::string& name) {
   size_t slash = name.rfind('/');
@@ -79,7 +77,7 @@ void sync_directory(const std::string& directory) {
 // why it must not be replaced.
 struct Target {
   bool refused = false;
-  ReplaceResult refusal;
+  Status refusal;
   mode_t mode = 0;
   bool keep_owner = false;
   uid_t uid = 0;
@@ -105,7 +103,7 @@ Target examine(const std::string& name) {
     // the mode bits decide even for root, whom access() lets through.
     if ((status.st_mode & 0222) == 0) {
       target.refused = true;
-      target.refusal = {false, name + ": read-only file"};
+      target.refusal = Status(Status::Kind::DENIED, name, "read-only file");
     } else if (::access(name.c_str(), W_OK) != 0) {
       target.refused = true;
       target.refusal = failure(name, errno);
@@ -147,7 +145,7 @@ void fail_next_replace(ReplaceStep step, int error) {
   injection.error = error;
 }
 
-ReplaceResult replace_file(const std::string& name, std::string_view contents) {
+Status replace_file(const std::string& name, std::string_view contents) {
   Target target = examine(name);
   if (target.refused) {
     injection.armed = false;
@@ -206,7 +204,7 @@ ReplaceResult replace_file(const std::string& name, std::string_view contents) {
   exit_cleanup::set_temp_file(nullptr);
   injection.armed = false;
   sync_directory(directory_of(name));
-  return {true, {}};
+  return Status();
 }
 
 }  // namespace platform

@@ -212,15 +212,18 @@ void flush_stdout() {
   s.buffer.clear();
 }
 
-int stdout_error() { return state().failed ? state().error : 0; }
+Status stdout_status() {
+  const State& s = state();
+  return s.failed ? Status::from_errno("standard output", s.error) : Status();
+}
 
 bool report_stdout_error() {
   flush_stdout();
-  int error = stdout_error();
-  if (error == 0) return false;
+  const Status status = stdout_status();
+  if (status.ok()) return false;
   // 標準出力に書き込めません:
   write_stderr(std::string("\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1: ") +
-               std::strerror(error) + "\n");
+               status.reason() + "\n");
   return true;
 }
 

@@ -47,7 +47,7 @@ inline std::string write_catalogue(const test_support::TempDir& dir, const std::
 
 // Opens path as catalogue_stream positioned at the records, as the driver does.
 inline bool open_records(const std::string& path) {
-  return catalogue_stream.open(path) == platform::OpenError::none && catalogue_stream.seek(RECORDS_OFFSET);
+  return catalogue_stream.open(path).ok() && catalogue_stream.seek(RECORDS_OFFSET);
 }
 
 }  // namespace catalogue_bytes
