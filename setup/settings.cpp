@@ -9,6 +9,7 @@
 #include "platform/terminal/console_out.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/little_endian.h"
 
 Settings settings;
 
@@ -22,9 +23,7 @@ constexpr std::string_view CANNOT_OPEN_MESSAGE =
     "\x82\xdc\x82\xb9\x82\xf1\n";
 
 void put_le16(SettingsBlock& block, size_t offset, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  block[offset] = static_cast<uint8_t>(bits & 0xFF);
-  block[offset + 1] = static_cast<uint8_t>(bits >> 8);
+  platform::put_u16_le(block.data() + offset, static_cast<uint16_t>(value));
 }
 
 void put_dir(SettingsBlock& block, size_t offset, const DirField& field) {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/little_endian.h"
+
 namespace {
 
 constexpr char USAGE[] = R"(usage: make_catalogue [options] LIST OUTPUT
@@ -242,8 +244,7 @@ void write_catalogue(const std::string& path, const std::vector<Book>& books, co
   if (books.size() > 65535) die("more than 65535 books");
   long count = options.header_count.value_or(static_cast<long>(books.size()));
   std::string bytes(MAGIC, MAGIC_SIZE);
-  bytes += static_cast<char>(count & 0xFF);
-  bytes += static_cast<char>((count >> 8) & 0xFF);
+  platform::append_u16_le(bytes, static_cast<uint16_t>(count));
   const char* line_end = options.lf_only ? "\n" : "\r\n";
   long number = 0;
   for (const Book& book : books) {

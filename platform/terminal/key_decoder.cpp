@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text/utf8.h"
+
 namespace platform::keys {
 namespace {
 
@@ -180,16 +182,8 @@ Decoded decode_escape(std::string_view input, DecodeOptions options) {
   return last;
 }
 
-// Length of the UTF-8 character that starts with `lead`, or 0 if none does.
-size_t utf8_length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 Decoded decode_utf8(std::string_view input, DecodeOptions options) {
-  size_t need = utf8_length(static_cast<uint8_t>(input[0]));
+  size_t need = utf8::lead_length(static_cast<uint8_t>(input[0]));  // never 1: a byte from 0x80
   if (need == 0) return make(Decoded::dropped, 1);
   for (size_t i = 1; i < need; ++i) {
     if (i == input.size()) return unfinished(input.size(), options);

@@ -1,11 +1,12 @@
 #include "support/catalogue_file.h"
 
+#include "platform/files/little_endian.h"
+
 namespace test_support {
 
 std::string catalogue(const std::vector<Book>& books) {
   std::string bytes = "Tessaquilvaran1.3";
-  bytes += static_cast<char>(books.size() & 0xFF);
-  bytes += static_cast<char>((books.size() >> 8) & 0xFF);
+  platform::append_u16_le(bytes, static_cast<uint16_t>(books.size()));
   for (const Book& book : books) {
     for (int line = 1; line <= 19; ++line) {
       if (line == 8) bytes += std::to_string(book.price);

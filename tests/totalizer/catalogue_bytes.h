@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "platform/files/little_endian.h"
 #include "totalizer/catalogue.h"
 
 namespace catalogue_bytes {
@@ -16,8 +17,7 @@ namespace catalogue_bytes {
 // The 19 header bytes with a record count.
 inline std::string header(uint16_t count) {
   std::string bytes = CATALOGUE_MAGIC;
-  bytes += static_cast<char>(count & 0xFF);
-  bytes += static_cast<char>(count >> 8);
+  platform::append_u16_le(bytes, count);
   return bytes;
 }
 
