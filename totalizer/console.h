@@ -10,6 +10,10 @@
 // a special key (2, 3, 8, 10, 11, 12, 16..26, 28..31).
 using KeyCode = int16_t;
 
+// ESC: the browser's way out, and what the key reader gives at the end of
+// the input.
+constexpr KeyCode ESC_KEY = 27;
+
 // Parameter block of key_bios; see key_bios for which field each function uses.
 struct KeyBiosBlock {
   uint8_t function;     // in: 0 read, 1 sense, 2 shift state, 3 reset, 4 group sense

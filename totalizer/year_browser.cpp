@@ -12,7 +12,6 @@ namespace {
 constexpr KeyCode KEY_DOWN = 10;    // ↓, the next year
 constexpr KeyCode KEY_UP = 11;      // ↑, the previous year
 constexpr KeyCode KEY_RETURN = 13;
-constexpr KeyCode KEY_ESCAPE = 27;
 constexpr KeyCode KEY_P = 112;      // export the table
 constexpr KeyCode KEY_Q = 113;
 
@@ -62,7 +61,7 @@ void browse_years() {
         if (position > 0) --position;
         break;
       case KEY_RETURN:
-      case KEY_ESCAPE:
+      case ESC_KEY:
       case KEY_Q:
         return;
       case KEY_P:

@@ -140,7 +140,7 @@ void add_decoded(Input& input, const keys::Decoded& d, std::string_view typed) {
 }
 
 Clock::duration pending_delay(std::string_view pending) {
-  return pending == "\x1b" ? Clock::duration(kEscDelay) : Clock::duration(kSequenceDelay);
+  return pending == std::string_view(&keys::ESC, 1) ? Clock::duration(kEscDelay) : Clock::duration(kSequenceDelay);
 }
 
 // Decodes the pending bytes item by item and keeps what does not make a

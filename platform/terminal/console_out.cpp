@@ -17,6 +17,7 @@
 #include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
+#include "platform/terminal/key_sequences.h"
 #include "platform/terminal/terminal.h"
 #include "platform/text/format.h"
 #include "platform/text/sjis.h"
@@ -25,7 +26,6 @@ namespace platform::console_out {
 namespace {
 
 constexpr size_t kBlockSize = 512;  // the C library's buffer for a redirected stream
-constexpr char kEsc = '\x1b';
 constexpr size_t kLongestSequence = 32;  // past this an unfinished sequence goes out as text
 constexpr std::string_view kTerminalClear = "\x1b[H\x1b[2J";
 
@@ -85,7 +85,7 @@ class ConsoleTranslator {
       bytes = joined;
     }
     while (!bytes.empty()) {
-      size_t esc = bytes.find(kEsc);
+      size_t esc = bytes.find(keys::ESC);
       if (esc != 0) {
         size_t n = esc == std::string_view::npos ? bytes.size() : esc;
         text(bytes.substr(0, n));

@@ -8,7 +8,7 @@
 namespace platform::keys {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+constexpr auto ESC_BYTE = static_cast<uint8_t>(ESC);
 // A control sequence longer than this is not a key; it is dropped.
 constexpr size_t kMaxSequence = 64;
 
@@ -152,7 +152,7 @@ Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
   if (input.size() == 1) {
     if (!options.final) return make(Decoded::need_more, 0);
     Decoded d = make(Decoded::plain_byte, 1);
-    d.byte = kEsc;
+    d.byte = ESC_BYTE;
     return d;
   }
   switch (input[1]) {
@@ -172,7 +172,7 @@ Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
 // looks further than that.
 Decoded decode_escape(std::string_view input, DecodeOptions options) {
   size_t run = 1;
-  while (run < input.size() && run < kMaxSequence && static_cast<uint8_t>(input[run]) == kEsc) {
+  while (run < input.size() && run < kMaxSequence && static_cast<uint8_t>(input[run]) == ESC_BYTE) {
     ++run;
   }
   if (run == kMaxSequence) return make(Decoded::dropped, run);
@@ -196,7 +196,7 @@ Decoded decode_utf8(std::string_view input, DecodeOptions options) {
 
 Decoded decode(std::string_view input, DecodeOptions options) {
   auto first = static_cast<uint8_t>(input[0]);
-  if (first == kEsc) return decode_escape(input, options);
+  if (first == ESC_BYTE) return decode_escape(input, options);
   if (first == 0x7F || first == 0x08) return special(Pc98Key::bs, 1);
   if (first >= 0x80 && options.utf8) return decode_utf8(input, options);
   Decoded d = make(Decoded::plain_byte, 1);
