@@ -6,7 +6,6 @@
 //   key_echo --line    whole lines; a keyboard break prints "break" and exits 255
 //   key_echo --fail    like the first, but the first key ends it with status 255
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -35,10 +35,6 @@ constexpr SpecialKey KEY_TABLE[] = {
 };
 
 
-// The CRT BIOS cursor state; the display keeps the terminal's cursor hidden
-// while it draws and shows it again at the end, whatever is set here.
-int16_t cursor_mode = 1;
-
 const SpecialKey* find_special_key(uint8_t scan_code, uint8_t char_code) {
   for (const SpecialKey& key : KEY_TABLE) {
     const platform::keys::Pc98KeyData& data = platform::keys::key_data(key.key);
@@ -125,7 +121,9 @@ void key_bios(KeyBiosBlock& block) {
   }
 }
 
-void set_cursor_mode(int16_t mode) { cursor_mode = static_cast<int16_t>(mode & 3); }
+// Bit 0 shows the cursor at the model's cursor after each frame; a terminal
+// has no say in bit 1 (steady).
+void set_cursor_mode(int16_t mode) { platform::display::set_cursor_visible((mode & 1) != 0); }
 
 void prepare_screen() {
   // The browser reads keys from here to the end; Ctrl-C, Ctrl-\ and Ctrl-Z

@@ -39,7 +39,8 @@ void flush_keys();
 // buffer; any other function writes no field.
 void key_bios(KeyBiosBlock& block);
 
-// Bit 0: cursor shown; bit 1: steady cursor. Other bits are ignored.
+// The CRT BIOS cursor mode. Bit 0: cursor shown (display::set_cursor_visible);
+// bit 1: steady cursor, which a terminal has no say in. Other bits are ignored.
 void set_cursor_mode(int16_t mode);
 
 // Full-screen display around the browser.

@@ -7,12 +7,10 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/text/iconv_text.h"
 #include "platform/text/sjis_table.h"
