@@ -171,7 +171,9 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
   std::vector<LoadedCatalogue> loaded;
   try {
     if (reset_tally() != 0) {
-      out::write_stderr(NO_MEMORY_MESSAGE);  // and once more through fail
+      // Written here and once more through fail: the DOS program showed the
+      // message twice, and so does this one.
+      out::write_stderr(NO_MEMORY_MESSAGE);
       fail(NO_MEMORY);
     }
     records_total = 0;

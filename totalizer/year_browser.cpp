@@ -68,7 +68,9 @@ void browse_years() {
         export_year_table(undated, position);
         break;
       default:
-        // Any other key swallows the key after it, whatever that is.
+        // Any other key swallows the key after it, whatever that is: the DOS
+        // program read one more key after every key it did not know, and an
+        // ESC right after such a key is kept from ending the browser.
         read_key();
         break;
     }
