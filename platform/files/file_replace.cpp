@@ -136,6 +136,36 @@ int create_registered(std::vector<char>& temp) {
   return fd;
 }
 
+// Gives the temporary file its mode (and owner), writes contents, syncs and
+// closes it. False with error the errno of the step that failed; fd is
+// closed either way.
+bool fill_and_close(int fd, const Target& target, std::string_view contents, int& error) {
+  if (::fchmod(fd, target.mode) != 0 || !write_contents(fd, contents)) {
+    error = errno;
+    ::close(fd);
+    return false;
+  }
+  if (target.keep_owner) {
+    // Best effort: only root may give a file away.
+    if (::fchown(fd, target.uid, target.gid) != 0) errno = 0;
+  }
+  if (injected(ReplaceStep::sync) || ::fsync(fd) != 0) {
+    error = errno;
+    ::close(fd);
+    return false;
+  }
+  // A failed close may be the first report of a failed write (NFS, quotas).
+  // It is never retried: the descriptor is gone either way. After EINTR the
+  // data has already been synced.
+  bool close_failed = injected(ReplaceStep::close);
+  error = errno;
+  if (::close(fd) != 0 && errno != EINTR) {
+    close_failed = true;
+    error = errno;
+  }
+  return !close_failed;
+}
+
 }  // namespace
 
 void fail_next_replace(ReplaceStep step, int error) {
@@ -171,30 +201,7 @@ Status replace_file(const std::string& name, std::string_view contents) {
     return failure(name, error);
   };
 
-  if (::fchmod(fd, target.mode) != 0 || !write_contents(fd, contents)) {
-    int error = errno;
-    ::close(fd);
-    return abandon(error);
-  }
-  if (target.keep_owner) {
-    // Best effort: only root may give a file away.
-    if (::fchown(fd, target.uid, target.gid) != 0) errno = 0;
-  }
-  if (injected(ReplaceStep::sync) || ::fsync(fd) != 0) {
-    int error = errno;
-    ::close(fd);
-    return abandon(error);
-  }
-  // A failed close may be the first report of a failed write (NFS, quotas).
-  // It is never retried: the descriptor is gone either way. After EINTR the
-  // data has already been synced.
-  bool close_failed = injected(ReplaceStep::close);
-  int close_error = errno;
-  if (::close(fd) != 0 && errno != EINTR) {
-    close_failed = true;
-    close_error = errno;
-  }
-  if (close_failed) return abandon(close_error);
+  if (int error = 0; !fill_and_close(fd, target, contents, error)) return abandon(error);
   // A keyboard break before the commit point gives the replacement up: the
   // run is ending, and the old file must stay as it was.
   if (keyboard_break::pending()) return abandon(EINTR);
