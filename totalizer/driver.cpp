@@ -10,7 +10,6 @@
 #include "platform/terminal/console_out.h"
 #include "platform/files/dos_file.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
 #include "totalizer/tally.h"
@@ -56,7 +55,7 @@ uint16_t load_catalogue(int number, const std::string& argument, bool progress) 
 
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one; the reason follows the message.
-  if (catalogue_stream.open(name) != platform::OpenError::none) {
+  if (!catalogue_stream.open(name).ok()) {
     fail_because(FailKind::NO_FILE, name, catalogue_stream.reason());
   }
   uint16_t record_count = 0;
@@ -146,7 +145,9 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
   std::vector<LoadedCatalogue> loaded;
   try {
     if (reset_tally() != 0) {
-      out::write_stderr(texts::NO_MEMORY_MESSAGE);  // and once more through fail
+      // Written here and once more through fail: the DOS program showed the
+      // message twice, and so does this one.
+      out::write_stderr(texts::NO_MEMORY_MESSAGE);
       fail(FailKind::NO_MEMORY);
     }
     records_total = 0;
@@ -170,7 +171,6 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
 
 int run_totalizer(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
-  platform::terminal::init();
   out::printf_stdout(texts::TITLE_LINE_FORMAT, TOVIX_VERSION);
   load_catalogues(std::vector<std::string>(argv + 1, argv + argc), true);
 

@@ -48,7 +48,7 @@ void expect_all_held(const std::vector<std::string>& failures, size_t points, co
   for (size_t i = 0; i < failures.size() && i < 8; ++i) shown << "\n  " << failures[i];
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << points << " " << what
                                 << " did not hold:" << shown.str();
-  // The figure that tools/reliability.sh gathers.
+  // The figure that tools/figures.sh gathers.
   std::printf("figure: %s: %zu of %zu %s held\n",
               ::testing::UnitTest::GetInstance()->current_test_info()->name(),
               points - failures.size(), points, what);

@@ -244,21 +244,22 @@ TEST(DosFile, opens_regular_files_only) {
   ASSERT_EQ(::mkfifo(dir.file("pipe.tqv").c_str(), 0600), 0);
   struct Case {
     const char* name;
-    platform::OpenError error;
+    platform::Status::Kind kind;
   } cases[] = {
-      {"books.tqv", platform::OpenError::none},
-      {"missing.tqv", platform::OpenError::not_found},
-      {"folder.tqv", platform::OpenError::not_a_file},
-      {"pipe.tqv", platform::OpenError::not_a_file},  // and the open does not wait for a writer
-      {"books.tqv/x", platform::OpenError::not_found},
+      {"books.tqv", platform::Status::Kind::OK},
+      {"missing.tqv", platform::Status::Kind::NOT_FOUND},
+      {"folder.tqv", platform::Status::Kind::NOT_A_FILE},
+      {"pipe.tqv", platform::Status::Kind::NOT_A_FILE},  // and the open does not wait for a writer
+      {"books.tqv/x", platform::Status::Kind::NOT_FOUND},
   };
   platform::DosFile file;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(file.open(dir.file(c.name)), c.error);
-    EXPECT_EQ(file.is_open(), c.error == platform::OpenError::none);
-    if (c.error != platform::OpenError::none) {
-      EXPECT_NE(file.message().find(c.name), std::string::npos);
+    const platform::Status status = file.open(dir.file(c.name));
+    EXPECT_EQ(status.kind(), c.kind);
+    EXPECT_EQ(file.is_open(), c.kind == platform::Status::Kind::OK);
+    if (c.kind != platform::Status::Kind::OK) {
+      EXPECT_NE(status.message().find(c.name), std::string::npos);
     }
   }
 }
@@ -267,7 +268,7 @@ TEST(DosFile, reads_a_binary_header_then_text_from_an_offset) {
   test_support::TempDir dir;
   dir.write("c.tqv", std::string("HEAD\x1a\r\n", 7) + "one\r\ntwo\r\n\x1aignored\n");
   platform::DosFile file;
-  ASSERT_EQ(file.open(dir.file("c.tqv")), platform::OpenError::none);
+  ASSERT_TRUE(file.open(dir.file("c.tqv")).ok());
   char header[7];
   ASSERT_EQ(file.read_binary(header, 7), 7u);  // binary: Ctrl-Z and CR are bytes like any other
   EXPECT_EQ(std::string(header, 7), std::string("HEAD\x1a\r\n", 7));

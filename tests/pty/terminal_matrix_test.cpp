@@ -185,7 +185,7 @@ class TerminalMatrix : public ::testing::Test {
       if (same && shown && !HasFailure()) ++held;
     }
     EXPECT_EQ(held, static_cast<int>(rows.size()));
-    // The figure that tools/reliability.sh gathers.
+    // The figure that tools/figures.sh gathers.
     std::printf("figure: %s: %d of %zu ways out left the modes identical and the cursor shown\n",
                 ::testing::UnitTest::GetInstance()->current_test_info()->name(), held, rows.size());
   }

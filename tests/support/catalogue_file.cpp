@@ -1,11 +1,12 @@
 #include "support/catalogue_file.h"
 
+#include "platform/files/little_endian.h"
+
 namespace test_support {
 
 std::string catalogue_header(uint16_t count) {
   std::string bytes = "Tessaquilvaran1.3";
-  bytes += static_cast<char>(count & 0xFF);
-  bytes += static_cast<char>(count >> 8);
+  platform::append_u16_le(bytes, count);
   return bytes;
 }
 

@@ -9,7 +9,7 @@
 
 // Opens path as catalogue_stream positioned at the records.
 inline bool open_records(const std::string& path) {
-  return catalogue_stream.open(path) == platform::OpenError::none && catalogue_stream.seek(RECORDS_OFFSET);
+  return catalogue_stream.open(path).ok() && catalogue_stream.seek(RECORDS_OFFSET);
 }
 
 #endif  // TESTS_TOTALIZER_OPEN_RECORDS_H_
