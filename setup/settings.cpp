@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/console_in.h"
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/console_out.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/little_endian.h"
+#include "setup/texts.h"
 
 Settings settings;
 
@@ -16,15 +18,8 @@ namespace {
 
 constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
 
-// iniファイルがオープンできません\n
-constexpr std::string_view CANNOT_OPEN_MESSAGE =
-    "ini\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
-    "\x82\xdc\x82\xb9\x82\xf1\n";
-
 void put_le16(SettingsBlock& block, size_t offset, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  block[offset] = static_cast<uint8_t>(bits & 0xFF);
-  block[offset + 1] = static_cast<uint8_t>(bits >> 8);
+  platform::put_u16_le(block.data() + offset, static_cast<uint16_t>(value));
 }
 
 void put_dir(SettingsBlock& block, size_t offset, const DirField& field) {
@@ -86,15 +81,13 @@ void write_settings() {
   const SettingsBlock block = encode_settings(settings);
   // DOS names ignore case: an existing TOVIX.INI is the file to replace.
   const std::string name = platform::resolve_dos_name(SETTINGS_FILE_NAME);
-  const platform::ReplaceResult result = platform::replace_file(
+  const platform::Status result = platform::replace_file(
       name, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
-  if (result.ok) return;
+  if (result.ok()) return;
   // A break during the write gave the replacement up; the break ends the run.
-  platform::console_in::check_break();
+  platform::keyboard_break::end_run_if_pending();
   platform::console_out::flush_stdout();
-  platform::console_out::write_stderr(CANNOT_OPEN_MESSAGE);
-  if (!result.message.empty()) {
-    platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message) + "\n");
-  }
+  platform::console_out::write_stderr(texts::CANNOT_OPEN_MESSAGE);
+  platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message()) + "\n");
   std::exit(255);
 }

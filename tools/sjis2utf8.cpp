@@ -19,16 +19,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
+#include "version.h"
 
 namespace {
 
@@ -49,13 +49,13 @@ constexpr std::string_view kHelp =
     "\n"
     "The default width comes from TOVIX_AMBIGUOUS_WIDTH (narrow or wide, any case).\n"
     "Exit status: 0; 1 when a file could not be read; 2 for an unknown option.\n";
-constexpr std::string_view kVersion = "sjis2utf8 (tovix tools) 1.50\n";
+constexpr std::string_view VERSION_LINE_START = "sjis2utf8 (tovix tools) ";
 
 // A file name can hold control characters; a terminal shows them as "?".
 void complain(const std::string& text) {
   std::string shown = isatty(STDERR_FILENO) == 1 ? platform::charset::mask_controls(text) : text;
   std::string line = "sjis2utf8: " + shown + "\n";
-  platform::terminal::write_all(STDERR_FILENO, line);
+  platform::write_all(STDERR_FILENO, line);
 }
 
 // Converts one input from fd to standard output. False on a read error.
@@ -78,11 +78,11 @@ bool convert(int fd, AmbiguousWidth width) {
     }
     // CR and LF cannot be the second byte of a character, so dropping a CR
     // here never splits one.
-    if (!platform::terminal::write_all(STDOUT_FILENO, decoder.feed(text))) return true;
+    if (!platform::write_all(STDOUT_FILENO, decoder.feed(text))) return true;
   }
   std::string tail = decoder.finish();
   if (held_cr) tail += '\r';
-  platform::terminal::write_all(STDOUT_FILENO, tail);
+  platform::write_all(STDOUT_FILENO, tail);
   return true;
 }
 
@@ -108,16 +108,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--width=wide") {
       width = AmbiguousWidth::wide;
     } else if (arg == "--help") {
-      platform::terminal::write_all(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp));
+      platform::write_all(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp));
       return 0;
     } else if (arg == "--version") {
-      platform::terminal::write_all(STDOUT_FILENO, kVersion);
+      platform::write_all(STDOUT_FILENO, std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n");
       return 0;
     } else if (names_a_file(argv[i])) {
       files.emplace_back(arg);
     } else {
       complain("unknown option " + std::string(arg));
-      platform::terminal::write_all(STDERR_FILENO, kUsage);
+      platform::write_all(STDERR_FILENO, kUsage);
       return 2;
     }
   }

@@ -89,7 +89,7 @@ void add_cell(uint32_t key, int16_t price) {
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
   bool index_valid = indexed_table == TallyTable;
   auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
-  if (grown == nullptr) fail(1);
+  if (grown == nullptr) fail(FailKind::NO_MEMORY);
   TallyTable = grown;
   if (index_valid) indexed_table = TallyTable;  // the same cells in a new place
   TallyTable[tally_count] = MonthTally{key, price_value(price), 1};

@@ -27,13 +27,13 @@ extern int16_t year_count;
 int16_t reset_tally();
 
 // Reads up to count records through read_prices_and_dates (read_record with
-// only price and date kept) from catalogue_stream
-// (fewer when the file ends first), adds each to the table and returns
-// tally_count. A failed growth of the table ends the run through fail(1)
-// (a failure of the index's own memory throws std::bad_alloc), and a table
-// that cannot take the record through fail_at_limit: a new month key when it
-// holds 32767 cells already (tally_count is 16-bit), a record for a month
-// that holds 32767 books already (count is 16-bit).
+// only price and date kept) from catalogue_stream (fewer when the file ends
+// first), adds each to the table and returns tally_count. A failed growth of
+// the table ends the run through fail(FailKind::NO_MEMORY) (a failure of the
+// index's own memory throws std::bad_alloc), and a table that cannot take
+// the record through fail_at_limit: a new month key when it holds 32767
+// cells already (tally_count is 16-bit), a record for a month that holds
+// 32767 books already (count is 16-bit).
 int16_t tally_records(int16_t count);
 
 // Adds current_record's price and one book to the cell with key among the

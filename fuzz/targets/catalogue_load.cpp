@@ -185,7 +185,7 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 
   // The driver's load_catalogue, each fail() a return.
   // The file is opened once and read on from its header.
-  if (catalogue_stream.open(name) != platform::OpenError::none) std::abort();
+  if (!catalogue_stream.open(name).ok()) std::abort();
   uint16_t record_count = 0;
   int16_t header = read_catalogue_header(catalogue_stream, record_count);
   if (header != 0) {

@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue_bytes.h"
+#include "open_records.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 
 namespace {
 
-using catalogue_bytes::record;
+using test_support::record;
 
 struct Book {
   std::string price;
@@ -41,8 +42,8 @@ class TallyTest : public testing::Test {
 
   // Tallies the records of one file whose header says count.
   int16_t load(const std::string& records, int16_t count) {
-    std::string path = catalogue_bytes::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
-    EXPECT_TRUE(catalogue_bytes::open_records(path));
+    std::string path = test_support::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
+    EXPECT_TRUE(open_records(path));
     int16_t cells = tally_records(count);
     catalogue_stream.close();
     return cells;
