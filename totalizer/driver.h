@@ -39,6 +39,13 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
 // occurs anywhere in name (case-sensitively).
 void add_default_extension(std::string& name, const char* extension);
 
+// The kinds of fail.
+enum FailKind : int16_t {
+  NO_MEMORY = 1,
+  NO_FILE = 2,
+  WRONG_REVISION = 3,
+};
+
 // What fail writes to standard error for kind: the message of the kind
 // (1 memory, 2 no file, 3 wrong revision, any other an unknown error), then
 // the usage line. Shift-JIS.
