@@ -133,13 +133,14 @@ int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates) {
     dates[0] = current_record.date;
     return 1;
   }
-  // Line n of record r of the runs, n counted from 1.
-  auto line = [&runs](std::size_t r, int n) { return runs.line(r * RECORD_LINES + static_cast<std::size_t>(n - 1)); };
+  platform::TextReader::LineRuns record = runs;  // from the first line of record r on
   uint32_t amount = amount_total;
   for (std::size_t r = 0; r < taken; ++r) {
-    prices[r] = low_16_bits(number_of_run_line(line(r, PRICE_LINE)));
+    // The record's line n (counted from 1) is line n - 1 of record.
+    prices[r] = low_16_bits(number_of_run_line(record.line(PRICE_LINE - 1)));
     amount += price_value(prices[r]);
-    dates[r] = static_cast<int32_t>(number_of_run_line(line(r, DATE_LINE)));
+    dates[r] = static_cast<int32_t>(number_of_run_line(record.line(DATE_LINE - 1)));
+    record = record.from(RECORD_LINES);
   }
   amount_total = amount;
   return static_cast<int16_t>(taken);

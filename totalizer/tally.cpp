@@ -85,6 +85,18 @@ void add_cell(uint32_t key, int16_t price) {
   ++tally_count;
 }
 
+// add_to_tally for a book of price. REQUIRES: update_index() since the
+// table last changed.
+inline int16_t add_to_month(int16_t cells, uint32_t key, int16_t price) {
+  const int16_t position = indexed_cell(key);
+  if (position < 0 || position >= cells) return -1;
+  MonthTally& cell = TallyTable[position];
+  if (cell.count == COUNT_LIMIT) fail_at_limit("more than 32767 books in one month");
+  cell.amount += price_value(price);
+  ++cell.count;
+  return 0;
+}
+
 }  // namespace
 
 int16_t reset_tally() {
@@ -104,20 +116,25 @@ int16_t reset_tally() {
 }
 
 int16_t tally_records(int16_t count) {
-  // The records are read a batch at a time; each goes to its month as
-  // add_to_tally puts current_record there, or to a new cell.
+  // The records are read a batch at a time; each goes to its month by the
+  // rule of add_to_tally, or to a new cell. The index is brought up to date
+  // only when the table has changed.
   constexpr int16_t BATCH = 64;
   int16_t prices[BATCH];
   int32_t dates[BATCH];
+  update_index();
   for (int16_t i = 0; i < count;) {
     const int16_t read = read_prices_and_dates(std::min<int16_t>(BATCH, static_cast<int16_t>(count - i)), prices, dates);
     if (read == 0) break;
     for (int16_t r = 0; r < read; ++r) {
-      current_record.price = prices[r];
-      current_record.date = dates[r];
       const uint32_t key = static_cast<uint32_t>(dates[r]) / 100u;
-      if (add_to_tally(tally_count, key) != 0) add_cell(key, prices[r]);
+      if (add_to_month(tally_count, key, prices[r]) == 0) continue;
+      add_cell(key, prices[r]);
+      update_index();
     }
+    // The record tallied last, as add_to_tally would have been given it.
+    current_record.price = prices[read - 1];
+    current_record.date = dates[read - 1];
     i = static_cast<int16_t>(i + read);
   }
   return tally_count;
@@ -125,13 +142,7 @@ int16_t tally_records(int16_t count) {
 
 int16_t add_to_tally(int16_t cells, uint32_t key) {
   update_index();
-  const int16_t position = indexed_cell(key);
-  if (position < 0 || position >= cells) return -1;
-  MonthTally& cell = TallyTable[position];
-  if (cell.count == COUNT_LIMIT) fail_at_limit("more than 32767 books in one month");
-  cell.amount += price_value(current_record.price);
-  ++cell.count;
-  return 0;
+  return add_to_month(cells, key, current_record.price);
 }
 
 int32_t count_years(int16_t cells) {

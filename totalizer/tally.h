@@ -28,9 +28,11 @@ int16_t reset_tally();
 
 // Reads up to count records through read_prices_and_dates (read_record with
 // only price and date kept) from catalogue_stream (fewer when the file ends
-// first) and adds each to the table: its price and date are put into
-// current_record, then add_to_tally(tally_count, its month key), and when no
-// cell has the key a new last cell holds it. Returns tally_count. A failed
+// first) and adds each to the table by the rule of add_to_tally (with
+// tally_count cells and the record's month key), or as a new last cell when
+// no cell has the key; current_record then holds the price and date of the
+// last record read (its other fields as read_record left them). Returns
+// tally_count. A failed
 // growth of the table ends the run through fail(1) (a failure of the
 // index's own memory throws std::bad_alloc), and a table that cannot take
 // the record through fail_at_limit: a new month key when it holds 32767

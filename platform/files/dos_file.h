@@ -83,6 +83,8 @@ class TextReader {
       if (end > begin && block[end - 1] == '\r') --end;
       return {block + begin, end - begin};
     }
+    // The lines from line n on: line 0 of the result is line n of these.
+    LineRuns from(std::size_t n) const { return {block, n == 0 ? first : std::size_t{ends[n - 1]} + 1, ends + n}; }
   };
 
   // Takes up to most runs of count lines each without copying them, for a

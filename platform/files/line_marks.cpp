@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-
 #if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
 #include <emmintrin.h>
 #endif
@@ -12,10 +11,10 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 
+#if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
 // The mask of the bits below bit (all 64 when bit is 64).
 uint64_t below(std::size_t bit) { return bit >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit) - 1; }
 
-#if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
 // For each byte value, the positions of its set bits (lowest first, the
 // rest zero) and how many there are: the LF positions are written eight
 // bytes of the block at a time.

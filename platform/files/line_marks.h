@@ -4,6 +4,9 @@
 // order, and whether every CR stands right before an LF. The fast form
 // (SSE2 where the processor has it) has a plain byte-by-byte form beside it
 // that gives the same result; the tests and the fuzz target compare them.
+// Built with TOVIX_PLAIN_SCAN defined, the reader runs the plain forms alone
+// (here and in TextReader), as on a processor without SSE2; CI builds and
+// tests it so.
 #ifndef PLATFORM_LINE_MARKS_H_
 #define PLATFORM_LINE_MARKS_H_
 
