@@ -85,8 +85,10 @@ void add_cell(uint32_t key, int16_t price) {
   ++tally_count;
 }
 
-// add_to_tally for a book of price. REQUIRES: update_index() since the
-// table last changed.
+// The rule of add_to_tally, for a book of price: tally_records runs it
+// inline for every record (add_to_tally, a global function of a
+// position-independent library, would be called). REQUIRES: update_index()
+// since the table last changed.
 inline int16_t add_to_month(int16_t cells, uint32_t key, int16_t price) {
   const int16_t position = indexed_cell(key);
   if (position < 0 || position >= cells) return -1;

@@ -261,15 +261,12 @@ void compare_markings(const std::string& file) {
   std::string block = file.substr(0, size) + std::string(64, '\0');
   const size_t words = (size + 63) / 64 + 1;
   std::vector<uint64_t> feeds[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
-  std::vector<uint64_t> returns[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
   std::vector<uint16_t> ends[2] = {std::vector<uint16_t>(size + 64), std::vector<uint16_t>(size + 64)};
-  const marks::Result fast = marks::mark_block(block.data(), size, {feeds[0].data(), returns[0].data(), ends[0].data()});
-  const marks::Result plain =
-      marks::mark_block_plain(block.data(), size, {feeds[1].data(), returns[1].data(), ends[1].data()});
+  const marks::Result fast = marks::mark_block(block.data(), size, {feeds[0].data(), ends[0].data()});
+  const marks::Result plain = marks::mark_block_plain(block.data(), size, {feeds[1].data(), ends[1].data()});
   const size_t used = (plain.data_size + 63) / 64 + 1;
   if (fast.data_size != plain.data_size || fast.stopped != plain.stopped || fast.clean != plain.clean ||
       fast.end_count != plain.end_count || !std::equal(feeds[0].begin(), feeds[0].begin() + used, feeds[1].begin()) ||
-      !std::equal(returns[0].begin(), returns[0].begin() + used, returns[1].begin()) ||
       !std::equal(ends[0].begin(), ends[0].begin() + plain.end_count, ends[1].begin())) {
     std::abort();
   }

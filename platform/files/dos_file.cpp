@@ -27,7 +27,6 @@ void TextReader::reset(ByteSource* source) {
   if (source != nullptr && block_ == nullptr) {
     block_.reset(new char[BLOCK_SIZE + PADDING]);
     line_feeds_.reset(new uint64_t[BLOCK_WORDS + 1]);
-    carriage_returns_.reset(new uint64_t[BLOCK_WORDS + 1]);
     line_ends_.reset(new uint16_t[BLOCK_SIZE + 64]);
     long_lines_.reset(new uint16_t[BLOCK_SIZE]);
   }
@@ -58,8 +57,8 @@ bool TextReader::refill() {
 }
 
 void TextReader::mark_block() {
-  const line_marks::Result result = line_marks::mark_block(
-      block_.get(), filled_, {line_feeds_.get(), carriage_returns_.get(), line_ends_.get()});
+  const line_marks::Result result =
+      line_marks::mark_block(block_.get(), filled_, {line_feeds_.get(), line_ends_.get()});
   filled_ = result.data_size;
   // Ctrl-Z is the end of a DOS text file: nothing after it is data.
   if (result.stopped) ended_ = true;

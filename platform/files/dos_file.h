@@ -102,8 +102,8 @@ class TextReader {
 
  private:
   bool refill();
-  // Marks the LFs and CRs of the block (line_marks) and ends the data at a
-  // Ctrl-Z.
+  // Marks the LFs of the block and whether it holds a stray CR
+  // (line_marks), and ends the data at a Ctrl-Z.
   void mark_block();
   // Fills long_lines_ with the lines of the block too long for a buffer of
   // size bytes.
@@ -119,9 +119,8 @@ class TextReader {
   // The buffers, made at the first reset with a source.
   std::unique_ptr<char[]> block_;  // BLOCK_SIZE bytes and PADDING
   // One bit per byte of the block, 64 bytes a word, and a word of zeros
-  // after the last: where LF and CR stand.
+  // after the last: where the LFs stand.
   std::unique_ptr<uint64_t[]> line_feeds_;
-  std::unique_ptr<uint64_t[]> carriage_returns_;
   std::size_t position_ = 0;  // next byte of block_ to hand out
   std::size_t filled_ = 0;    // bytes of block_ that hold data
   bool crs_only_before_lfs_ = false;  // every CR of the block stands right before an LF
