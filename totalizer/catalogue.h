@@ -60,9 +60,9 @@ extern CatalogueRecord current_record;
 // The line being converted by read_record.
 extern char line_buffer[LINE_BUFFER_SIZE];
 
-// The open catalogue file. The driver opens it, reads its header (which
-// leaves it at RECORDS_OFFSET) and closes it; read_record reads its lines in
-// text mode from there.
+// The open catalogue file. load_catalogue_file opens it, reads its header
+// (which leaves it at RECORDS_OFFSET) and closes it; read_record reads its
+// lines in text mode from there.
 extern platform::DosFile catalogue_stream;
 
 // Grand total of the prices read, each added as price_value; wraps.
