@@ -2,17 +2,27 @@
 # programme under a name of its own), sjis2utf8 for reading table files, their
 # manual pages, the licence and the changelog.
 
-# Manual pages and the changelog go compressed, as Debian keeps them.
+# Manual pages and the changelog go compressed, as Debian keeps them. The
+# version in a page's title line is project(VERSION)'s.
 set(pages tqvtotal.1 tovix-setup.1 sjis2utf8.1)
 set(compressed)
 foreach(page ${pages})
-  set(output ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  set(page_with_version ${PROJECT_BINARY_DIR}/man/${page})
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${page_with_version} @ONLY)
+  set(output ${page_with_version}.gz)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/man/${page} > ${output}
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page} VERBATIM)
+    COMMAND gzip -9nc ${page_with_version} > ${output}
+    DEPENDS ${page_with_version} VERBATIM)
   list(APPEND compressed ${output})
 endforeach()
+# The changelog is history and keeps its versions as written; its newest
+# entry must be the one of the version being built.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog newest_entry LIMIT_COUNT 1)
+string(FIND "${newest_entry}" "tovix-tools (${PROJECT_VERSION}) " entry_at)
+if(NOT entry_at EQUAL 0)
+  message(FATAL_ERROR "packaging/changelog: the newest entry is not for ${PROJECT_VERSION}: "
+                      "${newest_entry}")
+endif()
 set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}

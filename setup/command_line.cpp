@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/terminal/terminal.h"
+#include "version.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr std::string_view HELP_TEXT =
     "the end of the input every question takes its default.\n"
     "Exit status: 0 when tovix.ini was saved, 255 otherwise.\n";
 
-constexpr std::string_view VERSION_TEXT = "tovix-setup (tovix tools) 1.50\n";
+constexpr std::string_view VERSION_LINE_START = "tovix-setup (tovix tools) ";
 
 }  // namespace
 
@@ -47,7 +48,9 @@ SetupRequest read_command_line(int argc, const char* const* argv) {
 }
 
 int answer_request(SetupRequest request) {
-  std::string_view text = request == SetupRequest::SHOW_HELP ? HELP_TEXT : VERSION_TEXT;
+  const std::string text = request == SetupRequest::SHOW_HELP
+                               ? std::string(HELP_TEXT)
+                               : std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n";
   if (platform::terminal::write_all(STDOUT_FILENO, text)) return 0;
   std::string told = std::string("tovix-setup: standard output: ") + std::strerror(errno) + "\n";
   platform::terminal::write_all(STDERR_FILENO, told);

@@ -8,43 +8,14 @@
 
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
+#include "platform/text/format.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
 #include "setup/prompts.h"
+#include "setup/texts.h"
+#include "version.h"
 
 namespace {
-
-constexpr const char* VERSION = "1.50";
-
-// Shown after the banner line, in this order.
-constexpr std::string_view HELP_LINES =
-    //   大文字で書いてある方がデフォルト値になります。\n
-    "  \x91\xe5\x95\xb6\x8e\x9a\x82\xc5\x8f\x91\x82\xa2\x82\xc4\x82\xa0\x82\xe9\x95\xfb\x82\xaa"
-    "\x83\x66\x83\x74\x83\x48\x83\x8b\x83\x67\x92\x6c\x82\xc9\x82\xc8\x82\xe8\x82\xdc\x82\xb7"
-    "\x81\x42\n"
-    //   例 : <y/No> ならリターンキーのみでNOとなります。\n
-    "  \x97\xe1 : <y/No> \x82\xc8\x82\xe7\x83\x8a\x83\x5e\x81\x5b\x83\x93\x83\x4c\x81\x5b\x82\xcc"
-    "\x82\xdd\x82\xc5NO\x82\xc6\x82\xc8\x82\xe8\x82\xdc\x82\xb7\x81\x42\n"
-    //   機能番号は表示された数字がデフォルトです。\n
-    "  \x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xcd\x95\x5c\x8e\xa6\x82\xb3\x82\xea\x82\xbd\x90\x94"
-    "\x8e\x9a\x82\xaa\x83\x66\x83\x74\x83\x48\x83\x8b\x83\x67\x82\xc5\x82\xb7\x81\x42\n"
-    //   機能番号についてはマニュアルを参照してください\n\n
-    "  \x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xc9\x82\xc2\x82\xa2\x82\xc4\x82\xcd\x83\x7d\x83\x6a"
-    "\x83\x85\x83\x41\x83\x8b\x82\xf0\x8e\x51\x8f\xc6\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3"
-    "\x82\xa2\n\n";
-
-// SETUP を中断しました。\n
-constexpr std::string_view ABORTED_MESSAGE =
-    "SETUP \x82\xf0\x92\x86\x92\x66\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n";
-
-// \n\ntovix.iniをsaveしました。\n
-constexpr std::string_view SAVED_MESSAGE =
-    "\n\ntovix.ini\x82\xf0save\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n";
-
-//   長すぎます(末尾の\を含めて79バイトまで)。\n
-constexpr std::string_view NO_ROOM_FOR_BACKSLASH_MESSAGE =
-    "  \x92\xb7\x82\xb7\x82\xac\x82\xdc\x82\xb7(\x96\x96\x94\xf6\x82\xcc\\\x82\xf0\x8a\xdc\x82\xdf"
-    "\x82\xc4" "79\x83\x6f\x83\x43\x83\x67\x82\xdc\x82\xc5)\x81\x42\n";
 
 enum class Ask { MODE, YES_NO, PLAIN_NUMBER, FUNCTION_NUMBER, TEXT, TEMP_DIR };
 
@@ -58,100 +29,26 @@ struct Question {
 
 // The questions in the order they are asked.
 const Question QUESTIONS[] = {
-    // サークル名の自動入力方法は?
-    {Ask::MODE,
-     "\x83\x54\x81\x5b\x83\x4e\x83\x8b\x96\xbc\x82\xcc\x8e\xa9\x93\xae\x93\xfc\x97\xcd\x95\xfb"
-     "\x96\x40\x82\xcd?",
-     &settings.circle_name_input, nullptr, nullptr},
-    // カテゴリの自動入力をしますか?
-    {Ask::YES_NO,
-     "\x83\x4a\x83\x65\x83\x53\x83\x8a\x82\xcc\x8e\xa9\x93\xae\x93\xfc\x97\xcd\x82\xf0\x82\xb5"
-     "\x82\xdc\x82\xb7\x82\xa9?",
-     &settings.category_input, nullptr, nullptr},
-    // 筆者の自動入力をしますか?
-    {Ask::YES_NO,
-     "\x95\x4d\x8e\xd2\x82\xcc\x8e\xa9\x93\xae\x93\xfc\x97\xcd\x82\xf0\x82\xb5\x82\xdc\x82\xb7"
-     "\x82\xa9?",
-     &settings.author_input, nullptr, nullptr},
-    // 自動入力の検索方法をトップレコードからにしますか?
-    {Ask::YES_NO,
-     "\x8e\xa9\x93\xae\x93\xfc\x97\xcd\x82\xcc\x8c\x9f\x8d\xf5\x95\xfb\x96\x40\x82\xf0\x83\x67"
-     "\x83\x62\x83\x76\x83\x8c\x83\x52\x81\x5b\x83\x68\x82\xa9\x82\xe7\x82\xc9\x82\xb5\x82\xdc"
-     "\x82\xb7\x82\xa9?",
-     &settings.search_from_top, nullptr, nullptr},
-    // イベントを前レコードからコピーしますか?
-    {Ask::YES_NO,
-     "\x83\x43\x83\x78\x83\x93\x83\x67\x82\xf0\x91\x4f\x83\x8c\x83\x52\x81\x5b\x83\x68\x82\xa9"
-     "\x82\xe7\x83\x52\x83\x73\x81\x5b\x82\xb5\x82\xdc\x82\xb7\x82\xa9?",
-     &settings.copy_event, nullptr, nullptr},
-    // 入力した日付を自動決定しますか?
-    {Ask::YES_NO,
-     "\x93\xfc\x97\xcd\x82\xb5\x82\xbd\x93\xfa\x95\x74\x82\xf0\x8e\xa9\x93\xae\x8c\x88\x92\xe8"
-     "\x82\xb5\x82\xdc\x82\xb7\x82\xa9?",
-     &settings.auto_date, nullptr, nullptr},
-    // FEPの自動制御をしますか?
-    {Ask::YES_NO,
-     "FEP\x82\xcc\x8e\xa9\x93\xae\x90\xa7\x8c\xe4\x82\xf0\x82\xb5\x82\xdc\x82\xb7\x82\xa9?",
-     &settings.fep_control, nullptr, nullptr},
-    // 検索時、大小,全半角文字の区別をしますか?
-    {Ask::YES_NO,
-     "\x8c\x9f\x8d\xf5\x8e\x9e\x81\x41\x91\xe5\x8f\xac,\x91\x53\x94\xbc\x8a\x70\x95\xb6\x8e\x9a"
-     "\x82\xcc\x8b\xe6\x95\xca\x82\xf0\x82\xb5\x82\xdc\x82\xb7\x82\xa9?",
-     &settings.case_sensitive_search, nullptr, nullptr},
-    // EMSを使用しますか?
-    {Ask::YES_NO, "EMS\x82\xf0\x8e\x67\x97\x70\x82\xb5\x82\xdc\x82\xb7\x82\xa9?", &settings.use_ems,
-     nullptr, nullptr},
-    //  -> EMSの最大使用ページを入力して下さい(0=MAX)
-    {Ask::PLAIN_NUMBER,
-     " -> EMS\x82\xcc\x8d\xc5\x91\xe5\x8e\x67\x97\x70\x83\x79\x81\x5b\x83\x57\x82\xf0\x93\xfc"
-     "\x97\xcd\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2(0=MAX)",
-     &settings.ems_pages, nullptr, &settings.use_ems},
-    // テンポラリファイルを使用しますか?
-    {Ask::YES_NO,
-     "\x83\x65\x83\x93\x83\x7c\x83\x89\x83\x8a\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8e\x67"
-     "\x97\x70\x82\xb5\x82\xdc\x82\xb7\x82\xa9?",
-     &settings.use_temp_files, nullptr, nullptr},
-    //  -> テンポラリディレクトリを指定してください
-    {Ask::TEMP_DIR,
-     " -> \x83\x65\x83\x93\x83\x7c\x83\x89\x83\x8a\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83"
-     "\x8a\x82\xf0\x8e\x77\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2",
-     nullptr, &settings.temp_dir, &settings.use_temp_files},
-    // 画面をシンプルモードにしますか?
-    {Ask::YES_NO,
-     "\x89\xe6\x96\xca\x82\xf0\x83\x56\x83\x93\x83\x76\x83\x8b\x83\x82\x81\x5b\x83\x68\x82\xc9"
-     "\x82\xb5\x82\xdc\x82\xb7\x82\xa9?",
-     &settings.simple_screen, nullptr, nullptr},
-    // デフォルトデータディレクトリを指定してください
-    {Ask::TEXT,
-     "\x83\x66\x83\x74\x83\x48\x83\x8b\x83\x67\x83\x66\x81\x5b\x83\x5e\x83\x66\x83\x42\x83\x8c"
-     "\x83\x4e\x83\x67\x83\x8a\x82\xf0\x8e\x77\x92\xe8\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3"
-     "\x82\xa2",
-     nullptr, &settings.data_dir, nullptr},
-    // \nF6の機能番号を入力して下さい  (and F7 .. F10 below)
-    {Ask::FUNCTION_NUMBER,
-     "\nF6\x82\xcc\x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89"
-     "\xba\x82\xb3\x82\xa2",
-     &settings.function_keys[0], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER,
-     "\nF7\x82\xcc\x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89"
-     "\xba\x82\xb3\x82\xa2",
-     &settings.function_keys[1], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER,
-     "\nF8\x82\xcc\x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89"
-     "\xba\x82\xb3\x82\xa2",
-     &settings.function_keys[2], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER,
-     "\nF9\x82\xcc\x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89"
-     "\xba\x82\xb3\x82\xa2",
-     &settings.function_keys[3], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER,
-     "\nF10\x82\xcc\x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xf0\x93\xfc\x97\xcd\x82\xb5\x82\xc4\x89"
-     "\xba\x82\xb3\x82\xa2",
-     &settings.function_keys[4], nullptr, nullptr},
-    // \n\n\n以上をSAVEしてよいですか
-    {Ask::YES_NO,
-     "\n\n\n\x88\xc8\x8f\xe3\x82\xf0SAVE\x82\xb5\x82\xc4\x82\xe6\x82\xa2\x82\xc5\x82\xb7\x82\xa9",
-     &settings.save_answer, nullptr, nullptr},
+    {Ask::MODE, texts::CIRCLE_NAME_QUESTION, &settings.circle_name_input, nullptr, nullptr},
+    {Ask::YES_NO, texts::CATEGORY_QUESTION, &settings.category_input, nullptr, nullptr},
+    {Ask::YES_NO, texts::AUTHOR_QUESTION, &settings.author_input, nullptr, nullptr},
+    {Ask::YES_NO, texts::SEARCH_FROM_TOP_QUESTION, &settings.search_from_top, nullptr, nullptr},
+    {Ask::YES_NO, texts::COPY_EVENT_QUESTION, &settings.copy_event, nullptr, nullptr},
+    {Ask::YES_NO, texts::AUTO_DATE_QUESTION, &settings.auto_date, nullptr, nullptr},
+    {Ask::YES_NO, texts::FEP_QUESTION, &settings.fep_control, nullptr, nullptr},
+    {Ask::YES_NO, texts::CASE_SENSITIVE_QUESTION, &settings.case_sensitive_search, nullptr, nullptr},
+    {Ask::YES_NO, texts::EMS_QUESTION, &settings.use_ems, nullptr, nullptr},
+    {Ask::PLAIN_NUMBER, texts::EMS_PAGES_QUESTION, &settings.ems_pages, nullptr, &settings.use_ems},
+    {Ask::YES_NO, texts::TEMP_FILES_QUESTION, &settings.use_temp_files, nullptr, nullptr},
+    {Ask::TEMP_DIR, texts::TEMP_DIR_QUESTION, nullptr, &settings.temp_dir, &settings.use_temp_files},
+    {Ask::YES_NO, texts::SIMPLE_SCREEN_QUESTION, &settings.simple_screen, nullptr, nullptr},
+    {Ask::TEXT, texts::DATA_DIR_QUESTION, nullptr, &settings.data_dir, nullptr},
+    {Ask::FUNCTION_NUMBER, texts::F6_QUESTION, &settings.function_keys[0], nullptr, nullptr},
+    {Ask::FUNCTION_NUMBER, texts::F7_QUESTION, &settings.function_keys[1], nullptr, nullptr},
+    {Ask::FUNCTION_NUMBER, texts::F8_QUESTION, &settings.function_keys[2], nullptr, nullptr},
+    {Ask::FUNCTION_NUMBER, texts::F9_QUESTION, &settings.function_keys[3], nullptr, nullptr},
+    {Ask::FUNCTION_NUMBER, texts::F10_QUESTION, &settings.function_keys[4], nullptr, nullptr},
+    {Ask::YES_NO, texts::SAVE_QUESTION, &settings.save_answer, nullptr, nullptr},
 };
 
 // A break is noticed while the console writes: it ends the run at once.
@@ -170,7 +67,7 @@ void ask_temp_dir(const char* prompt) {
     const size_t length = std::strlen(settings.temp_dir);
     if (length < DIR_FIELD_SIZE - 1 || ends_in_backslash(settings.temp_dir, length)) return;
     std::memcpy(settings.temp_dir, before, DIR_FIELD_SIZE);
-    print(NO_ROOM_FOR_BACKSLASH_MESSAGE);
+    print(texts::NO_ROOM_FOR_BACKSLASH_MESSAGE);
   }
 }
 
@@ -193,15 +90,15 @@ void ask(const Question& question) {
 void show_banner() {
   print("\x1b*");  // clears the screen, cursor to the top left
   print("\n\n");
-  print(std::string("--- Tovix setup programme ") + VERSION + " ---\n");
-  print(HELP_LINES);
+  print(platform::format(texts::BANNER_FORMAT, TOVIX_VERSION));
+  print(texts::HELP_LINES);
   std::memset(settings.data_dir, 0, DIR_FIELD_SIZE);
   std::memset(settings.temp_dir, 0, DIR_FIELD_SIZE);
   platform::console_in::set_break_handler(on_break);
 }
 
 void on_break(int) {
-  platform::console_out::write_stderr("User Break !!\n");
+  platform::console_out::write_stderr(texts::USER_BREAK_MESSAGE);
   std::exit(255);
 }
 
@@ -211,7 +108,7 @@ void ask_all() {
     ask(question);
   }
   if (settings.save_answer == NO) {
-    print(ABORTED_MESSAGE);
+    print(texts::ABORTED_MESSAGE);
     platform::console_out::flush_stdout();
     std::exit(255);
   }
@@ -250,7 +147,7 @@ int run_setup() {
   // run ends as every abort does, the old file untouched.
   if (platform::console_out::report_stdout_error()) std::exit(255);
   write_settings();
-  print(SAVED_MESSAGE);
+  print(texts::SAVED_MESSAGE);
   // The file is saved; a closing message that cannot be shown is told, and
   // the status still says the save was made.
   platform::console_out::report_stdout_error();

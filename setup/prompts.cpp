@@ -9,6 +9,7 @@
 #include "platform/terminal/console_out.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
+#include "setup/texts.h"
 
 namespace {
 
@@ -16,52 +17,6 @@ constexpr int RET = 13;
 constexpr int BACKSPACE = 8;
 constexpr int NO_KEY = -2;  // no key held back in edit_line
 constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field holds
-
-// \n機能番号が不正です。
-constexpr std::string_view INVALID_FUNCTION_MESSAGE =
-    "\n\x8b\x40\x94\x5c\x94\xd4\x8d\x86\x82\xaa\x95\x73\x90\xb3\x82\xc5\x82\xb7\x81\x42";
-
-// The seventeen functions of the editor, shown for "?"; the last line has no
-// line end.
-constexpr std::string_view FUNCTION_TABLE =
-    //   Tovix Function key 機能番号 : \n
-    "  Tovix Function key \x8b\x40\x94\x5c\x94\xd4\x8d\x86 : \n"
-    //    1:Tovixフォーマットセーブ , 10:優先付ソート\n
-    "   1:Tovix\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
-    " , 10:\x97\x44\x90\xe6\x95\x74\x83\x5c\x81\x5b\x83\x67\n"
-    //    2:CSVフォーマットセーブ   , 11:レコードデリート\n
-    "   2:CSV\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
-    "   , 11:\x83\x8c\x83\x52\x81\x5b\x83\x68\x83\x66\x83\x8a\x81\x5b\x83\x67\n"
-    //    3:TeX フォーマットセーブ  , 12:レコードインサート\n
-    "   3:TeX \x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
-    "  , 12:\x83\x8c\x83\x52\x81\x5b\x83\x68\x83\x43\x83\x93\x83\x54\x81\x5b\x83\x67\n"
-    //    4:TXTフォーマットセーブ   , 13:検索後一覧モード\n
-    "   4:TXT\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
-    "   , 13:\x8c\x9f\x8d\xf5\x8c\xe3\x88\xea\x97\x97\x83\x82\x81\x5b\x83\x68\n"
-    //    5:CRDフォーマットセーブ   , 14:全検索\n
-    "   5:CRD\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x5a\x81\x5b\x83\x75"
-    "   , 14:\x91\x53\x8c\x9f\x8d\xf5\n"
-    //    6:Tovixフォーマットロード , 15:前方への単純検索\n
-    "   6:Tovix\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x8d\x81\x5b\x83\x68"
-    " , 15:\x91\x4f\x95\xfb\x82\xd6\x82\xcc\x92\x50\x8f\x83\x8c\x9f\x8d\xf5\n"
-    //    7:CSVフォーマットロード   , 16:後方への単純検索\n
-    "   7:CSV\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x8d\x81\x5b\x83\x68"
-    "   , 16:\x8c\xe3\x95\xfb\x82\xd6\x82\xcc\x92\x50\x8f\x83\x8c\x9f\x8d\xf5\n"
-    //    8:Tovixフォーマットマージ , 17:Tovix終了\n
-    "   8:Tovix\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x7d\x81\x5b\x83\x57"
-    " , 17:Tovix\x8f\x49\x97\xb9\n"
-    //    9:CSVフォーマットマージ
-    "   9:CSV\x83\x74\x83\x48\x81\x5b\x83\x7d\x83\x62\x83\x67\x83\x7d\x81\x5b\x83\x57";
-
-//   Shift-JISで表せない文字は使えません。\n
-constexpr std::string_view UNCONVERTIBLE_MESSAGE =
-    "  Shift-JIS\x82\xc5\x95\x5c\x82\xb9\x82\xc8\x82\xa2\x95\xb6\x8e\x9a\x82\xcd\x8e\x67\x82\xa6"
-    "\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-
-//   長すぎます(79バイトまで)。\n
-constexpr std::string_view TOO_LONG_MESSAGE =
-    "  \x92\xb7\x82\xb7\x82\xac\x82\xdc\x82\xb7(79\x83\x6f\x83\x43\x83\x67\x82\xdc\x82\xc5)"
-    "\x81\x42\n";
 
 int console_read_key() {
   platform::console_out::flush_stdout();
@@ -151,20 +106,20 @@ std::optional<std::string> field_text(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.find('\0') > platform::console_in::kLineLimit &&
       line.size() > platform::console_in::kLineLimit) {
-    print(TOO_LONG_MESSAGE);
+    print(texts::TOO_LONG_MESSAGE);
     return std::nullopt;
   }
   if (io.line_is_utf8()) {
     std::optional<std::string> converted = platform::sjis::from_utf8(line);
     if (!converted) {
-      print(UNCONVERTIBLE_MESSAGE);
+      print(texts::UNCONVERTIBLE_MESSAGE);
       return std::nullopt;
     }
     line = *converted;
   }
   line = line.substr(0, line.find('\0'));
   if (line.size() > TEXT_LIMIT) {
-    print(TOO_LONG_MESSAGE);
+    print(texts::TOO_LONG_MESSAGE);
     return std::nullopt;
   }
   return line;
@@ -211,16 +166,17 @@ AutoInputMode read_mode_key(AutoInputMode current) {
 }
 
 void ask_yes_no(const char* prompt, YesNo& field) {
-  print_prompt(prompt, field == YES ? "  <Yes/n> : " : "  <y/No> : ");
+  print_prompt(prompt, field == YES ? texts::YES_HINT : texts::NO_HINT);
   const YesNo answer = read_yes_no_key(field);
-  print(answer == YES ? "YES\n" : "NO\n");
+  print(answer == YES ? texts::YES_ECHO : texts::NO_ECHO);
   field = answer;
 }
 
 void ask_mode(const char* prompt, AutoInputMode& field) {
-  static constexpr const char* HINTS[] = {"  <Normal/e/n> : ", "  <o/Extra/n> : ",
-                                          "  <o/e/NO> : "};
-  static constexpr const char* ECHOES[] = {"NORMAL\n", "EXTRA\n", "NO USE\n"};
+  static constexpr const char* HINTS[] = {texts::NORMAL_HINT, texts::EXTRA_HINT,
+                                          texts::NO_USE_HINT};
+  static constexpr const char* ECHOES[] = {texts::NORMAL_ECHO, texts::EXTRA_ECHO,
+                                           texts::NO_USE_ECHO};
   print_prompt(prompt, HINTS[field]);
   const AutoInputMode answer = read_mode_key(field);
   print(ECHOES[answer]);
@@ -283,7 +239,8 @@ void ask_number(const char* prompt, int16_t& field, NumberKind kind) {
   const int shown = function ? field + 1 : field;
   for (;;) {
     char hint[32];
-    std::snprintf(hint, sizeof hint, function ? "  <%d/?(help)> : " : "  <%d> : ", shown);
+    const char* format = function ? texts::FUNCTION_NUMBER_HINT_FORMAT : texts::NUMBER_HINT_FORMAT;
+    std::snprintf(hint, sizeof hint, format, shown);
     print_prompt(prompt, hint);
     char entry[NUMBER_ENTRY_SIZE] = {NUMBER_ENTRY_CAPACITY, 0};
     const char* text = edit_line(entry);
@@ -293,10 +250,10 @@ void ask_number(const char* prompt, int16_t& field, NumberKind kind) {
       print(std::to_string(n));
     } else if (function && text[0] == '?') {
       print("\n");
-      print(FUNCTION_TABLE);
+      print(texts::FUNCTION_TABLE);
       continue;
     } else if (function && (n < 1 || n > 17)) {
-      print(INVALID_FUNCTION_MESSAGE);
+      print(texts::INVALID_FUNCTION_MESSAGE);
       continue;
     }
     field = static_cast<int16_t>(function ? n - 1 : n);
@@ -306,7 +263,7 @@ void ask_number(const char* prompt, int16_t& field, NumberKind kind) {
 
 void ask_text(const char* prompt, DirField& field) {
   for (;;) {
-    print_prompt(prompt, "  : ");
+    print_prompt(prompt, texts::TEXT_HINT);
     std::string line;
     if (!io.read_line(line)) return;
     const std::optional<std::string> text = field_text(std::move(line));

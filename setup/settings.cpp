@@ -9,17 +9,13 @@
 #include "platform/terminal/console_out.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/file_replace.h"
+#include "setup/texts.h"
 
 Settings settings;
 
 namespace {
 
 constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
-
-// iniファイルがオープンできません\n
-constexpr std::string_view CANNOT_OPEN_MESSAGE =
-    "ini\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
-    "\x82\xdc\x82\xb9\x82\xf1\n";
 
 void put_le16(SettingsBlock& block, size_t offset, int16_t value) {
   const auto bits = static_cast<uint16_t>(value);
@@ -92,7 +88,7 @@ void write_settings() {
   // A break during the write gave the replacement up; the break ends the run.
   platform::console_in::check_break();
   platform::console_out::flush_stdout();
-  platform::console_out::write_stderr(CANNOT_OPEN_MESSAGE);
+  platform::console_out::write_stderr(texts::CANNOT_OPEN_MESSAGE);
   if (!result.message.empty()) {
     platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message) + "\n");
   }

@@ -28,6 +28,7 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
 #include "platform/text/sjis.h"
+#include "version.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -49,7 +50,7 @@ constexpr std::string_view kHelp =
     "\n"
     "The default width comes from TOVIX_AMBIGUOUS_WIDTH (narrow or wide, any case).\n"
     "Exit status: 0; 1 when a file could not be read; 2 for an unknown option.\n";
-constexpr std::string_view kVersion = "sjis2utf8 (tovix tools) 1.50\n";
+constexpr std::string_view VERSION_LINE_START = "sjis2utf8 (tovix tools) ";
 
 // A file name can hold control characters; a terminal shows them as "?".
 void complain(const std::string& text) {
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
       platform::terminal::write_all(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp));
       return 0;
     } else if (arg == "--version") {
-      platform::terminal::write_all(STDOUT_FILENO, kVersion);
+      platform::terminal::write_all(STDOUT_FILENO,
+                                    std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n");
       return 0;
     } else if (names_a_file(argv[i])) {
       files.emplace_back(arg);

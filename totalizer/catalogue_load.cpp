@@ -9,9 +9,9 @@
 
 namespace {
 
-CatalogueLoad failed(int16_t kind, std::string reason, CatalogueLoad load) {
+CatalogueLoad failed(FailKind kind, std::string reason, CatalogueLoad load) {
   catalogue_stream.close();
-  load.fail_kind = kind;
+  load.failure = kind;
   load.reason = std::move(reason);
   return load;
 }
@@ -22,15 +22,17 @@ CatalogueLoad load_catalogue_file(const std::string& name, void (*header_read)(u
   CatalogueLoad load;
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one.
-  if (catalogue_stream.open(name) != platform::OpenError::none) return failed(NO_FILE, catalogue_stream.reason(), load);
+  if (catalogue_stream.open(name) != platform::OpenError::none) {
+    return failed(FailKind::NO_FILE, catalogue_stream.reason(), load);
+  }
   int16_t header = read_catalogue_header(catalogue_stream, load.record_count);
-  if (catalogue_stream.failed()) return failed(NO_FILE, catalogue_stream.reason(), load);
-  if (header != 0) return failed(WRONG_REVISION, "", load);
+  if (catalogue_stream.failed()) return failed(FailKind::NO_FILE, catalogue_stream.reason(), load);
+  if (header != 0) return failed(FailKind::WRONG_REVISION, "", load);
   records_total += load.record_count;
   if (header_read != nullptr) header_read(load.record_count);
 
   tally_records(static_cast<int16_t>(load.record_count));
-  if (catalogue_stream.failed()) return failed(NO_FILE, catalogue_stream.reason(), load);
+  if (catalogue_stream.failed()) return failed(FailKind::NO_FILE, catalogue_stream.reason(), load);
   catalogue_stream.close();
   return load;
 }

@@ -6,13 +6,16 @@
 #define TOTALIZER_CATALOGUE_LOAD_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "totalizer/driver.h"
 
 // What the load of one file gave.
 struct CatalogueLoad {
-  // 0 when the file was loaded; else the kind of its failure for fail:
+  // None when the file was loaded; else the kind of its failure for fail:
   // NO_FILE or WRONG_REVISION.
-  int16_t fail_kind = 0;
+  std::optional<FailKind> failure;
   // NO_FILE: why, as the system says it ("No such file or directory");
   // else empty.
   std::string reason;

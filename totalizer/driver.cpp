@@ -13,9 +13,10 @@
 #include "totalizer/catalogue.h"
 #include "totalizer/catalogue_load.h"
 #include "totalizer/console.h"
-#include "totalizer/revision.h"
 #include "totalizer/tally.h"
+#include "totalizer/texts.h"
 #include "totalizer/year_view.h"
+#include "version.h"
 
 uint32_t records_total = 0;
 
@@ -23,36 +24,10 @@ namespace {
 
 namespace out = platform::console_out;
 
-constexpr const char* VERSION = REVISION;
-constexpr char TITLE_FORMAT[] = "TQV Data Totalizer  --- Rev %s\n";
-constexpr char LOADING_LINE[] = "Now Loading ...... \n";
-constexpr char PROGRESS_FORMAT[] = "%2d --- [%-13s] --- ";  // the line end comes with the count
-constexpr char COUNT_FORMAT[] = "%5d record.\n";
-constexpr char USAGE_LINE[] = "  Usage : tqvtotal [tqv-files ... ] \n";
 constexpr char DEFAULT_EXTENSION[] = ".tqv";
 
-// メモリが確保できません。
-constexpr char NO_MEMORY_MESSAGE[] = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-
-struct FailText {
-  int16_t kind;
-  const char* message;
-};
-
-constexpr FailText FAIL_TEXTS[] = {
-    {NO_MEMORY, NO_MEMORY_MESSAGE},
-    // tqvファイルがありません。
-    {NO_FILE, "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n"},
-    // tqvファイルのリビジョンが違います。
-    {WRONG_REVISION,
-     "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x83\x8a\x83\x72\x83\x57\x83\x87\x83\x93\x82\xaa\x88\xe1\x82\xa2"
-     "\x82\xdc\x82\xb7\x81\x42\n"},
-};
 // The limits of the table, told after the memory message.
 constexpr char YEAR_LIMIT[] = "more than 399 years";
-
-// 謎なエラーです。
-constexpr char UNKNOWN_ERROR_MESSAGE[] = "\x93\xe4\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\x81\x42\n";
 
 // The catalogue being loaded, as named in its progress line (for the line
 // that says where a limit was reached).
@@ -60,11 +35,13 @@ std::string loading_name;
 
 // Writes the message of kind, the line "NAME: reason" and the usage line to
 // standard error and ends the run with 255.
-[[noreturn]] void fail_because(int16_t kind, const std::string& name, const std::string& reason) {
+[[noreturn]] void fail_because(FailKind kind, const std::string& name, const std::string& reason) {
   write_reason_line_after(kind, name + ": " + reason);
 }
 
-void print_count_line(uint16_t record_count) { out::printf_stdout(COUNT_FORMAT, static_cast<int16_t>(record_count)); }
+void print_count_line(uint16_t record_count) {
+  out::printf_stdout(texts::COUNT_FORMAT, static_cast<int16_t>(record_count));
+}
 
 // Loads one catalogue into the tally: progress line (with progress), then
 // the load, whose failure ends the run. number is the file's place on the
@@ -77,12 +54,12 @@ uint16_t load_catalogue(int number, const std::string& argument, bool progress) 
   // On a terminal no byte of a name may work as a control sequence.
   if (progress) {
     const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
-    out::printf_stdout(PROGRESS_FORMAT, number, shown.c_str());
+    out::printf_stdout(texts::PROGRESS_FORMAT, number, shown.c_str());
   }
   const CatalogueLoad load = load_catalogue_file(name, progress ? print_count_line : nullptr);
   // A file that cannot be read has its reason after the message.
-  if (load.fail_kind == NO_FILE) fail_because(NO_FILE, name, load.reason);
-  if (load.fail_kind != 0) fail(load.fail_kind);
+  if (load.failure == FailKind::NO_FILE) fail_because(FailKind::NO_FILE, name, load.reason);
+  if (load.failure) fail(*load.failure);
   return load.record_count;
 }
 
@@ -98,11 +75,12 @@ void add_default_extension(std::string& name, const char* extension) {
 namespace {
 
 const char* kind_message(int16_t kind) {
-  const char* message = UNKNOWN_ERROR_MESSAGE;
-  for (const FailText& text : FAIL_TEXTS) {
-    if (text.kind == kind) message = text.message;
+  switch (static_cast<FailKind>(kind)) {
+    case FailKind::NO_MEMORY: return texts::NO_MEMORY_MESSAGE;
+    case FailKind::NO_FILE: return texts::NO_FILE_MESSAGE;
+    case FailKind::WRONG_REVISION: return texts::WRONG_REVISION_MESSAGE;
   }
-  return message;
+  return texts::UNKNOWN_ERROR_MESSAGE;
 }
 
 // The distinct years above 0 of the cells met so far, sorted; the cells from
@@ -125,42 +103,44 @@ void count_new_years() {
 
 }  // namespace
 
-std::string fail_message(int16_t kind) { return std::string(kind_message(kind)) + USAGE_LINE; }
+std::string fail_message(int16_t kind) { return std::string(kind_message(kind)) + texts::USAGE_LINE; }
 
-void fail(int16_t kind) {
+void fail(FailKind kind) {
   // Written piece by piece: after an allocation failure nothing more is
   // allocated on the way out (standard error is never buffered, and
   // write_stderr writes out what standard output holds first).
-  out::write_stderr(kind_message(kind));
-  out::write_stderr(USAGE_LINE);
+  out::write_stderr(kind_message(static_cast<int16_t>(kind)));
+  out::write_stderr(texts::USAGE_LINE);
   out::flush_stdout();
   std::exit(255);
 }
 
-void write_reason_line_after(int16_t kind, const std::string& line) {
-  out::write_stderr(kind_message(kind));
+void write_reason_line_after(FailKind kind, const std::string& line) {
+  out::write_stderr(kind_message(static_cast<int16_t>(kind)));
   // The line carries a name and a reason in the locale's encoding; standard
   // error takes Shift-JIS, and on a terminal no byte of the name may work as
   // a control sequence.
   out::write_stderr(out::outside_text_for_stderr(platform::sjis::from_locale(line)) + "\n");
-  out::write_stderr(USAGE_LINE);
+  out::write_stderr(texts::USAGE_LINE);
   out::flush_stdout();
   std::exit(255);
 }
 
-void fail_at_limit(const char* limit) { write_reason_line_after(NO_MEMORY, loading_name + ": " + limit); }
+void fail_at_limit(const char* limit) {
+  write_reason_line_after(FailKind::NO_MEMORY, loading_name + ": " + limit);
+}
 
 std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress) {
-  if (names.empty()) fail(NO_FILE);
+  if (names.empty()) fail(FailKind::NO_FILE);
   std::vector<LoadedCatalogue> loaded;
   try {
     if (reset_tally() != 0) {
-      out::write_stderr(NO_MEMORY_MESSAGE);  // and once more through fail
-      fail(NO_MEMORY);
+      out::write_stderr(texts::NO_MEMORY_MESSAGE);  // and once more through fail
+      fail(FailKind::NO_MEMORY);
     }
     records_total = 0;
     amount_total = 0;
-    if (progress) out::write_stdout(LOADING_LINE);
+    if (progress) out::write_stdout(texts::LOADING_LINE);
     years_seen.clear();
     counted_cells = 0;
     loaded.reserve(names.size());
@@ -172,7 +152,7 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
       count_new_years();
     }
   } catch (const std::bad_alloc&) {
-    fail(NO_MEMORY);
+    fail(FailKind::NO_MEMORY);
   }
   return loaded;
 }
@@ -180,7 +160,7 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
 int run_totalizer(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   platform::terminal::init();
-  out::printf_stdout(TITLE_FORMAT, VERSION);
+  out::printf_stdout(texts::TITLE_LINE_FORMAT, TOVIX_VERSION);
   load_catalogues(std::vector<std::string>(argv + 1, argv + argc), true);
 
   prepare_screen();

@@ -23,9 +23,13 @@ struct LoadedCatalogue {
   uint16_t record_count;
 };
 
-// The loading phase of every run that loads, without the screen: fail(2)
-// without a name; resets the tally and the totals, and loads the catalogues
-// of names in order (default extension added) into the tally, unsorted.
+// The fatal conditions of a run, each told by its message (fail_message).
+enum class FailKind : int16_t { NO_MEMORY = 1, NO_FILE = 2, WRONG_REVISION = 3 };
+
+// The loading phase of every run that loads, without the screen:
+// fail(FailKind::NO_FILE) without a name; resets the tally and the totals,
+// and loads the catalogues of names in order (default extension added) into
+// the tally, unsorted.
 // With progress it writes "Now Loading ...... " and one progress line per
 // file; without, nothing goes to standard output. Every fatal condition (no
 // file, wrong revision, a table limit, memory exhausted, whatever allocation
@@ -39,29 +43,22 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
 // occurs anywhere in name (case-sensitively).
 void add_default_extension(std::string& name, const char* extension);
 
-// The kinds of fail.
-enum FailKind : int16_t {
-  NO_MEMORY = 1,
-  NO_FILE = 2,
-  WRONG_REVISION = 3,
-};
-
-// What fail writes to standard error for kind: the message of the kind
-// (1 memory, 2 no file, 3 wrong revision, any other an unknown error), then
-// the usage line. Shift-JIS.
+// What fail writes to standard error for kind: the message of the FailKind
+// of that number (any other number: an unknown error), then the usage line.
+// Shift-JIS.
 std::string fail_message(int16_t kind);
 
-// Writes fail_message(kind) to standard error (standard output is written
-// out first) and ends the program with exit status 255.
-[[noreturn]] void fail(int16_t kind);
+// Writes fail_message of kind's number to standard error (standard output
+// is written out first) and ends the program with exit status 255.
+[[noreturn]] void fail(FailKind kind);
 
 // fail with one line between the message of kind and the usage line: line
 // (in the locale's encoding, e.g. "NAME: reason"), with its line end added.
-[[noreturn]] void write_reason_line_after(int16_t kind, const std::string& line);
+[[noreturn]] void write_reason_line_after(FailKind kind, const std::string& line);
 
-// fail(1) for a limit of the table reached while loading: the memory
-// message, then "NAME: limit" with the catalogue being loaded, then the
-// usage line.
+// fail(FailKind::NO_MEMORY) for a limit of the table reached while loading:
+// the memory message, then "NAME: limit" with the catalogue being loaded,
+// then the usage line.
 [[noreturn]] void fail_at_limit(const char* limit);
 
 #endif  // TOTALIZER_DRIVER_H_

@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     line.names = platform::expand_wildcards(line.names);
     return run_command_line(line);
   } catch (const std::bad_alloc&) {
-    fail(1);
+    fail(FailKind::NO_MEMORY);
   }
 }

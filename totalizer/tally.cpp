@@ -79,7 +79,7 @@ void add_cell(uint32_t key, int16_t price) {
   if (tally_count == CELL_LIMIT) fail_at_limit("more than 32767 months");
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
   auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
-  if (grown == nullptr) fail(1);
+  if (grown == nullptr) fail(FailKind::NO_MEMORY);
   TallyTable = grown;
   TallyTable[tally_count] = MonthTally{key, price_value(price), 1};
   ++tally_count;

@@ -32,11 +32,11 @@ int16_t reset_tally();
 // tally_count cells and the record's month key), or as a new last cell when
 // no cell has the key; current_record then holds the price and date of the
 // last record read (its other fields as read_record left them). Returns
-// tally_count. A failed
-// growth of the table ends the run through fail(1) (a failure of the
-// index's own memory throws std::bad_alloc), and a table that cannot take
-// the record through fail_at_limit: a new month key when it holds 32767
-// cells already (tally_count is 16-bit).
+// tally_count. A failed growth of the table ends the run through
+// fail(FailKind::NO_MEMORY) (a failure of the index's own memory throws
+// std::bad_alloc), and a table that cannot take the record through
+// fail_at_limit: a new month key when it holds 32767 cells already
+// (tally_count is 16-bit).
 int16_t tally_records(int16_t count);
 
 // Adds current_record's price_value and one book to the cell with key among

@@ -5,8 +5,8 @@
 #include "platform/text/format.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/json_text.h"
-#include "totalizer/revision.h"
 #include "totalizer/tally.h"
+#include "version.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::string tally_json(const std::vector<LoadedCatalogue>& files) {
   for (int i = 1; i < tally_count; ++i) month_items.push_back(json_month(cell_data(TallyTable[i])));
   CellData undated = undated_data();
   std::string json = "{\n";
-  json += "  \"revision\": " + json_string(REVISION) + ",\n";
+  json += "  \"revision\": " + json_string(TOVIX_VERSION) + ",\n";
   json += "  \"files\": " + json_list(file_items) + ",\n";
   json += "  \"months\": " + json_list(month_items) + ",\n";
   json += platform::format("  \"undated\": {\"books\": %d, \"yen\": %u},\n", undated.books, undated.yen);

@@ -10,6 +10,7 @@
 #include "platform/files/file_replace.h"
 #include "platform/text/sjis.h"
 #include "totalizer/console.h"
+#include "totalizer/texts.h"
 #include "totalizer/year_view.h"
 
 namespace {
@@ -18,9 +19,14 @@ namespace {
 std::string export_failure;
 bool some_export_failed = false;
 
-// "ファイル出力できません: " (the table file cannot be written)
-constexpr const char* EXPORT_FAILED =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x8f\x6f\x97\xcd\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1: ";
+// The notice of a failed export stands at the start of line 24, below the
+// key help: a bell, NOTICE_INDENT blanks, the opening EXPORT_FAILED, then as
+// much of the reason as fits before the screen's last column (a character
+// there would scroll the table). A Shift-JIS text takes a column a byte.
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int NOTICE_INDENT = 6;
+constexpr size_t REASON_COLUMNS =
+    SCREEN_COLUMNS - 1 - NOTICE_INDENT - (sizeof texts::EXPORT_FAILED - 1);
 
 // The text cut at a character boundary to at most columns one-byte columns,
 // so that the notice stays on its line and never scrolls the table.
@@ -61,13 +67,11 @@ bool any_export_failed() { return some_export_failed; }
 
 void report_export_failure() {
   if (export_failure.empty()) return;
-  // The cursor stands at the start of line 24, below the key help.
-  // 6 blanks and the 24 columns of the notice's opening, then the reason
-  // up to column 79.
   // The screen is a terminal: no byte of the reason may act there.
   const std::string shown = platform::charset::mask_controls(export_failure);
-  console_printf("\a      %s%s", EXPORT_FAILED, fit_columns(shown, 79 - 6 - 24).c_str());
+  console_printf("\a%*s%s%s", NOTICE_INDENT, "", texts::EXPORT_FAILED,
+                 fit_columns(shown, REASON_COLUMNS).c_str());
   if (isatty(STDERR_FILENO) != 1)
-    platform::console_out::write_stderr(std::string(EXPORT_FAILED) + export_failure + "\n");
+    platform::console_out::write_stderr(std::string(texts::EXPORT_FAILED) + export_failure + "\n");
   export_failure.clear();
 }

@@ -185,8 +185,8 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 
   // The driver's load of one file, which says where the driver would fail.
   CatalogueLoad loaded = load_catalogue_file(name, nullptr);
-  if (loaded.fail_kind == WRONG_REVISION) return false;
-  if (loaded.fail_kind != 0) std::abort();  // an in-memory file always reads
+  if (loaded.failure == FailKind::WRONG_REVISION) return false;
+  if (loaded.failure) std::abort();  // an in-memory file always reads
   const uint16_t record_count = loaded.record_count;
   if (records_total != record_count || tally_count < 1 || TallyTable[0].key != 0) std::abort();
 
@@ -206,7 +206,7 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 
   int32_t years = count_years(tally_count);
   if (years > YEAR_INDEX_SIZE - 1) {
-    (void)fail_message(NO_MEMORY);  // the driver refuses the file here
+    (void)fail_message(static_cast<int16_t>(FailKind::NO_MEMORY));  // the driver refuses the file here
     return false;
   }
 

@@ -19,6 +19,7 @@
 #include "platform/text/format.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/texts.h"
 
 namespace platform::console_out {
 namespace {
@@ -217,9 +218,7 @@ bool report_stdout_error() {
   flush_stdout();
   int error = stdout_error();
   if (error == 0) return false;
-  // 標準出力に書き込めません:
-  write_stderr(std::string("\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1: ") +
-               std::strerror(error) + "\n");
+  write_stderr(std::string(texts::STDOUT_FAILED) + std::strerror(error) + "\n");
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "catalogue_bytes.h"
@@ -33,16 +34,16 @@ TEST(CatalogueLoad, says_which_failure_it_met_and_tallies_only_a_catalogue) {
   std::filesystem::create_directory(dir.file("folder.tqv"));
   struct Case {
     const char* name;
-    int16_t fail_kind;
+    std::optional<FailKind> failure;
     const char* reason;
     bool told;  // the header's count was told, and the records tallied
   } cases[] = {
-      {"good.tqv", 0, "", true},
-      {"GOOD.TQV", 0, "", true},  // found without regard to case
-      {"missing.tqv", NO_FILE, "No such file or directory", false},
-      {"folder.tqv", NO_FILE, "Is a directory", false},
-      {"old.tqv", WRONG_REVISION, "", false},
-      {"short.tqv", WRONG_REVISION, "", false},
+      {"good.tqv", std::nullopt, "", true},
+      {"GOOD.TQV", std::nullopt, "", true},  // found without regard to case
+      {"missing.tqv", FailKind::NO_FILE, "No such file or directory", false},
+      {"folder.tqv", FailKind::NO_FILE, "Is a directory", false},
+      {"old.tqv", FailKind::WRONG_REVISION, "", false},
+      {"short.tqv", FailKind::WRONG_REVISION, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,7 +52,7 @@ TEST(CatalogueLoad, says_which_failure_it_met_and_tallies_only_a_catalogue) {
     amount_total = 0;
     cells_when_told = -1;
     const CatalogueLoad load = load_catalogue_file(dir.file(c.name), remember);
-    EXPECT_EQ(load.fail_kind, c.fail_kind);
+    EXPECT_EQ(load.failure, c.failure);
     EXPECT_EQ(load.reason, c.reason);
     EXPECT_EQ(load.record_count, c.told ? 2 : 0);
     EXPECT_EQ(cells_when_told, c.told ? 1 : -1) << "told before any record is tallied";

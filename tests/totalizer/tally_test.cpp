@@ -43,7 +43,7 @@ class TallyTest : public testing::Test {
   // Tallies the records of one file whose header says count.
   int16_t load(const std::string& records, int16_t count) {
     std::string path = catalogue_bytes::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
-    EXPECT_EQ(load_catalogue_file(path, nullptr).fail_kind, 0);
+    EXPECT_EQ(load_catalogue_file(path, nullptr).failure, std::nullopt);
     return tally_count;
   }
   int16_t load(const std::vector<Book>& books) { return load(records_of(books), static_cast<int16_t>(books.size())); }
