@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal.h"
+#include "platform/process/write_all.h"
 #include "version.h"
 
 namespace {
@@ -51,8 +51,8 @@ int answer_request(SetupRequest request) {
   const std::string text = request == SetupRequest::SHOW_HELP
                                ? std::string(HELP_TEXT)
                                : std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n";
-  if (platform::terminal::write_all(STDOUT_FILENO, text)) return 0;
+  if (platform::write_all(STDOUT_FILENO, text)) return 0;
   std::string told = std::string("tovix-setup: standard output: ") + std::strerror(errno) + "\n";
-  platform::terminal::write_all(STDERR_FILENO, told);
+  platform::write_all(STDERR_FILENO, told);
   return 255;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
 #include "platform/text/format.h"
@@ -51,12 +52,6 @@ const Question QUESTIONS[] = {
     {Ask::YES_NO, texts::SAVE_QUESTION, &settings.save_answer, nullptr, nullptr},
 };
 
-// A break is noticed while the console writes: it ends the run at once.
-void print(std::string_view bytes) {
-  platform::console_out::write_stdout(bytes);
-  platform::console_in::check_break();
-}
-
 // The temporary directory needs room for the backslash added when it is
 // saved: an answer of 79 bytes that does not end in one is asked again.
 void ask_temp_dir(const char* prompt) {
@@ -67,7 +62,7 @@ void ask_temp_dir(const char* prompt) {
     const size_t length = std::strlen(settings.temp_dir);
     if (length < DIR_FIELD_SIZE - 1 || ends_in_backslash(settings.temp_dir, length)) return;
     std::memcpy(settings.temp_dir, before, DIR_FIELD_SIZE);
-    print(texts::NO_ROOM_FOR_BACKSLASH_MESSAGE);
+    console_write_out(texts::NO_ROOM_FOR_BACKSLASH_MESSAGE);
   }
 }
 
@@ -77,7 +72,7 @@ void ask(const Question& question) {
     case Ask::YES_NO: ask_yes_no(question.prompt, *question.word); break;
     case Ask::PLAIN_NUMBER:
       ask_number(question.prompt, *question.word, PLAIN_NUMBER);
-      print("\n");  // the number prompt ends no line
+      console_write_out("\n");  // the number prompt ends no line
       break;
     case Ask::FUNCTION_NUMBER: ask_number(question.prompt, *question.word, FUNCTION_NUMBER); break;
     case Ask::TEXT: ask_text(question.prompt, *question.text); break;
@@ -88,13 +83,13 @@ void ask(const Question& question) {
 }  // namespace
 
 void show_banner() {
-  print("\x1b*");  // clears the screen, cursor to the top left
-  print("\n\n");
-  print(platform::format(texts::BANNER_FORMAT, TOVIX_VERSION));
-  print(texts::HELP_LINES);
+  console_write_out("\x1b*");  // clears the screen, cursor to the top left
+  console_write_out("\n\n");
+  console_write_out(platform::format(texts::BANNER_FORMAT, TOVIX_VERSION));
+  console_write_out(texts::HELP_LINES);
   std::memset(settings.data_dir, 0, DIR_FIELD_SIZE);
   std::memset(settings.temp_dir, 0, DIR_FIELD_SIZE);
-  platform::console_in::set_break_handler(on_break);
+  platform::keyboard_break::set_handler(on_break);
 }
 
 void on_break(int) {
@@ -108,7 +103,7 @@ void ask_all() {
     ask(question);
   }
   if (settings.save_answer == NO) {
-    print(texts::ABORTED_MESSAGE);
+    console_write_out(texts::ABORTED_MESSAGE);
     platform::console_out::flush_stdout();
     std::exit(255);
   }
@@ -147,7 +142,7 @@ int run_setup() {
   // run ends as every abort does, the old file untouched.
   if (platform::console_out::report_stdout_error()) std::exit(255);
   write_settings();
-  print(texts::SAVED_MESSAGE);
+  console_write_out(texts::SAVED_MESSAGE);
   // The file is saved; a closing message that cannot be shown is told, and
   // the status still says the save was made.
   platform::console_out::report_stdout_error();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
@@ -31,11 +32,11 @@ bool console_read_line(std::string& line) {
   platform::console_out::flush_stdout();
   // A break that came while the prompt was written ends the run before the
   // line is waited for.
-  platform::console_in::check_break();
+  platform::keyboard_break::end_run_if_pending();
   const bool got = platform::console_in::read_line(line);
   // A break that came with the end of the input (or with the line) wins over
   // both, before anything more is written.
-  platform::console_in::check_break();
+  platform::keyboard_break::end_run_if_pending();
   return got;
 }
 
@@ -45,11 +46,14 @@ bool console_line_is_utf8() {
          platform::charset::terminal_kind() != platform::charset::Kind::shift_jis;
 }
 
-// A break is noticed while the console writes: it ends the run at once.
+}  // namespace
+
 void console_write_out(std::string_view bytes) {
   platform::console_out::write_stdout(bytes);
-  platform::console_in::check_break();
+  platform::keyboard_break::end_run_if_pending();
 }
+
+namespace {
 
 void console_echo(std::string_view bytes) { platform::console_out::echo(bytes); }
 

@@ -85,6 +85,10 @@ void show_question_again();
 // digits. Held as signed 16-bit.
 int16_t parse_number(const char* text);
 
+// Writes bytes to standard output, then ends the run if a keyboard break
+// came meanwhile: the console notices a break while it writes.
+void console_write_out(std::string_view bytes);
+
 // Where the prompts read and write; the console unless a test puts in its own.
 struct PromptConsole {
   int (*read_key)();                           // raw key without echo; -1 at the end

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/console_in.h"
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/console_out.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/little_endian.h"
 #include "setup/texts.h"
 
 Settings settings;
@@ -18,9 +19,7 @@ namespace {
 constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
 
 void put_le16(SettingsBlock& block, size_t offset, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  block[offset] = static_cast<uint8_t>(bits & 0xFF);
-  block[offset + 1] = static_cast<uint8_t>(bits >> 8);
+  platform::put_u16_le(block.data() + offset, static_cast<uint16_t>(value));
 }
 
 void put_dir(SettingsBlock& block, size_t offset, const DirField& field) {
@@ -82,15 +81,13 @@ void write_settings() {
   const SettingsBlock block = encode_settings(settings);
   // DOS names ignore case: an existing TOVIX.INI is the file to replace.
   const std::string name = platform::resolve_dos_name(SETTINGS_FILE_NAME);
-  const platform::ReplaceResult result = platform::replace_file(
+  const platform::Status result = platform::replace_file(
       name, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
-  if (result.ok) return;
+  if (result.ok()) return;
   // A break during the write gave the replacement up; the break ends the run.
-  platform::console_in::check_break();
+  platform::keyboard_break::end_run_if_pending();
   platform::console_out::flush_stdout();
   platform::console_out::write_stderr(texts::CANNOT_OPEN_MESSAGE);
-  if (!result.message.empty()) {
-    platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message) + "\n");
-  }
+  platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message()) + "\n");
   std::exit(255);
 }

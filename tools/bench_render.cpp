@@ -2,6 +2,7 @@
 // Prints, for narrow and wide glyphs, the bytes of a first full frame of a
 // 23-line table, of the frame after the next year's numbers replace the
 // current ones (a few rows change), and of a redraw of an unchanged view.
+// The table's lines are the totalizer's own (year_table_lines).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -10,45 +11,39 @@
 #include "platform/terminal/screen.h"
 #include "platform/terminal/screen_render.h"
 #include "platform/text/sjis.h"
+#include "totalizer/year_view.h"
 
 namespace {
 
 using platform::Screen;
 using platform::sjis::AmbiguousWidth;
 
-std::string sjis(const std::string& utf8) { return platform::sjis::from_utf8(utf8).value_or("?"); }
+// One year's (count, amount) a month.
+using Months = std::vector<std::pair<int16_t, uint32_t>>;
 
-// A year table as the totalizer draws it; months holds (count, amount) rows.
-void draw_table(Screen& screen, int year, const std::vector<std::pair<int, long>>& months) {
-  screen.clear_window();
-  char line[512];
-  auto put = [&](const std::string& text) { screen.write(sjis(text)); };
-  put("             ┈┈ Tessaquilvaran Rev 1.50  --- TQV Data Totalizer ┈┈\n\r");
-  put("  ┏━━━━┯━━━━━━┯━━━━━━┯━━━━━━━━━━━━━━━━━┓\n\r");
-  put("  ┃ 総  計 │     412 冊 │  618000 円 │    1990 年   ～   1999 年まで    ┃\n\r");
-  put("  ┗━━━━┷━━━━━━┷━━━━━━┷━━━━━━━━━━━━━━━━━┛\n\r");
-  put("  ┏━━━━┯━━━━━━┯━━━━━━┯━━━━━━━━┯━━━━━━━━┓\n\r");
-  std::snprintf(line, sizeof line, "  ┃ %4d年 │   冊  数   │   金  額   │    冊数割合    │    金額割合    ┃\n\r", year);
-  put(line);
-  put("  ┣━━━━┿━━━━━━┿━━━━━━┿━━━━━━━━┿━━━━━━━━┫\n\r");
-  int total_count = 0;
-  long total_amount = 0;
-  for (auto [count, amount] : months) total_count += count, total_amount += amount;
-  for (int k = 0; k < 12; ++k) {
-    auto [count, amount] = months[static_cast<size_t>(k)];
-    int count_bar = total_count ? 16 * count / total_count : 0;
-    int amount_bar = total_amount ? static_cast<int>(16 * amount / total_amount) : 0;
-    std::snprintf(line, sizeof line, "  ┃  %2d 月 │  %6d 冊 │  %6ld 円 │%s│%s┃\n\r", k + 1, count, amount,
-                  (std::string(static_cast<size_t>(count_bar), '*') + std::string(static_cast<size_t>(16 - count_bar), ' ')).c_str(),
-                  (std::string(static_cast<size_t>(amount_bar), '*') + std::string(static_cast<size_t>(16 - amount_bar), ' ')).c_str());
-    put(line);
+// The view of a year among the years 1990 to 1999 (412 books, 618000 yen in all).
+YearTableView year_view(int16_t year, const Months& months) {
+  YearTableView view{};
+  view.has_years = true;
+  view.first_year = 1990;
+  view.last_year = 1999;
+  view.shown_year = year;
+  view.records_total = 412;
+  view.amount_total = 618000;
+  for (size_t k = 0; k < 12; ++k) {
+    view.slots.month_count[k] = months[k].first;
+    view.slots.month_amount[k] = months[k].second;
+    view.total_count += months[k].first;
+    view.total_amount += months[k].second;
   }
-  put("  ┠────┼──────┼──────┼────────┼────────┨\n\r");
-  std::snprintf(line, sizeof line, "  ┃    計  │  %6d 冊 │  %6ld 円 │                │                ┃\n\r",
-                total_count, total_amount);
-  put(line);
-  put("  ┗━━━━┷━━━━━━┷━━━━━━┷━━━━━━━━┷━━━━━━━━┛\n\r");
-  put("      [↑] 前年度  ,  [↓] 次年度  ,  [p] ファイル出力  ,  [ESC/RET] 終了\n\r");
+  return view;
+}
+
+// The table as the totalizer draws it on the screen.
+void draw_table(Screen& screen, const YearTableView& view) {
+  screen.clear_window();
+  for (const std::string& line : year_table_lines(view, "\n\r")) screen.write(line);
+  screen.write(key_help_line("\n\r"));
 }
 
 template <typename F>
@@ -63,16 +58,16 @@ double microseconds_per_call(F f) {
 }  // namespace
 
 int main() {
-  std::vector<std::pair<int, long>> year_a(12, {0, 0}), year_b(12, {0, 0});
+  Months year_a(12, {0, 0}), year_b(12, {0, 0});
   year_a[0] = {3, 4500}, year_a[4] = {12, 18000}, year_a[9] = {5, 7200};
   year_b[0] = {3, 4500}, year_b[4] = {7, 9100}, year_b[10] = {2, 3000};
   for (AmbiguousWidth width : {AmbiguousWidth::narrow, AmbiguousWidth::wide}) {
     platform::render::View view;
     view.rows = 24, view.columns = 80, view.width = width;
     Screen first;
-    draw_table(first, 1998, year_a);
+    draw_table(first, year_view(1998, year_a));
     Screen second;
-    draw_table(second, 1999, year_b);
+    draw_table(second, year_view(1999, year_b));
 
     platform::render::Frame frame;
     size_t full = platform::render::render(first, view, frame).size();

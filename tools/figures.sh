@@ -14,6 +14,8 @@
 #   - with CI_TIME=1, the time .ci/run takes on 2 cores (on a copy of the
 #     sources, as root: it builds everything four times).
 #   tools/figures.sh
+# TOVIX_BUILD_DIR=DIR puts the optimised build elsewhere (build/release),
+# TOVIX_DEV_BUILD_DIR=DIR the build with the tests (build/dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/prerequisites.sh
@@ -28,6 +30,7 @@ section "loading (release build)"
 tools/bench_load.sh --runs 10
 
 release=${TOVIX_BUILD_DIR:-build/release}
+dev=${TOVIX_DEV_BUILD_DIR:-build/dev}
 cmake --build "$release" -j "$jobs" --target bench_render bench_keys key_echo tqvtotal setup make_catalogue >/dev/null
 section "display model"
 "$release/tools/bench_render"
@@ -99,9 +102,9 @@ peak "a 10 MB directory line, then the save" bash -c \
 rm -f "$work/tovix.ini"
 
 section "faults, files and the terminal (dev build)"
-cmake --preset dev >/dev/null
-cmake --build build/dev -j "$jobs" --target fault_tests pty_tests >/dev/null
-{ build/dev/tests/fault_tests; build/dev/tests/pty_tests --gtest_filter='TerminalMatrix.*'; } |
+cmake --preset dev -B "$dev" >/dev/null
+cmake --build "$dev" -j "$jobs" --target fault_tests pty_tests >/dev/null
+{ "$dev/tests/fault_tests"; "$dev/tests/pty_tests" --gtest_filter='TerminalMatrix.*'; } |
   grep -E '^figure:|tests? ran|PASSED|FAILED' | sed 's/^figure: /  /'
 
 if [ -n "${FUZZ_SECONDS:-}" ]; then

@@ -6,11 +6,12 @@
 //   key_echo --line    whole lines; a keyboard break prints "break" and exits 255
 //   key_echo --fail    like the first, but the first key ends it with status 255
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/process/keyboard_break.h"
+#include "platform/process/write_all.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/terminal.h"
 #include "totalizer/console.h"
@@ -18,7 +19,7 @@
 namespace {
 
 void report(const std::string& text) {
-  platform::terminal::write_all(2, text + "\n");
+  platform::write_all(2, text + "\n");
 }
 
 void on_break(int) {
@@ -51,7 +52,7 @@ int bytes() {
 }
 
 int lines() {
-  platform::console_in::set_break_handler(on_break);
+  platform::keyboard_break::set_handler(on_break);
   report("ready");
   std::string line;
   while (platform::console_in::read_line(line)) {

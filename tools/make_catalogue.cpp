@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,6 +18,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/files/little_endian.h"
 
 namespace {
 
@@ -242,8 +243,7 @@ void write_catalogue(const std::string& path, const std::vector<Book>& books, co
   if (books.size() > 65535) die("more than 65535 books");
   long count = options.header_count.value_or(static_cast<long>(books.size()));
   std::string bytes(MAGIC, MAGIC_SIZE);
-  bytes += static_cast<char>(count & 0xFF);
-  bytes += static_cast<char>((count >> 8) & 0xFF);
+  platform::append_u16_le(bytes, static_cast<uint16_t>(count));
   const char* line_end = options.lf_only ? "\n" : "\r\n";
   long number = 0;
   for (const Book& book : books) {

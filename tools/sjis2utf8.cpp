@@ -19,17 +19,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
 #include "platform/text/sjis.h"
 #include "version.h"
-#include "platform/terminal/terminal.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ constexpr std::string_view VERSION_LINE_START = "sjis2utf8 (tovix tools) ";
 void complain(const std::string& text) {
   std::string shown = isatty(STDERR_FILENO) == 1 ? platform::charset::mask_controls(text) : text;
   std::string line = "sjis2utf8: " + shown + "\n";
-  platform::terminal::write_all(STDERR_FILENO, line);
+  platform::write_all(STDERR_FILENO, line);
 }
 
 // Converts one input from fd to standard output. False on a read error.
@@ -79,11 +78,11 @@ bool convert(int fd, AmbiguousWidth width) {
     }
     // CR and LF cannot be the second byte of a character, so dropping a CR
     // here never splits one.
-    if (!platform::terminal::write_all(STDOUT_FILENO, decoder.feed(text))) return true;
+    if (!platform::write_all(STDOUT_FILENO, decoder.feed(text))) return true;
   }
   std::string tail = decoder.finish();
   if (held_cr) tail += '\r';
-  platform::terminal::write_all(STDOUT_FILENO, tail);
+  platform::write_all(STDOUT_FILENO, tail);
   return true;
 }
 
@@ -109,17 +108,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--width=wide") {
       width = AmbiguousWidth::wide;
     } else if (arg == "--help") {
-      platform::terminal::write_all(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp));
+      platform::write_all(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp));
       return 0;
     } else if (arg == "--version") {
-      platform::terminal::write_all(STDOUT_FILENO,
-                                    std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n");
+      platform::write_all(STDOUT_FILENO, std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n");
       return 0;
     } else if (names_a_file(argv[i])) {
       files.emplace_back(arg);
     } else {
       complain("unknown option " + std::string(arg));
-      platform::terminal::write_all(STDERR_FILENO, kUsage);
+      platform::write_all(STDERR_FILENO, kUsage);
       return 2;
     }
   }

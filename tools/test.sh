@@ -10,10 +10,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/prerequisites.sh
 
+# The presets (CMakePresets.json) hold the build type, the timeouts and the
+# output on failure.
 preset=${1:-dev}
 case "$preset" in
-  dev | ci-release) timeout=120 ;;
-  asan) timeout=300 ;;
+  dev | asan | ci-release) ;;
   *) echo "usage: tools/test.sh [dev|asan|ci-release]" >&2; exit 2 ;;
 esac
 need_packages "${TEST_PACKAGES[@]}"
@@ -23,6 +24,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset "$preset" -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 status=0
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --timeout "$timeout" -j "$jobs" || status=$?
+ctest --preset "$preset" --test-dir "$build_dir" -j "$jobs" || status=$?
 tools/skip_summary.sh "$build_dir/Testing/Temporary/LastTest.log"
 exit "$status"

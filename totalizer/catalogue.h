@@ -60,9 +60,10 @@ extern CatalogueRecord current_record;
 // The line being converted by read_record.
 extern char line_buffer[LINE_BUFFER_SIZE];
 
-// The open catalogue file. load_catalogue_file opens it, reads its header
-// (which leaves it at RECORDS_OFFSET) and closes it; read_record reads its
-// lines in text mode from there.
+// The open catalogue file. load_catalogue_file opens it and reads its
+// header in binary, which leaves it at RECORDS_OFFSET; read_record reads its
+// lines in text mode from there. (The DOS program closed the file after the
+// header and opened it again for text: one open reads the very same bytes.)
 extern platform::DosFile catalogue_stream;
 
 // Grand total of the prices read, each added as price_value; wraps.

@@ -22,7 +22,7 @@ CatalogueLoad load_catalogue_file(const std::string& name, void (*header_read)(u
   CatalogueLoad load;
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one.
-  if (catalogue_stream.open(name) != platform::OpenError::none) {
+  if (!catalogue_stream.open(name).ok()) {
     return failed(FailKind::NO_FILE, catalogue_stream.reason(), load);
   }
   int16_t header = read_catalogue_header(catalogue_stream, load.record_count);

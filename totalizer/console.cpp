@@ -7,53 +7,38 @@
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/display.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/text/format.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
 
-// The PC-98 special keys the key reader knows: scan code and character code
-// as the keyboard BIOS reports them, and the KeyCode the browser gets.
+using platform::keys::Pc98Key;
+
+// The PC-98 special keys the key reader knows and the KeyCode the browser
+// gets for each; their scan and character codes are the keyboard's
+// (platform::keys::kPc98Keys).
 struct SpecialKey {
-  uint8_t scan_code;
-  uint8_t char_code;
+  Pc98Key key;
   KeyCode code;
 };
 
 constexpr SpecialKey KEY_TABLE[] = {
-    {0x0E, 0x08, 16},  // BS
-    {0x36, 0x00, 3},   // ROLL UP
-    {0x37, 0x00, 2},   // ROLL DOWN
-    {0x38, 0x00, 17},  // INS
-    {0x39, 0x00, 18},  // DEL
-    {0x3A, 0x00, 11},  // up
-    {0x3B, 0x00, 8},   // left
-    {0x3C, 0x00, 12},  // right
-    {0x3D, 0x00, 10},  // down
-    {0x3E, 0x00, 20},  // HOME/CLR
-    {0x3F, 0x00, 19},  // HELP
-    {0x62, 0x00, 26},  // f.1
-    {0x63, 0x00, 28},  // f.2
-    {0x64, 0x00, 29},  // f.3
-    {0x65, 0x00, 30},  // f.4
-    {0x66, 0x00, 31},  // f.5
-    {0x67, 0x00, 21},  // f.6
-    {0x68, 0x00, 22},  // f.7
-    {0x69, 0x00, 23},  // f.8
-    {0x6A, 0x00, 24},  // f.9
-    {0x6B, 0x00, 25},  // f.10
-    {0xAE, 0x00, 20},  // HOME/CLR with SHIFT (CLR)
+    {Pc98Key::bs, 16},        {Pc98Key::roll_up, 3}, {Pc98Key::roll_down, 2},
+    {Pc98Key::ins, 17},       {Pc98Key::del, 18},    {Pc98Key::up, 11},
+    {Pc98Key::left, 8},       {Pc98Key::right, 12},  {Pc98Key::down, 10},
+    {Pc98Key::home_clr, 20},  {Pc98Key::help, 19},   {Pc98Key::f1, 26},
+    {Pc98Key::f2, 28},        {Pc98Key::f3, 29},     {Pc98Key::f4, 30},
+    {Pc98Key::f5, 31},        {Pc98Key::f6, 21},     {Pc98Key::f7, 22},
+    {Pc98Key::f8, 23},        {Pc98Key::f9, 24},     {Pc98Key::f10, 25},
+    {Pc98Key::clr, 20},  // HOME/CLR with SHIFT
 };
 
-constexpr KeyCode ESC_KEY = 27;
-
-// The CRT BIOS cursor state; the display keeps the terminal's cursor hidden
-// while it draws and shows it again at the end, whatever is set here.
-int16_t cursor_mode = 1;
 
 const SpecialKey* find_special_key(uint8_t scan_code, uint8_t char_code) {
   for (const SpecialKey& key : KEY_TABLE) {
-    if (key.scan_code == scan_code && key.char_code == char_code) return &key;
+    const platform::keys::Pc98KeyData& data = platform::keys::key_data(key.key);
+    if (data.scan_code == scan_code && data.char_code == char_code) return &key;
   }
   return nullptr;
 }
@@ -63,6 +48,13 @@ const SpecialKey* find_special_key(uint8_t scan_code, uint8_t char_code) {
 KeyCode console_byte() {
   int byte = platform::console_in::read_byte();
   return byte < 0 ? ESC_KEY : static_cast<KeyCode>(byte);
+}
+
+// While keys are waited for, the screen model goes to the terminal; after a
+// resize or a resume every cell of it again.
+void draw_while_waiting(bool in_full) {
+  if (in_full) platform::display::invalidate();
+  platform::display::present();
 }
 
 }  // namespace
@@ -98,7 +90,7 @@ void key_bios(KeyBiosBlock& block) {
       std::optional<platform::console_in::KeyData> key;
       while (!(key = platform::console_in::sense())) {
         if (platform::console_in::at_end()) {
-          key = platform::console_in::KeyData{0x00, 0x1B};  // ESC
+          key = platform::console_in::KeyData{0x00, ESC_KEY};
           break;
         }
         platform::console_in::wait();
@@ -129,14 +121,16 @@ void key_bios(KeyBiosBlock& block) {
   }
 }
 
-void set_cursor_mode(int16_t mode) { cursor_mode = static_cast<int16_t>(mode & 3); }
+// Bit 0 shows the cursor at the model's cursor after each frame; a terminal
+// has no say in bit 1 (steady).
+void set_cursor_mode(int16_t mode) { platform::display::set_cursor_visible((mode & 1) != 0); }
 
 void prepare_screen() {
-  platform::terminal::init();
   // The browser reads keys from here to the end; Ctrl-C, Ctrl-\ and Ctrl-Z
   // keep their meaning on the terminal (from a pipe they stay bytes).
   platform::terminal::set_signal_keys(true);
   platform::terminal::enter_raw();
+  platform::console_in::set_draw_handler(draw_while_waiting);
   platform::display::begin();
   set_window(1, 1, 80, 25);
   clear_screen();
@@ -148,6 +142,7 @@ void prepare_screen() {
 void release_screen() {
   platform::console_out::write_stdout("\x1b[>1l");
   platform::display::end();
+  platform::console_in::set_draw_handler(nullptr);
   platform::terminal::leave_raw();
 }
 

@@ -10,6 +10,10 @@
 // a special key (2, 3, 8, 10, 11, 12, 16..26, 28..31).
 using KeyCode = int16_t;
 
+// ESC: the browser's way out, and what the key reader gives at the end of
+// the input.
+constexpr KeyCode ESC_KEY = 27;
+
 // Parameter block of key_bios; see key_bios for which field each function uses.
 struct KeyBiosBlock {
   uint8_t function;     // in: 0 read, 1 sense, 2 shift state, 3 reset, 4 group sense
@@ -35,7 +39,8 @@ void flush_keys();
 // buffer; any other function writes no field.
 void key_bios(KeyBiosBlock& block);
 
-// Bit 0: cursor shown; bit 1: steady cursor. Other bits are ignored.
+// The CRT BIOS cursor mode. Bit 0: cursor shown (display::set_cursor_visible);
+// bit 1: steady cursor, which a terminal has no say in. Other bits are ignored.
 void set_cursor_mode(int16_t mode);
 
 // Full-screen display around the browser.

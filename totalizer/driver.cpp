@@ -9,7 +9,6 @@
 
 #include "platform/terminal/console_out.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/catalogue_load.h"
 #include "totalizer/console.h"
@@ -135,7 +134,9 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
   std::vector<LoadedCatalogue> loaded;
   try {
     if (reset_tally() != 0) {
-      out::write_stderr(texts::NO_MEMORY_MESSAGE);  // and once more through fail
+      // Written here and once more through fail: the DOS program showed the
+      // message twice, and so does this one.
+      out::write_stderr(texts::NO_MEMORY_MESSAGE);
       fail(FailKind::NO_MEMORY);
     }
     records_total = 0;
@@ -159,7 +160,6 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
 
 int run_totalizer(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
-  platform::terminal::init();
   out::printf_stdout(texts::TITLE_LINE_FORMAT, TOVIX_VERSION);
   load_catalogues(std::vector<std::string>(argv + 1, argv + argc), true);
 

@@ -7,42 +7,11 @@
 
 #include "platform/text/iconv_text.h"
 #include "platform/text/sjis.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
 constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// The length of the well-formed UTF-8 sequence at the start of bytes, or 0
-// when its first byte begins none. The second byte's range depends on the
-// first (this is what rules out overlong forms, surrogates and codes above
-// U+10FFFF); every further byte is 0x80..0xBF.
-std::size_t sequence_length(std::string_view bytes) {
-  uint8_t first = static_cast<uint8_t>(bytes[0]);
-  if (first < 0x80) return 1;
-  std::size_t length = 0;
-  uint8_t low = 0x80, high = 0xBF;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    uint8_t byte = static_cast<uint8_t>(bytes[i]);
-    if (byte < low || byte > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -50,7 +19,7 @@ std::string valid_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
-    std::size_t length = sequence_length(bytes);
+    std::size_t length = platform::utf8::well_formed_length(bytes);
     if (length == 0) {
       text += REPLACEMENT;
       length = 1;

@@ -12,7 +12,6 @@ namespace {
 constexpr KeyCode KEY_DOWN = 10;    // ↓, the next year
 constexpr KeyCode KEY_UP = 11;      // ↑, the previous year
 constexpr KeyCode KEY_RETURN = 13;
-constexpr KeyCode KEY_ESCAPE = 27;
 constexpr KeyCode KEY_P = 112;      // export the table
 constexpr KeyCode KEY_Q = 113;
 
@@ -62,14 +61,16 @@ void browse_years() {
         if (position > 0) --position;
         break;
       case KEY_RETURN:
-      case KEY_ESCAPE:
+      case ESC_KEY:
       case KEY_Q:
         return;
       case KEY_P:
         export_year_table(undated, position);
         break;
       default:
-        // Any other key swallows the key after it, whatever that is.
+        // Any other key swallows the key after it, whatever that is: the DOS
+        // program read one more key after every key it did not know, and an
+        // ESC right after such a key is kept from ending the browser.
         read_key();
         break;
     }

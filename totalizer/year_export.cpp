@@ -56,11 +56,11 @@ std::string year_table_file_image(const YearTableView& view) {
 
 void export_year_table(int16_t undated, int16_t position) {
   YearTableView view = year_table_view(undated, position);
-  platform::ReplaceResult result =
+  const platform::Status result =
       platform::replace_file(year_table_file_name(view), year_table_file_image(view));
   // The reason comes in the locale's encoding; the console shows Shift-JIS.
-  export_failure = result.ok ? std::string() : platform::sjis::from_locale(result.message);
-  if (!result.ok) some_export_failed = true;
+  export_failure = result.ok() ? std::string() : platform::sjis::from_locale(result.message());
+  if (!result.ok()) some_export_failed = true;
 }
 
 bool any_export_failed() { return some_export_failed; }

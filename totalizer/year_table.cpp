@@ -1,7 +1,6 @@
 // The year table: its 23 lines worked out as Shift-JIS strings, and their
 // drawing on the console. On the PC-98 screen every box character and every
 // kanji takes two columns, so each line of both boxes is 78 columns wide.
-#include <cstdarg>
 #include <cstdio>
 #include <span>
 

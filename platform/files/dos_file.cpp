@@ -175,10 +175,10 @@ int open_for_reading(const std::string& name) { return ::open(name.c_str(), O_RD
 
 }  // namespace
 
-OpenError DosFile::open(const std::string& name) {
+Status DosFile::open(const std::string& name) {
   close();
   name_ = name;
-  reason_.clear();
+  status_ = Status();
   read_failed_ = false;
   // The name as typed first; only a missing name is looked for in another case.
   int fd = open_for_reading(name);
@@ -188,26 +188,24 @@ OpenError DosFile::open(const std::string& name) {
     else errno = ENOENT;
   }
   if (fd < 0) {
-    int error = errno;
-    reason_ = std::strerror(error);
-    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return OpenError::not_found;
-    if (error == EACCES || error == EPERM) return OpenError::denied;
-    return OpenError::other;
+    status_ = Status::from_errno(name, errno);
+    return status_;
   }
   struct stat info;
   if (::fstat(fd, &info) != 0) {
-    reason_ = std::strerror(errno);
+    status_ = Status(Status::Kind::OTHER, name, std::strerror(errno));
     ::close(fd);
-    return OpenError::other;
+    return status_;
   }
   if (!S_ISREG(info.st_mode)) {
-    reason_ = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    status_ = Status(Status::Kind::NOT_A_FILE, name,
+                     S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
     ::close(fd);
-    return OpenError::not_a_file;
+    return status_;
   }
   fd_ = fd;
   text_.reset(this);
-  return OpenError::none;
+  return status_;
 }
 
 void DosFile::close() {
@@ -224,7 +222,7 @@ long DosFile::read(char* data, std::size_t size) {
   } while (count < 0 && errno == EINTR);
   if (count < 0 && !read_failed_) {
     read_failed_ = true;
-    reason_ = std::strerror(errno);
+    status_ = Status(Status::Kind::OTHER, name_, std::strerror(errno));
   }
   return static_cast<long>(count);
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process/status.h"
+
 namespace platform {
 
 // The name as typed when a file of exactly that name exists; else the one
@@ -140,9 +142,6 @@ class TextReader {
   bool failed_ = false;
 };
 
-// Why a file could not be opened.
-enum class OpenError { none, not_found, not_a_file, denied, other };
-
 // A catalogue file opened for reading: its header in binary mode, its
 // records in text mode. Only regular files open; a directory, a FIFO or a
 // device is refused (and a FIFO never blocks the open).
@@ -154,17 +153,16 @@ class DosFile : public ByteSource {
   DosFile& operator=(const DosFile&) = delete;
 
   // Opens name, closing any file open before: the name as typed, or when no
-  // such file exists, as resolve_dos_name finds it. Returns OpenError::none
-  // on success; else reason() says why (as strerror says it).
-  OpenError open(const std::string& name);
+  // such file exists, as resolve_dos_name finds it. The failure's kind is
+  // NOT_FOUND, NOT_A_FILE, DENIED or OTHER, its context the name as given.
+  Status open(const std::string& name);
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // How the last open, or the first read that failed since, went.
+  const Status& status() const { return status_; }
   // Why the last open or a read since failed, as strerror gives it; empty
   // while nothing has failed.
-  const std::string& reason() const { return reason_; }
-  // "name: reason" with the name as given to open; empty while nothing has
-  // failed.
-  std::string message() const { return reason_.empty() ? std::string() : name_ + ": " + reason_; }
+  const std::string& reason() const { return status_.reason(); }
 
   // Binary reading: reads up to size bytes, retrying short reads. Returns the
   // count; less than size at the end of the file or on a read error. Before
@@ -192,7 +190,7 @@ class DosFile : public ByteSource {
   int fd_ = -1;
   bool read_failed_ = false;
   std::string name_;
-  std::string reason_;
+  Status status_;
   TextReader text_;
 };
 

@@ -11,10 +11,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include "platform/terminal/terminal.h"
+#include "platform/process/exit_cleanup.h"
+#include "platform/process/keyboard_break.h"
+#include "platform/process/write_all.h"
 
 namespace platform {
 namespace {
@@ -34,9 +35,7 @@ bool injected(ReplaceStep step) {
   return true;
 }
 
-ReplaceResult failure(const std::string& name, int error) {
-  return {false, name + ": " + std::strerror(error)};
-}
+Status failure(const std::string& name, int error) { return Status::from_errno(name, error); }
 
 std::string directory_of(const std::string& name) {
   size_t slash = name.rfind('/');
@@ -58,23 +57,10 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Writes every byte, going on after short writes and EINTR. False with
-// errno set on error.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (injected(ReplaceStep::write)) return false;
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+// The one write loop, with the injected failure in front of it.
+bool write_contents(int fd, std::string_view bytes) {
+  if (!bytes.empty() && injected(ReplaceStep::write)) return false;
+  return write_all(fd, bytes);
 }
 
 // Makes the rename durable; a file system that cannot sync a directory
@@ -90,7 +76,7 @@ void sync_directory(const std::string& directory) {
 // why it must not be replaced.
 struct Target {
   bool refused = false;
-  ReplaceResult refusal;
+  Status refusal;
   mode_t mode = 0;
   bool keep_owner = false;
   uid_t uid = 0;
@@ -116,7 +102,7 @@ Target examine(const std::string& name) {
     // the mode bits decide even for root, whom access() lets through.
     if ((status.st_mode & 0222) == 0) {
       target.refused = true;
-      target.refusal = {false, name + ": read-only file"};
+      target.refusal = Status(Status::Kind::DENIED, name, "read-only file");
     } else if (::access(name.c_str(), W_OK) != 0) {
       target.refused = true;
       target.refusal = failure(name, errno);
@@ -144,10 +130,40 @@ int create_registered(std::vector<char>& temp) {
   sigprocmask(SIG_BLOCK, &held, &old);
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   int error = errno;
-  if (fd >= 0) terminal::set_temp_file(temp.data());
+  if (fd >= 0) exit_cleanup::set_temp_file(temp.data());
   sigprocmask(SIG_SETMASK, &old, nullptr);
   errno = error;
   return fd;
+}
+
+// Gives the temporary file its mode (and owner), writes contents, syncs and
+// closes it. False with error the errno of the step that failed; fd is
+// closed either way.
+bool fill_and_close(int fd, const Target& target, std::string_view contents, int& error) {
+  if (::fchmod(fd, target.mode) != 0 || !write_contents(fd, contents)) {
+    error = errno;
+    ::close(fd);
+    return false;
+  }
+  if (target.keep_owner) {
+    // Best effort: only root may give a file away.
+    if (::fchown(fd, target.uid, target.gid) != 0) errno = 0;
+  }
+  if (injected(ReplaceStep::sync) || ::fsync(fd) != 0) {
+    error = errno;
+    ::close(fd);
+    return false;
+  }
+  // A failed close may be the first report of a failed write (NFS, quotas).
+  // It is never retried: the descriptor is gone either way. After EINTR the
+  // data has already been synced.
+  bool close_failed = injected(ReplaceStep::close);
+  error = errno;
+  if (::close(fd) != 0 && errno != EINTR) {
+    close_failed = true;
+    error = errno;
+  }
+  return !close_failed;
 }
 
 }  // namespace
@@ -158,7 +174,7 @@ void fail_next_replace(ReplaceStep step, int error) {
   injection.error = error;
 }
 
-ReplaceResult replace_file(const std::string& name, std::string_view contents) {
+Status replace_file(const std::string& name, std::string_view contents) {
   Target target = examine(name);
   if (target.refused) {
     injection.armed = false;
@@ -180,44 +196,21 @@ ReplaceResult replace_file(const std::string& name, std::string_view contents) {
   // can leave it.
   auto abandon = [&](int error) {
     ::unlink(temp.data());
-    terminal::set_temp_file(nullptr);
+    exit_cleanup::set_temp_file(nullptr);
     injection.armed = false;
     return failure(name, error);
   };
 
-  if (::fchmod(fd, target.mode) != 0 || !write_all(fd, contents)) {
-    int error = errno;
-    ::close(fd);
-    return abandon(error);
-  }
-  if (target.keep_owner) {
-    // Best effort: only root may give a file away.
-    if (::fchown(fd, target.uid, target.gid) != 0) errno = 0;
-  }
-  if (injected(ReplaceStep::sync) || ::fsync(fd) != 0) {
-    int error = errno;
-    ::close(fd);
-    return abandon(error);
-  }
-  // A failed close may be the first report of a failed write (NFS, quotas).
-  // It is never retried: the descriptor is gone either way. After EINTR the
-  // data has already been synced.
-  bool close_failed = injected(ReplaceStep::close);
-  int close_error = errno;
-  if (::close(fd) != 0 && errno != EINTR) {
-    close_failed = true;
-    close_error = errno;
-  }
-  if (close_failed) return abandon(close_error);
+  if (int error = 0; !fill_and_close(fd, target, contents, error)) return abandon(error);
   // A keyboard break before the commit point gives the replacement up: the
   // run is ending, and the old file must stay as it was.
-  if (terminal::break_pending()) return abandon(EINTR);
+  if (keyboard_break::pending()) return abandon(EINTR);
   if (injected(ReplaceStep::rename) || ::rename(temp.data(), name.c_str()) != 0)
     return abandon(errno);
-  terminal::set_temp_file(nullptr);
+  exit_cleanup::set_temp_file(nullptr);
   injection.armed = false;
   sync_directory(directory_of(name));
-  return {true, {}};
+  return Status();
 }
 
 }  // namespace platform

@@ -6,12 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/process/status.h"
 
-struct ReplaceResult {
-  bool ok;
-  std::string message;  // "name: reason" when not ok
-};
+namespace platform {
 
 // Writes contents to a temporary file beside name, flushes, syncs and closes
 // it, then renames it over name. Refuses, as DOS would, a directory or a
@@ -23,10 +20,11 @@ struct ReplaceResult {
 //
 // (A name with a directory part works the same way in that directory.) The
 // temporary file is ".<name>.XXXXXX"; while it exists it is registered with
-// the terminal's signal handlers, which remove it if a signal ends the run.
+// the exit cleanup, which removes it if a signal ends the run.
 // Hard links to the old file are broken, and the new file belongs to the
 // writer (its old owner and group are kept where the system allows it).
-ReplaceResult replace_file(const std::string& name, std::string_view contents);
+// The failure's context is name.
+Status replace_file(const std::string& name, std::string_view contents);
 
 // For tests: the steps of a replacement at which a failure can be injected.
 enum class ReplaceStep { create, write, sync, close, rename };

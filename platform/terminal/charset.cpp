@@ -4,7 +4,6 @@
 
 #include <langinfo.h>
 
-#include <array>
 #include <string_view>
 #include <unordered_map>
 

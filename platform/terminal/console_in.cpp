@@ -10,12 +10,13 @@
 #include <cwchar>
 #include <deque>
 
+#include "platform/process/keyboard_break.h"
+#include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
-#include "platform/terminal/display.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/line_editor.h"
-#include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
+#include "platform/text/sjis.h"
 
 namespace platform::console_in {
 namespace {
@@ -62,7 +63,7 @@ struct Input {
   bool ended = false;
   bool querying = false;
   std::optional<int> reported_column;
-  void (*break_handler)(int) = nullptr;
+  void (*draw_handler)(bool in_full) = nullptr;
   void (*resume_handler)() = nullptr;
   bool suspend_key = false;
 };
@@ -139,7 +140,7 @@ void add_decoded(Input& input, const keys::Decoded& d, std::string_view typed) {
 }
 
 Clock::duration pending_delay(std::string_view pending) {
-  return pending == "\x1b" ? Clock::duration(kEscDelay) : Clock::duration(kSequenceDelay);
+  return pending == std::string_view(&keys::ESC, 1) ? Clock::duration(kEscDelay) : Clock::duration(kSequenceDelay);
 }
 
 // Decodes the pending bytes item by item and keeps what does not make a
@@ -249,10 +250,7 @@ bool handle_signal_flags(Input& input) {
     redraw = true;
     resumed = true;
   }
-  if (redraw) {
-    display::invalidate();
-    display::present();
-  }
+  if (redraw && input.draw_handler) input.draw_handler(true);
   if (resumed && input.resume_handler) input.resume_handler();
   return resumed;
 }
@@ -291,11 +289,11 @@ void sleep_for_line(int fd, int timeout_ms, bool new_line_first) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
     return;
   }
-  if (terminal::break_pending()) {
+  if (keyboard_break::pending()) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
     // The break message starts on a line of its own, not after the typing.
-    if (new_line_first) terminal::write_all(terminal::tty_fd(), "\r\n");
-    check_break();
+    if (new_line_first) write_all(terminal::tty_fd(), "\r\n");
+    keyboard_break::end_run_if_pending();
     return;
   }
   pollfd p{fd, POLLIN, 0};
@@ -317,7 +315,7 @@ enum class LineEnd { open, line, no_line };
 // unless the terminal is a Shift-JIS one).
 void echo_on_tty(const Input& input, std::string_view bytes) {
   if (input.real_tty && !bytes.empty()) {
-    terminal::write_all(terminal::tty_fd(), charset::utf8_to_terminal(bytes));
+    write_all(terminal::tty_fd(), charset::utf8_to_terminal(bytes));
   }
 }
 
@@ -393,7 +391,7 @@ LineEnd apply_line_key(Input& input, TerminalLine& read, const Key& key) {
         if (!input.real_tty) break;
         echo_on_tty(input, "\r\n");
         raise(key.typed[0] == 0x03 ? SIGINT : SIGQUIT);
-        check_break();
+        keyboard_break::end_run_if_pending();
         return LineEnd::open;
       case 0x1a:
         if (!input.real_tty) break;
@@ -430,7 +428,7 @@ bool line_from_terminal(Input& input, std::string& line) {
   TerminalLine read;
   LineEnd end = LineEnd::open;
   for (;;) {
-    if (terminal::break_pending()) sleep_for_line(input.fd, 0, input.real_tty);
+    if (keyboard_break::pending()) sleep_for_line(input.fd, 0, input.real_tty);
     resume_line(input, read);
     take_in(input);
     end = edit_from_queue(input, read);
@@ -510,7 +508,7 @@ void wait() {
     handle_signal_flags(input);
     take_in(input);
     if (!input.keys.empty() || ended_and_empty(input)) return;
-    display::present();
+    if (input.draw_handler) input.draw_handler(false);
     sleep_on_input(input, input.pending.empty() ? -1 : ms_until_stale(input));
   }
 }
@@ -523,11 +521,11 @@ bool at_end() {
 
 bool read_line(std::string& line) {
   Input& input = in();
-  check_break();
+  keyboard_break::end_run_if_pending();
   line.clear();
   if (input.terminal) {
     if (line_from_terminal(input, line)) return true;
-    check_break();  // a break that came with the end of the input wins
+    keyboard_break::end_run_if_pending();  // a break that came with the end of the input wins
     return false;
   }
   bool any = false;
@@ -538,7 +536,7 @@ bool read_line(std::string& line) {
     if (ended_and_empty(input)) break;
     if (input.keys.empty()) sleep_for_line(input.fd, -1, false);
   }
-  check_break();  // a break that came with the end of the input wins
+  keyboard_break::end_run_if_pending();  // a break that came with the end of the input wins
   return any;
 }
 
@@ -551,7 +549,7 @@ std::optional<int> query_cursor_column(int timeout_ms) {
   input.querying = true;
   input.reported_column.reset();
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  if (terminal::write_all(tty, "\x1b[6n")) {
+  if (write_all(tty, "\x1b[6n")) {
     for (;;) {
       take_in(input);
       if (input.reported_column || input.ended) break;
@@ -565,20 +563,11 @@ std::optional<int> query_cursor_column(int timeout_ms) {
   return input.reported_column;
 }
 
+void set_draw_handler(void (*handler)(bool in_full)) { in().draw_handler = handler; }
+
 void set_resume_handler(void (*handler)()) { in().resume_handler = handler; }
 
 void set_suspend_key(bool on) { in().suspend_key = on; }
-
-void set_break_handler(void (*handler)(int)) {
-  in().break_handler = handler;
-  terminal::set_break_catching(handler != nullptr);
-}
-
-bool check_break() {
-  if (!terminal::take_break()) return false;
-  if (void (*handler)(int) = in().break_handler) handler(2);
-  return true;
-}
 
 void attach_for_test(int fd, bool as_terminal, bool utf8) {
   Input& input = in();

@@ -37,9 +37,9 @@ std::optional<KeyData> sense();
 void drop_key();
 
 // Blocks, using no CPU, until a key is waiting or the input has ended.
-// Draws the display before it sleeps and again after a resize or a resume
-// (which also puts raw mode back if it was on). A lone ESC from a terminal
-// becomes a key when no byte follows it within 50 ms.
+// Runs the draw handler before it sleeps, and in full after a resize or a
+// resume (which also puts raw mode back if it was on). A lone ESC from a
+// terminal becomes a key when no byte follows it within 50 ms.
 void wait();
 
 // The input has ended and nothing is waiting.
@@ -50,7 +50,7 @@ bool at_end();
 // Shift-JIS) or Shift-JIS bytes on a Shift-JIS terminal; from a pipe the
 // bytes as they are; always without its line end. False when the input
 // ended before any byte. A keyboard break while it waits, or one that came
-// with the end of the input, calls the break handler.
+// with the end of the input, runs the break handler (keyboard_break.h).
 //
 // From a pipe the line ends at LF (a CR just before it is not part of it).
 // From a terminal the line is edited here, in columns (line_editor.h), and
@@ -72,6 +72,12 @@ bool read_line(std::string& line);
 // or nullopt without a terminal or a reply in time.
 std::optional<int> query_cursor_column(int timeout_ms);
 
+// What the program draws while keys are waited for, run in normal context:
+// with in_full false before wait() sleeps (bring the terminal up to date),
+// with in_full true after a resize or a resume, whatever read waits (draw
+// every cell again). nullptr (the start) for nothing.
+void set_draw_handler(void (*handler)(bool in_full));
+
 // The handler run, in normal context, when the program continues after a
 // stop (SIGTSTP, Ctrl-Z) while it waits for a key or a line, before the next
 // key is taken; read_line shows the line typed so far again after it.
@@ -82,14 +88,6 @@ void set_resume_handler(void (*handler)());
 // suspend key raw mode turns off, stops the program as that key would.
 // Off (the start): the byte is delivered.
 void set_suspend_key(bool on);
-
-// The handler that a keyboard break (SIGINT) during read_line or output runs,
-// in normal context; nullptr for none (SIGINT then ends the program).
-void set_break_handler(void (*handler)(int));
-
-// Runs the break handler if a keyboard break came since the last check; for
-// output routines, which notice breaks too. False when none came.
-bool check_break();
 
 // Test seam: from now on the input is fd, with empty buffers and the end not
 // yet seen. as_terminal decodes it as a terminal's keys (utf8: as a UTF-8

@@ -7,25 +7,24 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
+#include "platform/terminal/key_sequences.h"
+#include "platform/terminal/terminal.h"
 #include "platform/text/format.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
 #include "platform/terminal/texts.h"
 
 namespace platform::console_out {
 namespace {
 
 constexpr size_t kBlockSize = 512;  // the C library's buffer for a redirected stream
-constexpr char kEsc = '\x1b';
 constexpr size_t kLongestSequence = 32;  // past this an unfinished sequence goes out as text
 constexpr std::string_view kTerminalClear = "\x1b[H\x1b[2J";
 
@@ -85,7 +84,7 @@ class ConsoleTranslator {
       bytes = joined;
     }
     while (!bytes.empty()) {
-      size_t esc = bytes.find(kEsc);
+      size_t esc = bytes.find(keys::ESC);
       if (esc != 0) {
         size_t n = esc == std::string_view::npos ? bytes.size() : esc;
         text(bytes.substr(0, n));
@@ -139,7 +138,7 @@ void flush_at_exit() { flush_stdout(); }
 // Writes bytes to standard output; remembers the first failure.
 bool put_out(State& s, std::string_view bytes) {
   errno = 0;
-  if (!terminal::write_all(s.out.fd, bytes)) {
+  if (!write_all(s.out.fd, bytes)) {
     s.failed = true;
     if (s.error == 0) s.error = errno != 0 ? errno : EIO;
   }
@@ -212,13 +211,16 @@ void flush_stdout() {
   s.buffer.clear();
 }
 
-int stdout_error() { return state().failed ? state().error : 0; }
+Status stdout_status() {
+  const State& s = state();
+  return s.failed ? Status::from_errno("standard output", s.error) : Status();
+}
 
 bool report_stdout_error() {
   flush_stdout();
-  int error = stdout_error();
-  if (error == 0) return false;
-  write_stderr(std::string(texts::STDOUT_FAILED) + std::strerror(error) + "\n");
+  const Status status = stdout_status();
+  if (status.ok()) return false;
+  write_stderr(std::string(texts::STDOUT_FAILED) + status.reason() + "\n");
   return true;
 }
 
@@ -228,12 +230,12 @@ void write_stderr(std::string_view bytes) {
   // file or pipe read in the order things happened.
   flush_stdout();
   if (!s.err.terminal()) {
-    terminal::write_all(s.err.fd, bytes);
+    write_all(s.err.fd, bytes);
   } else if (display::active()) {
     s.err.translator.to_model(bytes, display::screen());
     display::present();
   } else {
-    terminal::write_all(s.err.fd, s.err.translator.to_terminal(bytes));
+    write_all(s.err.fd, s.err.translator.to_terminal(bytes));
   }
 }
 
@@ -243,7 +245,7 @@ void echo(std::string_view bytes) {
     s.echo.to_model(echo_shown(bytes), display::screen());
     display::present();
   } else if (int fd = terminal::tty_fd(); fd >= 0) {
-    terminal::write_all(fd, s.echo.to_terminal(echo_shown(bytes)));
+    write_all(fd, s.echo.to_terminal(echo_shown(bytes)));
   } else {
     write_stdout(s.out.terminal() ? echo_shown(bytes) : std::string(bytes));
   }

@@ -18,6 +18,8 @@
 
 #include <string_view>
 
+#include "platform/process/status.h"
+
 namespace platform::console_out {
 
 // Standard output: unbuffered on a terminal, block-buffered (512 bytes) when
@@ -30,9 +32,9 @@ void flush_stdout();
 // UTF-8 data): written as they are, never converted, on a terminal too;
 // buffered and failing as write_stdout. REQUIRES: the display is not active.
 bool write_stdout_as_is(std::string_view bytes);
-// The error of the first write to standard output that failed (its errno:
-// closed, full, a pipe nobody reads), 0 while every write has gone out.
-int stdout_error();
+// How the first write to standard output that failed went (closed, full, a
+// pipe nobody reads); success while every write has gone out.
+Status stdout_status();
 // Flushes standard output; after a write error writes
 // "標準出力に書き込めません: <reason>\n" to standard error and returns true.
 bool report_stdout_error();

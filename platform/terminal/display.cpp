@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/screen_render.h"
@@ -54,16 +55,16 @@ void warn_about_width_setting(const char* value) {
   warned = true;
   std::string shown = value;
   if (isatty(STDERR_FILENO) == 1) shown = charset::mask_controls(shown);
-  terminal::write_all(STDERR_FILENO, std::string(kWidthVariable) + "=" + shown +
+  write_all(STDERR_FILENO, std::string(kWidthVariable) + "=" + shown +
                                          ": neither narrow nor wide; not used\n");
 }
 
 sjis::AmbiguousWidth probe_width(int fd) {
   std::string probe = "\x1b[2;1H";
   probe += kProbeGlyph;
-  if (!terminal::write_all(fd, probe)) return sjis::AmbiguousWidth::narrow;
+  if (!write_all(fd, probe)) return sjis::AmbiguousWidth::narrow;
   std::optional<int> column = console_in::query_cursor_column(kProbeTimeoutMs);
-  terminal::write_all(fd, "\x1b[2;1H  \x1b[2;1H");
+  write_all(fd, "\x1b[2;1H  \x1b[2;1H");
   return column == 3 ? sjis::AmbiguousWidth::wide : sjis::AmbiguousWidth::narrow;
 }
 
@@ -103,7 +104,7 @@ void print_plain(State& s) {
   std::string text = render::plain_lines(screen(), current_view(s));
   if (text == s.printed) return;
   s.printed = text;
-  terminal::write_all(s.fd, text);
+  write_all(s.fd, text);
 }
 
 // Every way out (a signal, a stop, an exit) leaves the cursor below what was
@@ -146,7 +147,7 @@ void begin() {
     return;  // nothing is drawn until there is something to print
   }
   set_restore(s, std::string(kRestoreStart) + std::string(kShowCursor));
-  terminal::write_all(s.fd, "\x1b[?25l");
+  write_all(s.fd, "\x1b[?25l");
   std::optional<sjis::AmbiguousWidth> chosen = width_setting();
   if (!chosen && charset::terminal_kind() == charset::Kind::utf8) chosen = probe_width(s.fd);
   s.width = chosen.value_or(sjis::AmbiguousWidth::narrow);
@@ -180,7 +181,7 @@ void present() {
     print_plain(s);
     if (screen().bells() != s.bells_rung) {
       s.bells_rung = screen().bells();
-      terminal::write_all(s.fd, "\a");
+      write_all(s.fd, "\a");
     }
     return;
   }
@@ -190,7 +191,7 @@ void present() {
     s.bells_rung = screen().bells();
     bytes += '\a';
   }
-  if (!bytes.empty()) terminal::write_all(s.fd, bytes);
+  if (!bytes.empty()) write_all(s.fd, bytes);
   set_restore(s, std::string(kRestoreStart) + position_below(screen(), current_view(s)) +
                      std::string(kShowCursor));
 }
@@ -203,7 +204,7 @@ void end() {
   present();
   if (s.fd >= 0 && !s.plain) {
     std::string out = "\x1b[0m\x1b[?7h" + position_below(screen(), current_view(s)) + "\x1b[?25h";
-    terminal::write_all(s.fd, out);
+    write_all(s.fd, out);
     // The cursor is below the table now; what comes later is the shell's.
     set_restore(s, std::string(kRestoreStart) + std::string(kShowCursor));
   }

@@ -3,10 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text/utf8.h"
+
 namespace platform::keys {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+constexpr auto ESC_BYTE = static_cast<uint8_t>(ESC);
 // A control sequence longer than this is not a key; it is dropped.
 constexpr size_t kMaxSequence = 64;
 
@@ -150,7 +152,7 @@ Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
   if (input.size() == 1) {
     if (!options.final) return make(Decoded::need_more, 0);
     Decoded d = make(Decoded::plain_byte, 1);
-    d.byte = kEsc;
+    d.byte = ESC_BYTE;
     return d;
   }
   switch (input[1]) {
@@ -170,7 +172,7 @@ Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
 // looks further than that.
 Decoded decode_escape(std::string_view input, DecodeOptions options) {
   size_t run = 1;
-  while (run < input.size() && run < kMaxSequence && static_cast<uint8_t>(input[run]) == kEsc) {
+  while (run < input.size() && run < kMaxSequence && static_cast<uint8_t>(input[run]) == ESC_BYTE) {
     ++run;
   }
   if (run == kMaxSequence) return make(Decoded::dropped, run);
@@ -180,16 +182,8 @@ Decoded decode_escape(std::string_view input, DecodeOptions options) {
   return last;
 }
 
-// Length of the UTF-8 character that starts with `lead`, or 0 if none does.
-size_t utf8_length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 Decoded decode_utf8(std::string_view input, DecodeOptions options) {
-  size_t need = utf8_length(static_cast<uint8_t>(input[0]));
+  size_t need = utf8::lead_length(static_cast<uint8_t>(input[0]));  // never 1: a byte from 0x80
   if (need == 0) return make(Decoded::dropped, 1);
   for (size_t i = 1; i < need; ++i) {
     if (i == input.size()) return unfinished(input.size(), options);
@@ -202,7 +196,7 @@ Decoded decode_utf8(std::string_view input, DecodeOptions options) {
 
 Decoded decode(std::string_view input, DecodeOptions options) {
   auto first = static_cast<uint8_t>(input[0]);
-  if (first == kEsc) return decode_escape(input, options);
+  if (first == ESC_BYTE) return decode_escape(input, options);
   if (first == 0x7F || first == 0x08) return special(Pc98Key::bs, 1);
   if (first >= 0x80 && options.utf8) return decode_utf8(input, options);
   Decoded d = make(Decoded::plain_byte, 1);

@@ -15,6 +15,10 @@
 
 namespace platform::keys {
 
+// ESC, which begins every escape sequence: those a terminal sends for its
+// keys and those the programs write to the console.
+inline constexpr char ESC = '\x1b';
+
 // The special keys of the PC-98 keyboard that we produce.
 enum class Pc98Key : uint8_t {
   none,

@@ -95,14 +95,86 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
   return runs;
 }
 
+Row row_of(const Screen& model, int line) {
+  Row row;
+  for (int column = 1; column <= Screen::columns; ++column) row[static_cast<size_t>(column - 1)] = model.at(line, column);
+  return row;
+}
+
+// Which line is drawn, how wide the drawing is, and whether the frame is
+// drawn in full.
+struct LinePlace {
+  int line;
+  int width;
+  bool full;
+};
+
+// Draws the changes of one line from what the terminal shows (before),
+// which then holds the line as drawn. A full frame erases the line first and
+// draws it as changes from a blank line.
+void draw_line(std::string& body, Cursor& cursor, const Row& now, Row& before, LinePlace place,
+               const View& view) {
+  if (place.full) {
+    cursor.move(body, place.line, 1);
+    body += kEraseLine;
+    before.fill(Cell{});
+  }
+  for (const Run& run : changed_runs(now, before, place.width)) {
+    cursor.move(body, place.line, run.first + 1);
+    for (int i = run.first; i <= run.last && i < place.width; i += unit_cells(now, i)) {
+      body += glyph(now, i, place.width - i, view);
+    }
+    int next = run.last + 2;
+    if (next > place.width) {
+      cursor.forget();  // at the last column the terminal cursor does not move on
+    } else {
+      cursor.moved_to(place.line, next);
+    }
+  }
+  before = now;
+}
+
+// Where the model's cursor stands on the terminal, and whether the frame is
+// drawn in full.
+struct CursorPlace {
+  int line;
+  int column;
+  bool full;
+};
+
+// The frame's bytes: the changed lines inside one synchronized update with
+// the cursor hidden while they are drawn, then the cursor shown, moved or
+// hidden as the view wants it.
+std::string framed(const std::string& body, Cursor& cursor, CursorPlace at, const View& view,
+                   const Frame& last) {
+  std::string out;
+  if (!body.empty()) {
+    out += kBeginUpdate;
+    if (at.full || last.cursor_shown) out += kHideCursor;  // a new terminal may show it
+    out += body;
+    if (view.cursor_visible) {
+      cursor.move(out, at.line, at.column);
+      out += kShowCursor;
+    }
+    out += kEndUpdate;
+  } else if (view.cursor_visible) {
+    if (last.cursor_line != at.line || last.cursor_column != at.column) {
+      cursor.move(out, at.line, at.column);
+    }
+    if (!last.cursor_shown) out += kShowCursor;
+  } else if (last.cursor_shown) {
+    out += kHideCursor;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string plain_lines(const Screen& model, const View& view) {
   std::vector<std::string> lines;
   size_t last_used = 0;
   for (int line = 1; line <= Screen::lines; ++line) {
-    Row now;
-    for (int column = 1; column <= Screen::columns; ++column) now[static_cast<size_t>(column - 1)] = model.at(line, column);
+    const Row now = row_of(model, line);
     std::string text;
     size_t kept = 0;
     for (int i = 0; i < Screen::columns; i += unit_cells(now, i)) {
@@ -127,55 +199,16 @@ std::string render(const Screen& model, const View& view, Frame& last) {
   const int rows = std::min(view.rows, Screen::lines);
   const int width = std::min(view.columns, Screen::columns);
   for (int line = 1; line <= rows; ++line) {
-    Row now;
-    for (int column = 1; column <= Screen::columns; ++column) now[static_cast<size_t>(column - 1)] = model.at(line, column);
     Row& before = last.cells[static_cast<size_t>(line - 1)];
-    if (full) {
-      // The row is erased whole, then its characters are drawn as changes
-      // from a blank row.
-      cursor.move(body, line, 1);
-      body += kEraseLine;
-      before.fill(Cell{});
-    }
-    for (const Run& run : changed_runs(now, before, width)) {
-      cursor.move(body, line, run.first + 1);
-      for (int i = run.first; i <= run.last && i < width; i += unit_cells(now, i)) {
-        body += glyph(now, i, width - i, view);
-      }
-      int next = run.last + 2;
-      if (next > width) {
-        cursor.forget();  // at the last column the terminal cursor does not move on
-      } else {
-        cursor.moved_to(line, next);
-      }
-    }
-    before = now;
+    draw_line(body, cursor, row_of(model, line), before, {line, width, full}, view);
   }
   if (full && view.rows > rows) {
     cursor.move(body, rows + 1, 1);
     body += kEraseBelow;
   }
-
   const int cursor_line = std::clamp(model.cursor_line(), 1, std::max(rows, 1));
   const int cursor_column = std::clamp(model.cursor_column(), 1, std::max(width, 1));
-  std::string out;
-  if (!body.empty()) {
-    out += kBeginUpdate;
-    if (full || last.cursor_shown) out += kHideCursor;  // a new terminal may show it
-    out += body;
-    if (view.cursor_visible) {
-      cursor.move(out, cursor_line, cursor_column);
-      out += kShowCursor;
-    }
-    out += kEndUpdate;
-  } else if (view.cursor_visible) {
-    if (last.cursor_line != cursor_line || last.cursor_column != cursor_column) {
-      cursor.move(out, cursor_line, cursor_column);
-    }
-    if (!last.cursor_shown) out += kShowCursor;
-  } else if (last.cursor_shown) {
-    out += kHideCursor;
-  }
+  std::string out = framed(body, cursor, {cursor_line, cursor_column, full}, view, last);
   last.valid = true;
   last.view = view;
   last.cursor_shown = view.cursor_visible;

@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,6 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/process/exit_cleanup.h"
+#include "platform/process/keyboard_break.h"
+#include "platform/process/write_all.h"
 
 namespace platform::terminal {
 namespace {
@@ -31,13 +34,10 @@ volatile sig_atomic_t g_raw_wanted = 0;   // the program wants raw mode (kept ov
 volatile sig_atomic_t g_held = 0;         // keys are held between raw reads
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
-volatile sig_atomic_t g_break = 0;
-volatile sig_atomic_t g_break_catching = 0;
 
 constexpr size_t kRestoreCapacity = 256;
 char g_restore_bytes[kRestoreCapacity];
 volatile sig_atomic_t g_restore_length = 0;
-const char* volatile g_temp_file = nullptr;
 
 // Every catchable signal whose default action ends the process and that no
 // fault raises; the real-time signals, which end it too, are added at init.
@@ -74,7 +74,7 @@ void put_back() {
   }
   g_raw_applied = 0;
   if (g_restore_length > 0 && g_tty_fd >= 0) {
-    write_all(g_tty_fd, std::string_view(g_restore_bytes, static_cast<size_t>(g_restore_length)));
+    platform::write_all(g_tty_fd, std::string_view(g_restore_bytes, static_cast<size_t>(g_restore_length)));
   }
 }
 
@@ -89,24 +89,21 @@ void on_terminate(int sig) {
   int saved_errno = errno;
   put_back();
   g_raw_wanted = 0;
-  if (const char* temp = g_temp_file) unlink(temp);
+  exit_cleanup::remove_temp_file();
   signal(sig, SIG_DFL);
   unblock(sig);
   raise(sig);
   errno = saved_errno;
 }
 
+// A break the program catches is only noted; otherwise SIGINT ends it.
 void on_interrupt(int sig) {
-  if (g_break_catching) {
-    g_break = 1;
-    return;
-  }
-  on_terminate(sig);
+  if (!keyboard_break::note_from_signal()) on_terminate(sig);
 }
 
 void on_crash(int sig, siginfo_t* info, void*) {
   put_back();
-  if (const char* temp = g_temp_file) unlink(temp);
+  exit_cleanup::remove_temp_file();
   sigaction(sig, &g_previous[sig], nullptr);
   // A fault comes back by itself when the instruction runs again; the others,
   // and a fault signal that was sent (kill, sigqueue, tgkill: no fault will
@@ -207,22 +204,18 @@ void init() {
 }
 
 bool stdin_is_tty() {
-  init();
   return g_stdin_tty;
 }
 
 bool stdout_is_tty() {
-  init();
   return g_stdout_tty;
 }
 
 int tty_fd() {
-  init();
   return g_tty_fd;
 }
 
 void enter_raw() {
-  init();
   if (!g_saved_valid) return;
   g_raw_wanted = 1;
   if (!g_raw_applied) {
@@ -232,7 +225,6 @@ void enter_raw() {
 }
 
 void leave_raw() {
-  init();
   if (!g_saved_valid) return;
   g_raw_wanted = 0;
   if (g_raw_applied) {
@@ -242,7 +234,6 @@ void leave_raw() {
 }
 
 void set_signal_keys(bool on) {
-  init();
   if (!g_saved_valid) return;
   sigset_t all, old;
   sigfillset(&all);
@@ -257,7 +248,6 @@ void set_signal_keys(bool on) {
 }
 
 void set_keys_held(bool on) {
-  init();
   if (!g_saved_valid) return;
   g_held = on ? 1 : 0;
   if (!g_raw_applied) set_modes(on ? g_held_modes : g_saved, false);
@@ -268,7 +258,6 @@ bool keys_held() { return g_held != 0; }
 bool in_raw() { return g_raw_wanted != 0; }
 
 void suspend() {
-  init();
   kill(0, SIGTSTP);
   // Where no stop comes (an orphaned process group, SIGTSTP ignored) the
   // program goes on at once, in the modes it had before.
@@ -288,7 +277,6 @@ void restore() {
 }
 
 void set_restore_sequence(std::string_view bytes) {
-  init();
   size_t n = bytes.size() < kRestoreCapacity ? bytes.size() : kRestoreCapacity;
   // No handler may run while the bytes are half copied.
   sigset_t all, old;
@@ -299,13 +287,7 @@ void set_restore_sequence(std::string_view bytes) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void set_temp_file(const char* path) {
-  init();
-  g_temp_file = path;
-}
-
 Size size() {
-  init();
   winsize ws{};
   for (int fd : {g_tty_fd, STDOUT_FILENO, STDIN_FILENO}) {
     if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -327,37 +309,6 @@ bool take_resumed() {
   return true;
 }
 
-bool break_pending() { return g_break != 0; }
-
 bool resize_or_resume_pending() { return g_resized != 0 || g_resumed != 0; }
-
-bool take_break() {
-  if (!g_break) return false;
-  g_break = 0;
-  return true;
-}
-
-void set_break_catching(bool on) {
-  init();
-  g_break_catching = on ? 1 : 0;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait_out{fd, POLLOUT, 0};
-      if (poll(&wait_out, 1, 1000) < 0 && errno != EINTR) return false;
-      continue;
-    }
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace platform::terminal

@@ -3,7 +3,8 @@
 // out reaches (normal end, exit, every catchable signal whose default action
 // ends the program, crash signals, SIGTSTP then SIGCONT). A terminating
 // signal restores and then takes its default action, so the program ends by
-// that signal; a crash signal sent with kill ends it the same way.
+// that signal; a crash signal sent with kill ends it the same way. Both
+// first run the exit cleanup (exit_cleanup.h).
 #ifndef PLATFORM_TERMINAL_H_
 #define PLATFORM_TERMINAL_H_
 
@@ -11,8 +12,11 @@
 
 namespace platform::terminal {
 
-// Saves the terminal's state once, registers restore() with atexit and
-// installs the signal handlers. Idempotent; every entry point calls it first.
+// The one start: saves the terminal's state, registers restore() with
+// atexit and installs the signal handlers. Each program's entry point calls
+// it first, once (again it does nothing). Before it no stream is a terminal,
+// there is no controlling terminal, the modes are left alone and no signal
+// is caught.
 void init();
 
 bool stdin_is_tty();
@@ -54,10 +58,6 @@ void restore();
 // static storage. Set by the display when it changes the terminal.
 void set_restore_sequence(std::string_view bytes);
 
-// A file to unlink if a signal ends the program while it exists (a temporary
-// file of a replacement in progress), or nullptr. The string must stay alive.
-void set_temp_file(const char* path);
-
 struct Size {
   int rows;
   int columns;
@@ -65,23 +65,12 @@ struct Size {
 // Size of the controlling terminal; {25, 80} when unknown.
 Size size();
 
-// Flags set by the signal handlers, cleared when taken.
+// Flags set by the signal handlers, cleared when taken. (The keyboard
+// break's flag is keyboard_break's.)
 bool take_resized();   // SIGWINCH
 bool take_resumed();   // back from SIGTSTP
-bool take_break();
-// A break has come and not been taken yet (the flag stays).
-bool break_pending();     // SIGINT while break catching is on
 // A resize or a resume has come and not been taken yet (the flags stay).
 bool resize_or_resume_pending();
-
-// While on, SIGINT only sets the break flag (taken by take_break), so that the
-// console input can run the program's break handler in normal context; while
-// off (the start), SIGINT ends the program like SIGTERM. SIGINT interrupts a
-// blocked read either way (its handler is installed without SA_RESTART).
-void set_break_catching(bool on);
-
-// Writes every byte, retrying short writes and EINTR. False on error.
-bool write_all(int fd, std::string_view bytes);
 
 }  // namespace platform::terminal
 

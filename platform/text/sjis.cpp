@@ -9,10 +9,10 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/text/iconv_text.h"
 #include "platform/text/sjis_table.h"
+#include "platform/text/utf8.h"
 
 namespace platform::sjis {
 namespace {
@@ -147,28 +147,9 @@ struct Utf8Char {
   size_t length;
 };
 Utf8Char next_utf8(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t first = byte(0);
-  if (first < 0x80) return {first, 1};
-  size_t length;
-  char32_t value;
-  char32_t minimum;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, value = first & 0x1Fu, minimum = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, value = first & 0x0Fu, minimum = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, value = first & 0x07u, minimum = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (text.size() < length) return {0, 0};
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-    value = value << 6 | (byte(i) & 0x3Fu);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
-  return {value, length};
+  const std::size_t length = utf8::well_formed_length(text);
+  if (length == 0) return {0, 0};
+  return {utf8::value_of(text, length), length};
 }
 
 // Characters that Shift-JIS holds under two Unicode forms: the code page 932

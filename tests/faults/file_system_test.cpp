@@ -21,14 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "fault_run.h"
 #include "support/catalogue_file.h"
+#include "support/process.h"
+#include "support/setup_keys.h"
+#include "support/sjis_text.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using faults::FaultResult;
-using faults::FaultRun;
+using test_support::DetachedRun;
+using test_support::ProcessResult;
 
 const std::string OLD = "the old file, kept as it was\r\n";
 
@@ -69,6 +71,7 @@ struct Writer {
   std::string keys;
   std::string file;
   int failed_status;
+  std::string message;  // what its standard error says before "file: reason"
 };
 
 void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.file; }
@@ -95,15 +98,15 @@ const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {"full file system", "size=64k,mode=0777",
        [](const std::string& dir, const std::string& file) {
-         faults::write_file(dir + "/" + file, OLD);
+         test_support::write_file(dir + "/" + file, OLD);
          fill_up(dir);
        },
        nullptr, std::strerror(ENOSPC)},
       {"no free inode", "nr_inodes=2,mode=0777",  // the root and the old file
-       [](const std::string& dir, const std::string& file) { faults::write_file(dir + "/" + file, OLD); },
+       [](const std::string& dir, const std::string& file) { test_support::write_file(dir + "/" + file, OLD); },
        nullptr, std::strerror(ENOSPC)},
       {"read-only file system", "size=64k,mode=0777",
-       [](const std::string& dir, const std::string& file) { faults::write_file(dir + "/" + file, OLD); },
+       [](const std::string& dir, const std::string& file) { test_support::write_file(dir + "/" + file, OLD); },
        [](const std::string& dir) {
          ASSERT_EQ(::mount("none", dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
              << std::strerror(errno);
@@ -111,19 +114,19 @@ const std::vector<Case>& cases() {
        std::strerror(EROFS)},
       {"read-only file", nullptr,
        [](const std::string& dir, const std::string& file) {
-         faults::write_file(dir + "/" + file, OLD);
+         test_support::write_file(dir + "/" + file, OLD);
          ::chmod((dir + "/" + file).c_str(), 0444);
        },
        nullptr, "read-only file"},
       {"directory of that name", nullptr,
        [](const std::string& dir, const std::string& file) {
          ::mkdir((dir + "/" + file).c_str(), 0755);
-         faults::write_file(dir + "/" + file + "/inside", OLD);
+         test_support::write_file(dir + "/" + file + "/inside", OLD);
        },
        nullptr, std::strerror(EISDIR)},
       {"symbolic link of that name", nullptr,
        [](const std::string& dir, const std::string& file) {
-         faults::write_file(dir + "/elsewhere", OLD);
+         test_support::write_file(dir + "/elsewhere", OLD);
          ASSERT_EQ(::symlink("elsewhere", (dir + "/" + file).c_str()), 0);
        },
        nullptr, ""},
@@ -141,8 +144,8 @@ std::string snapshot(const std::string& dir) {
     ::lstat(path.c_str(), &status);
     shown += name + (S_ISDIR(status.st_mode) ? "/ " + snapshot(path)
                      : S_ISLNK(status.st_mode) ? " (link)"
-                                               : " " + std::to_string(faults::read_file(path).size()));
-    if (name != "filler" && S_ISREG(status.st_mode)) shown += " [" + faults::read_file(path) + "]";
+                                               : " " + std::to_string(test_support::read_file(path).size()));
+    if (name != "filler" && S_ISREG(status.st_mode)) shown += " [" + test_support::read_file(path) + "]";
     shown += "; ";
   }
   return shown;
@@ -153,7 +156,7 @@ class FileSystem : public ::testing::TestWithParam<Writer> {
   void SetUp() override {
     std::string why;
     if (!own_mount_namespace(why)) GTEST_SKIP() << "no mount namespace here: " << why;
-    faults::write_file(books_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
+    test_support::write_file(books_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
   test_support::TempDir books_;
 };
@@ -173,27 +176,27 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
     if (c.after_mount) c.after_mount(dir.path());
     const std::string before = snapshot(dir.path());
 
-    FaultRun run;
+    DetachedRun run;
     run.program = writer.program;
     if (writer.file != "tovix.ini") run.args = {books_.file("books.tqv")};
     run.working_dir = dir.path();
-    run.input = writer.keys;
-    FaultResult result = faults::run(run);
+    run.stdin_bytes = writer.keys;
+    ProcessResult result = test_support::run_detached(run);
 
     if (c.reason.empty()) {
       // The link itself is replaced by the new file; its target is not touched.
-      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.exit_status, 0) << result.err;
       struct stat status {};
       ASSERT_EQ(::lstat(dir.file(writer.file).c_str(), &status), 0);
       EXPECT_TRUE(S_ISREG(status.st_mode));
-      EXPECT_NE(faults::read_file(dir.file(writer.file)), OLD);
-      EXPECT_EQ(faults::read_file(dir.file("elsewhere")), OLD);
+      EXPECT_NE(test_support::read_file(dir.file(writer.file)), OLD);
+      EXPECT_EQ(test_support::read_file(dir.file("elsewhere")), OLD);
       std::vector<std::string> left = {"elsewhere", writer.file};
       std::sort(left.begin(), left.end());
       EXPECT_EQ(test_support::entries(dir.path()), left);
     } else {
-      EXPECT_EQ(result.status, writer.failed_status) << result.err;
-      EXPECT_NE(result.err.find(writer.file + ": " + c.reason + "\n"), std::string::npos) << result.err;
+      EXPECT_EQ(result.exit_status, writer.failed_status) << result.err;
+      EXPECT_EQ(result.err, writer.message + writer.file + ": " + c.reason + "\n");
       EXPECT_EQ(snapshot(dir.path()), before);
     }
     if (mounted) ::umount2(dir.path().c_str(), MNT_DETACH);
@@ -201,8 +204,10 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSystem,
-                         ::testing::Values(Writer{SETUP_PATH, faults::SAVE_DEFAULTS, "tovix.ini", 255},
-                                           Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255}),
+                         ::testing::Values(Writer{SETUP_PATH, test_support::SAVE_DEFAULTS, "tovix.ini", 255,
+                                                  test_support::sjis("iniファイルがオープンできません\n")},
+                                           Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255,
+                                                  test_support::sjis("ファイル出力できません: ")}),
                          [](const ::testing::TestParamInfo<Writer>& param) {
                            return param.param.file == "tovix.ini" ? std::string("setup") : std::string("tqvtotal");
                          });

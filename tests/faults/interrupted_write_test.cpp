@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "fault_run.h"
+#include "support/process.h"
 #include "support/catalogue_file.h"
+#include "support/setup_keys.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using faults::FaultResult;
-using faults::FaultRun;
+using test_support::DetachedRun;
+using test_support::ProcessResult;
 
 const std::string OLD = "the old file, which must survive byte for byte\r\n";
 
@@ -38,7 +39,7 @@ struct Writer {
   int failed_status;  // the status of a run whose write failed and was handled
 };
 
-const Writer SETUP = {SETUP_PATH, {}, faults::SAVE_DEFAULTS, "tovix.ini", 255};
+const Writer SETUP = {SETUP_PATH, {}, test_support::SAVE_DEFAULTS, "tovix.ini", 255};
 const Writer EXPORT = {TQVTOTAL_PATH, {"books"}, "p", "2024.tbl", 255};
 
 // Reports the points that did not hold, the first few in full.
@@ -47,7 +48,7 @@ void expect_all_held(const std::vector<std::string>& failures, size_t points, co
   for (size_t i = 0; i < failures.size() && i < 8; ++i) shown << "\n  " << failures[i];
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << points << " " << what
                                 << " did not hold:" << shown.str();
-  // The figure that tools/reliability.sh gathers.
+  // The figure that tools/figures.sh gathers.
   std::printf("figure: %s: %zu of %zu %s held\n",
               ::testing::UnitTest::GetInstance()->current_test_info()->name(),
               points - failures.size(), points, what);
@@ -56,25 +57,25 @@ void expect_all_held(const std::vector<std::string>& failures, size_t points, co
 class Interrupted : public ::testing::Test {
  public:
   void SetUp() override {
-    faults::write_file(dir_.file("books.tqv"),
+    test_support::write_file(dir_.file("books.tqv"),
                        test_support::catalogue({{1000, 20240105}, {500, 20240310}, {-1, 0}, {250, 20231224}}));
   }
-  FaultRun base(const Writer& writer) const {
-    FaultRun run;
+  DetachedRun base(const Writer& writer) const {
+    DetachedRun run;
     run.program = writer.program;
     run.args = writer.args;
     run.working_dir = dir_.path();
-    run.input = writer.keys;
+    run.stdin_bytes = writer.keys;
     return run;
   }
   // The file as an undisturbed run writes it.
   std::string reference(const Writer& writer) const {
     std::remove(dir_.file(writer.file).c_str());
-    FaultResult result = faults::run(base(writer));
-    EXPECT_EQ(result.status, 0) << result.err;
-    return faults::read_file(dir_.file(writer.file));
+    ProcessResult result = test_support::run_detached(base(writer));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return test_support::read_file(dir_.file(writer.file));
   }
-  void put_old(const Writer& writer) const { faults::write_file(dir_.file(writer.file), OLD); }
+  void put_old(const Writer& writer) const { test_support::write_file(dir_.file(writer.file), OLD); }
   // Empty when the directory holds the catalogue and the one file with the
   // expected bytes (and, when allowed, one temporary file of the writer);
   // else what is wrong.
@@ -93,7 +94,7 @@ class Interrupted : public ::testing::Test {
       problems += " entries:";
       for (const std::string& name : names) problems += " " + name;
     }
-    std::string bytes = faults::read_file(dir_.file(writer.file));
+    std::string bytes = test_support::read_file(dir_.file(writer.file));
     if (bytes != expected) {
       problems += " " + writer.file + " holds " + std::to_string(bytes.size()) + " bytes" +
                   (bytes == OLD ? " (the old file)" : " (neither old nor new)");
@@ -120,17 +121,17 @@ class Interrupted : public ::testing::Test {
     for (long limit : limits) {
       for (bool ignored : {true, false}) {
         put_old(writer);
-        FaultRun run = base(writer);
+        DetachedRun run = base(writer);
         run.file_size_limit = limit;
         run.ignore_xfsz = ignored;
-        FaultResult result = faults::run(run);
+        ProcessResult result = test_support::run_detached(run);
         std::string problems = check_files(writer, OLD, false);
         if (ignored) {
-          if (result.status != writer.failed_status) problems += " status " + std::to_string(result.status);
+          if (result.exit_status != writer.failed_status) problems += " status " + std::to_string(result.exit_status);
           if (result.err.find(writer.file + ": " + std::strerror(EFBIG)) == std::string::npos)
             problems += " no message naming the file and the reason";
         } else if (result.signal != SIGXFSZ) {
-          problems += " not ended by SIGXFSZ (status " + std::to_string(result.status) + ")";
+          problems += " not ended by SIGXFSZ (status " + std::to_string(result.exit_status) + ")";
         }
         if (!problems.empty())
           failures.push_back("limit " + std::to_string(limit) + (ignored ? " ignored:" : " killed:") + problems);
@@ -140,10 +141,10 @@ class Interrupted : public ::testing::Test {
     expect_all_held(failures, limits.size() * 2, "interruption points");
     // At the whole size the file is written.
     put_old(writer);
-    FaultRun run = base(writer);
+    DetachedRun run = base(writer);
     run.file_size_limit = static_cast<long>(expected.size());
-    FaultResult result = faults::run(run);
-    EXPECT_EQ(result.status, 0) << result.err;
+    ProcessResult result = test_support::run_detached(run);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(check_files(writer, expected, false), "");
   }
 
@@ -192,34 +193,34 @@ const std::map<std::string, std::vector<int>> INJECTED_ERRORS = {
 class Traced : public Interrupted {
  public:
   void SetUp() override {
-    if (!faults::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+    if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
     Interrupted::SetUp();
   }
   // A traced run; a sanitizer's leak check cannot work under a tracer.
-  FaultRun base(const Writer& writer) const {
-    FaultRun run = Interrupted::base(writer);
+  DetachedRun base(const Writer& writer) const {
+    DetachedRun run = Interrupted::base(writer);
     const char* asan = std::getenv("ASAN_OPTIONS");
     run.env = {std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0"};
     return run;
   }
   std::string reference(const Writer& writer) const {
     std::remove(dir_.file(writer.file).c_str());
-    FaultResult result = faults::run(base(writer));
-    EXPECT_EQ(result.status, 0) << result.err;
-    return faults::read_file(dir_.file(writer.file));
+    ProcessResult result = test_support::run_detached(base(writer));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return test_support::read_file(dir_.file(writer.file));
   }
   // The calls from the look at the target to the directory sync after the
   // rename, as an undisturbed run makes them.
   std::vector<Call> write_sequence(const Writer& writer) const {
     put_old(writer);
     std::string log = dir_.path() + ".trace";
-    FaultRun run = base(writer);
+    DetachedRun run = base(writer);
     std::string names;
     for (const auto& [name, errors] : INJECTED_ERRORS) names += (names.empty() ? "" : ",") + name;
     run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", log, "-e", "trace=" + names};
-    FaultResult result = faults::run(run);
-    EXPECT_EQ(result.status, 0) << result.err;
-    std::istringstream lines(faults::read_file(log));
+    ProcessResult result = test_support::run_detached(run);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::istringstream lines(test_support::read_file(log));
     std::remove(log.c_str());
     std::vector<Call> all;
     std::map<std::string, int> seen;
@@ -272,22 +273,22 @@ TEST_F(Traced, an_error_at_every_call_of_the_replacement) {
       for (const int error : INJECTED_ERRORS.at(call.name)) {
         ++points;
         put_old(writer);
-        FaultRun run = base(writer);
+        DetachedRun run = base(writer);
         run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
                       "inject=" + call.name + ":error=" + strerrorname_np(error) + ":when=" +
                           std::to_string(call.ordinal)};
-        FaultResult result = faults::run(run);
+        ProcessResult result = test_support::run_detached(run);
         std::string problems;
         if (call.must_fail) {
           problems = check_files(writer, OLD, false);
-          if (result.status != writer.failed_status) problems += " status " + std::to_string(result.status);
+          if (result.exit_status != writer.failed_status) problems += " status " + std::to_string(result.exit_status);
           if (result.err.find(writer.file + ": " + std::strerror(error)) == std::string::npos)
             problems += " no message naming the file and the reason";
         } else {
           // A failure that cannot matter any more (the owner kept, the
           // directory synced) does not undo a complete save.
           problems = check_files(writer, expected, false);
-          if (result.status != 0) problems += " status " + std::to_string(result.status);
+          if (result.exit_status != 0) problems += " status " + std::to_string(result.exit_status);
         }
         if (!problems.empty()) failures.push_back(call.line + " " + strerrorname_np(error) + ":" + problems);
       }
@@ -305,14 +306,14 @@ TEST_F(Traced, a_kill_at_every_call_of_the_replacement) {
     std::vector<std::string> failures;
     for (const Call& call : sequence) {
       put_old(writer);
-      FaultRun run = base(writer);
+      DetachedRun run = base(writer);
       run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
                     "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.ordinal)};
-      FaultResult result = faults::run(run);
+      ProcessResult result = test_support::run_detached(run);
       // Killed on entry to the call: up to the rename the old file is there,
       // after it the new one; SIGKILL may leave the temporary file.
       std::string problems = check_files(writer, call.after_commit ? expected : OLD, true);
-      if (result.signal != SIGKILL) problems += " not killed (status " + std::to_string(result.status) + ")";
+      if (result.signal != SIGKILL) problems += " not killed (status " + std::to_string(result.exit_status) + ")";
       if (!problems.empty()) failures.push_back(call.line + ":" + problems);
       sweep(writer);
     }
@@ -341,15 +342,15 @@ TEST_F(Traced, a_signal_at_every_call_of_the_replacement_leaves_no_temporary_fil
       for (int sig : {SIGTERM, SIGHUP}) {
         ++points;
         put_old(writer);
-        FaultRun run = base(writer);
+        DetachedRun run = base(writer);
         run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
                       "inject=" + call.name + ":signal=SIG" + sigabbrev_np(sig) + ":when=" +
                           std::to_string(call.ordinal)};
-        FaultResult result = faults::run(run);
+        ProcessResult result = test_support::run_detached(run);
         // The rename itself completes before the signal arrives.
         const bool committed = call.after_commit || call.name == "rename";
         std::string problems = check_files(writer, committed ? expected : OLD, false);
-        if (result.signal != sig) problems += " not ended by the signal (status " + std::to_string(result.status) + ")";
+        if (result.signal != sig) problems += " not ended by the signal (status " + std::to_string(result.exit_status) + ")";
         if (!problems.empty()) failures.push_back(call.line + " SIG" + sigabbrev_np(sig) + ":" + problems);
         sweep(writer);
       }

@@ -16,15 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "fault_run.h"
 #include "support/catalogue_file.h"
+#include "support/process.h"
+#include "support/setup_keys.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using faults::FaultResult;
-using faults::FaultRun;
-using faults::Out;
+using test_support::DetachedRun;
+using test_support::ProcessResult;
+using Out = test_support::StdoutMode;
 
 // 標準出力に書き込めません:
 const std::string CANNOT_WRITE_STDOUT =
@@ -36,21 +37,21 @@ const std::string OLD = "old settings\r\n";
 class Streams : public ::testing::Test {
  protected:
   void SetUp() override {
-    faults::write_file(dir_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
+    test_support::write_file(dir_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
-  FaultRun totalizer() const {
-    FaultRun run;
+  DetachedRun totalizer() const {
+    DetachedRun run;
     run.program = TQVTOTAL_PATH;
     run.args = {"books"};
     run.working_dir = dir_.path();
-    run.input = "p";
+    run.stdin_bytes = "p";
     return run;
   }
-  FaultRun setup() const {
-    FaultRun run;
+  DetachedRun setup() const {
+    DetachedRun run;
     run.program = SETUP_PATH;
     run.working_dir = dir_.path();
-    run.input = faults::SAVE_DEFAULTS;
+    run.stdin_bytes = test_support::SAVE_DEFAULTS;
     return run;
   }
   test_support::TempDir dir_;
@@ -58,9 +59,9 @@ class Streams : public ::testing::Test {
 
 TEST_F(Streams, standard_output_closed_full_or_unread) {
   const std::string table = [&] {
-    FaultResult result = faults::run(totalizer());
-    EXPECT_EQ(result.status, 0) << result.err;
-    return faults::read_file(dir_.file("2024.tbl"));
+    ProcessResult result = test_support::run_detached(totalizer());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    return test_support::read_file(dir_.file("2024.tbl"));
   }();
   ASSERT_FALSE(table.empty());
   struct Case {
@@ -78,35 +79,35 @@ TEST_F(Streams, standard_output_closed_full_or_unread) {
     {
       SCOPED_TRACE("tqvtotal");
       std::remove(dir_.file("2024.tbl").c_str());
-      FaultRun run = totalizer();
-      run.out = c.out;
-      FaultResult result = faults::run(run);
+      DetachedRun run = totalizer();
+      run.stdout_mode = c.out;
+      ProcessResult result = test_support::run_detached(run);
       ASSERT_FALSE(result.timed_out);
       if (c.reason) {
-        EXPECT_EQ(result.status, 255);
+        EXPECT_EQ(result.exit_status, 255);
         EXPECT_EQ(result.err, CANNOT_WRITE_STDOUT + c.reason + "\n");
       } else {
         EXPECT_EQ(result.signal, SIGPIPE);
       }
       // The loading lines go out at the end (a redirected stream is
       // buffered), so the browser ran and its export is whole.
-      EXPECT_EQ(faults::read_file(dir_.file("2024.tbl")), table);
+      EXPECT_EQ(test_support::read_file(dir_.file("2024.tbl")), table);
       EXPECT_EQ(test_support::entries(dir_.path()), (std::vector<std::string>{"2024.tbl", "books.tqv"}));
     }
     {
       SCOPED_TRACE("setup");
-      faults::write_file(dir_.file("tovix.ini"), OLD);
-      FaultRun run = setup();
-      run.out = c.out;
-      FaultResult result = faults::run(run);
+      test_support::write_file(dir_.file("tovix.ini"), OLD);
+      DetachedRun run = setup();
+      run.stdout_mode = c.out;
+      ProcessResult result = test_support::run_detached(run);
       ASSERT_FALSE(result.timed_out);
       if (c.reason) {
-        EXPECT_EQ(result.status, 255);
+        EXPECT_EQ(result.exit_status, 255);
         EXPECT_EQ(result.err, CANNOT_WRITE_STDOUT + c.reason + "\n");
       } else {
         EXPECT_EQ(result.signal, SIGPIPE);
       }
-      EXPECT_EQ(faults::read_file(dir_.file("tovix.ini")), OLD);
+      EXPECT_EQ(test_support::read_file(dir_.file("tovix.ini")), OLD);
       std::remove(dir_.file("tovix.ini").c_str());
     }
   }
@@ -116,25 +117,25 @@ TEST_F(Streams, standard_input_absent_or_at_its_end) {
   for (bool closed : {true, false}) {
     SCOPED_TRACE(closed ? "closed" : "at its end");
     {
-      FaultRun run = totalizer();
-      run.input.clear();
+      DetachedRun run = totalizer();
+      run.stdin_bytes = "";
       run.stdin_closed = closed;
-      FaultResult result = faults::run(run);
+      ProcessResult result = test_support::run_detached(run);
       ASSERT_FALSE(result.timed_out);
-      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.exit_status, 0) << result.err;
       EXPECT_NE(result.out.find("    2 record.\n"), std::string::npos) << result.out;
       EXPECT_EQ(test_support::entries(dir_.path()), std::vector<std::string>{"books.tqv"});
     }
     {
-      faults::write_file(dir_.file("tovix.ini"), OLD);
-      FaultRun run = setup();
-      run.input.clear();
+      test_support::write_file(dir_.file("tovix.ini"), OLD);
+      DetachedRun run = setup();
+      run.stdin_bytes = "";
       run.stdin_closed = closed;
-      FaultResult result = faults::run(run);
+      ProcessResult result = test_support::run_detached(run);
       ASSERT_FALSE(result.timed_out);
-      EXPECT_EQ(result.status, 255) << result.err;
+      EXPECT_EQ(result.exit_status, 255) << result.err;
       EXPECT_TRUE(result.out.ends_with(SETUP_ABORTED));
-      EXPECT_EQ(faults::read_file(dir_.file("tovix.ini")), OLD);
+      EXPECT_EQ(test_support::read_file(dir_.file("tovix.ini")), OLD);
       std::remove(dir_.file("tovix.ini").c_str());
     }
   }
@@ -151,21 +152,21 @@ long number_before(const std::string& table, const std::string& unit) {
 }
 
 TEST_F(Streams, five_thousand_files_one_named_twice_with_eight_descriptors) {
-  FaultRun run = totalizer();
+  DetachedRun run = totalizer();
   long yen = 0;
   for (int i = 0; i < 5000; ++i) {
     std::string name = "c" + std::to_string(i) + ".tqv";
-    faults::write_file(dir_.file(name), test_support::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
+    test_support::write_file(dir_.file(name), test_support::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
     run.args.push_back(name);
     yen += i % 100;
   }
   run.args.push_back("books");  // named twice: counted twice
   yen += 2 * (1000 + 500);
   run.max_open_files = 8;  // a descriptor kept per file would run out
-  FaultResult result = faults::run(run);
+  ProcessResult result = test_support::run_detached(run);
   ASSERT_FALSE(result.timed_out);
-  ASSERT_EQ(result.status, 0) << result.err.substr(0, 500);
-  const std::string table = faults::read_file(dir_.file("2024.tbl"));
+  ASSERT_EQ(result.exit_status, 0) << result.err.substr(0, 500);
+  const std::string table = test_support::read_file(dir_.file("2024.tbl"));
   const long books = number_before(table, "\x8d\xfb");  // 冊
   const long amount = number_before(table, "\x89\x7e");  // 円
   EXPECT_EQ(books, 5000 + 2 + 2);

@@ -8,13 +8,15 @@
 
 #include <string>
 
-#include "support/console_input_test.h"
+#include "platform/process/keyboard_break.h"
+#include "platform/terminal/terminal.h"
+#include "support/console_input_fixture.h"
 
 namespace {
 
 namespace console_in = platform::console_in;
 
-class ConsoleIn : public test_support::ConsoleInputTest {};
+class ConsoleIn : public test_support::ConsoleInputFixture {};
 
 TEST_F(ConsoleIn, lines_from_a_pipe_end_at_lf_without_a_cr_before_it) {
   attach(false);
@@ -154,9 +156,10 @@ void count_break(int sig) {
 
 TEST_F(ConsoleIn, a_keyboard_break_runs_the_handler_in_normal_context) {
   attach(false);
-  console_in::set_break_handler(count_break);
+  platform::terminal::init();  // the SIGINT handler
+  platform::keyboard_break::set_handler(count_break);
   breaks_seen = 0;
-  EXPECT_FALSE(console_in::check_break());
+  EXPECT_FALSE(platform::keyboard_break::end_run_if_pending());
   raise(SIGINT);  // only sets the flag while a handler is set
   EXPECT_EQ(breaks_seen, 0);
   type("line\n");
@@ -164,7 +167,7 @@ TEST_F(ConsoleIn, a_keyboard_break_runs_the_handler_in_normal_context) {
   EXPECT_TRUE(console_in::read_line(line));  // notices the break first
   EXPECT_EQ(breaks_seen, 1);
   EXPECT_EQ(line, "line");
-  console_in::set_break_handler(nullptr);
+  platform::keyboard_break::set_handler(nullptr);
 }
 
 }  // namespace

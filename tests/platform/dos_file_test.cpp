@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_lines.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using platform::TextReader;
+using test_support::dos_fgets_lines;
 
 // Bytes handed out in pieces of at most piece bytes; an error after
 // fail_after bytes when that is set.
@@ -44,24 +46,6 @@ std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece = 
   std::vector<std::string> lines;
   std::vector<char> buffer(static_cast<std::size_t>(size));
   while (int count = reader.read_line(buffer.data(), size)) lines.emplace_back(buffer.data(), count);
-  return lines;
-}
-
-// What DOS text-mode fgets gives, byte by byte: the model the reader must
-// agree with whatever its block and word handling.
-std::vector<std::string> model_lines(const std::string& bytes, int size = 80) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : bytes) {
-    if (c == 0x1A) break;
-    if (c == '\r') continue;
-    line += c;
-    if (c == '\n' || static_cast<int>(line.size()) == size - 1) {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
@@ -121,7 +105,7 @@ TEST(TextReader, agrees_with_the_byte_model_whatever_the_pieces) {
     for (std::size_t piece : {1u, 2u, 3u, 7u, 8u, 9u, 65536u}) {
       for (int size : {2, 9, 80}) {
         SCOPED_TRACE(testing::Message() << "round " << round << " piece " << piece << " size " << size);
-        ASSERT_EQ(lines_of(bytes, piece, size), model_lines(bytes, size));
+        ASSERT_EQ(lines_of(bytes, piece, size), dos_fgets_lines(bytes, size));
       }
     }
   }
@@ -174,7 +158,7 @@ TEST(TextReader, take_line_runs_passes_over_the_lines_read_line_would_give) {
           if (length == 0) break;
           got.emplace_back(buffer.data(), static_cast<std::size_t>(length));
         }
-        ASSERT_EQ(got, model_lines(bytes, size));
+        ASSERT_EQ(got, dos_fgets_lines(bytes, size));
       }
     }
   }
@@ -207,21 +191,22 @@ TEST(DosFile, opens_regular_files_only) {
   ASSERT_EQ(::mkfifo(dir.file("pipe.tqv").c_str(), 0600), 0);
   struct Case {
     const char* name;
-    platform::OpenError error;
+    platform::Status::Kind kind;
   } cases[] = {
-      {"books.tqv", platform::OpenError::none},
-      {"missing.tqv", platform::OpenError::not_found},
-      {"folder.tqv", platform::OpenError::not_a_file},
-      {"pipe.tqv", platform::OpenError::not_a_file},  // and the open does not wait for a writer
-      {"books.tqv/x", platform::OpenError::not_found},
+      {"books.tqv", platform::Status::Kind::OK},
+      {"missing.tqv", platform::Status::Kind::NOT_FOUND},
+      {"folder.tqv", platform::Status::Kind::NOT_A_FILE},
+      {"pipe.tqv", platform::Status::Kind::NOT_A_FILE},  // and the open does not wait for a writer
+      {"books.tqv/x", platform::Status::Kind::NOT_FOUND},
   };
   platform::DosFile file;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(file.open(dir.file(c.name)), c.error);
-    EXPECT_EQ(file.is_open(), c.error == platform::OpenError::none);
-    if (c.error != platform::OpenError::none) {
-      EXPECT_NE(file.message().find(c.name), std::string::npos);
+    const platform::Status status = file.open(dir.file(c.name));
+    EXPECT_EQ(status.kind(), c.kind);
+    EXPECT_EQ(file.is_open(), c.kind == platform::Status::Kind::OK);
+    if (c.kind != platform::Status::Kind::OK) {
+      EXPECT_NE(status.message().find(c.name), std::string::npos);
     }
   }
 }
@@ -230,7 +215,7 @@ TEST(DosFile, reads_a_binary_header_then_text_from_an_offset) {
   test_support::TempDir dir;
   dir.write("c.tqv", std::string("HEAD\x1a\r\n", 7) + "one\r\ntwo\r\n\x1aignored\n");
   platform::DosFile file;
-  ASSERT_EQ(file.open(dir.file("c.tqv")), platform::OpenError::none);
+  ASSERT_TRUE(file.open(dir.file("c.tqv")).ok());
   char header[7];
   ASSERT_EQ(file.read_binary(header, 7), 7u);  // binary: Ctrl-Z and CR are bytes like any other
   EXPECT_EQ(std::string(header, 7), std::string("HEAD\x1a\r\n", 7));

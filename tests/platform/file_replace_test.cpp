@@ -1,6 +1,7 @@
 // Whole-file replacement: the old file is either kept exactly or replaced by
 // the complete new contents, whatever fails on the way.
 #include "platform/files/file_replace.h"
+#include "platform/process/keyboard_break.h"
 #include "platform/terminal/terminal.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -29,15 +30,10 @@ namespace {
 using platform::ReplaceStep;
 using platform::replace_file;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 void write_file(const std::string& path, const std::string& contents, mode_t mode) {
-  std::ofstream(path, std::ios::binary) << contents;
+  test_support::write_file(path, contents);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
@@ -58,9 +54,9 @@ class FileReplace : public ::testing::Test {
 
 TEST_F(FileReplace, a_new_file_gets_its_contents_and_the_mode_of_the_umask) {
   mode_t old_mask = ::umask(027);
-  platform::ReplaceResult result = replace_file(name_, std::string("ab\0c\r\n", 6));
+  platform::Status result = replace_file(name_, std::string("ab\0c\r\n", 6));
   ::umask(old_mask);
-  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(read_file(name_), std::string("ab\0c\r\n", 6));
   EXPECT_EQ(mode_of(name_) & 07777, 0640u);
   EXPECT_EQ(entries(), std::vector<std::string>{"TOVIX.INI"});
@@ -68,29 +64,29 @@ TEST_F(FileReplace, a_new_file_gets_its_contents_and_the_mode_of_the_umask) {
 
 TEST_F(FileReplace, an_old_file_is_replaced_whole_and_keeps_its_mode) {
   write_file(name_, "a much longer old content that must not survive", 0604);
-  platform::ReplaceResult result = replace_file(name_, "new");
-  ASSERT_TRUE(result.ok) << result.message;
+  platform::Status result = replace_file(name_, "new");
+  ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(read_file(name_), "new");
   EXPECT_EQ(mode_of(name_) & 07777, 0604u);
   EXPECT_EQ(entries(), std::vector<std::string>{"TOVIX.INI"});
 
-  ASSERT_TRUE(replace_file(name_, "").ok);
+  ASSERT_TRUE(replace_file(name_, "").ok());
   EXPECT_EQ(read_file(name_), "");
 }
 
 TEST_F(FileReplace, a_directory_or_read_only_file_of_that_name_is_not_replaced) {
   ASSERT_EQ(::mkdir(name_.c_str(), 0755), 0);
-  platform::ReplaceResult result = replace_file(name_, "new");
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, name_ + ": " + std::strerror(EISDIR));
+  platform::Status result = replace_file(name_, "new");
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), name_ + ": " + std::strerror(EISDIR));
   EXPECT_TRUE(S_ISDIR(mode_of(name_)));
   ASSERT_EQ(::rmdir(name_.c_str()), 0);
 
   // Read-only by its mode bits, which hold even for root.
   write_file(name_, "old", 0444);
   result = replace_file(name_, "new");
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, name_ + ": read-only file");
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), name_ + ": read-only file");
   EXPECT_EQ(read_file(name_), "old");
   EXPECT_EQ(entries(), std::vector<std::string>{"TOVIX.INI"});
 }
@@ -99,8 +95,8 @@ TEST_F(FileReplace, a_symbolic_link_is_replaced_and_never_written_through) {
   std::string elsewhere = dir_ + "/elsewhere";
   write_file(elsewhere, "not to be touched", 0644);
   ASSERT_EQ(::symlink("elsewhere", name_.c_str()), 0);
-  platform::ReplaceResult result = replace_file(name_, "new");
-  ASSERT_TRUE(result.ok) << result.message;
+  platform::Status result = replace_file(name_, "new");
+  ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_TRUE(S_ISREG(mode_of(name_)));
   EXPECT_EQ(read_file(name_), "new");
   EXPECT_EQ(read_file(elsewhere), "not to be touched");
@@ -126,14 +122,14 @@ TEST_F(FileReplace, a_failure_at_any_step_keeps_the_old_file_and_removes_the_tem
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     platform::fail_next_replace(c.step, c.error);
-    platform::ReplaceResult result = replace_file(name_, std::string(5000, 'x'));
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, name_ + ": " + std::strerror(c.error));
+    platform::Status result = replace_file(name_, std::string(5000, 'x'));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.message(), name_ + ": " + std::strerror(c.error));
     EXPECT_EQ(read_file(name_), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"TOVIX.INI"});
   }
   // Each injection is used up by its call.
-  EXPECT_TRUE(replace_file(name_, "new").ok);
+  EXPECT_TRUE(replace_file(name_, "new").ok());
   EXPECT_EQ(read_file(name_), "new");
 }
 
@@ -143,9 +139,9 @@ TEST_F(FileReplace, an_unwritable_directory_or_file_is_reported_and_left_alone) 
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   std::string name = name_;
   int status = run_refused([&] {
-    platform::ReplaceResult result = replace_file(name, "new");
-    if (result.ok) return 1;
-    return result.message == name + ": " + std::strerror(EACCES) ? 0 : 2;
+    platform::Status result = replace_file(name, "new");
+    if (result.ok()) return 1;
+    return result.message() == name + ": " + std::strerror(EACCES) ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(entries().empty());
@@ -157,9 +153,9 @@ TEST_F(FileReplace, an_unwritable_directory_or_file_is_reported_and_left_alone) 
   ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
   write_file(name_, "old", 0464);
   status = run_refused([&] {
-    platform::ReplaceResult result = replace_file(name, "new");
-    if (result.ok) return 1;
-    return result.message == name + ": " + std::strerror(EACCES) ? 0 : 2;
+    platform::Status result = replace_file(name, "new");
+    if (result.ok()) return 1;
+    return result.message() == name + ": " + std::strerror(EACCES) ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file(name_), "old");
@@ -174,9 +170,9 @@ TEST_F(FileReplace, a_write_cut_short_by_the_file_size_limit_keeps_the_old_file)
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {100, 100};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
-    platform::ReplaceResult result = replace_file(name, std::string(1000, 'x'));
-    if (result.ok) _exit(1);
-    _exit(result.message == name + ": " + std::strerror(EFBIG) ? 0 : 2);
+    platform::Status result = replace_file(name, std::string(1000, 'x'));
+    if (result.ok()) _exit(1);
+    _exit(result.message() == name + ": " + std::strerror(EFBIG) ? 0 : 2);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -191,10 +187,11 @@ TEST_F(FileReplace, a_keyboard_break_before_the_rename_keeps_the_old_file) {
   // In a child: the break flag and the signal handlers are the process's own.
   pid_t pid = ::fork();
   if (pid == 0) {
-    platform::terminal::set_break_catching(true);
+    platform::terminal::init();  // the SIGINT handler
+    platform::keyboard_break::set_handler([](int) {});
     ::raise(SIGINT);
-    platform::ReplaceResult result = replace_file(name_, "new");
-    _exit(!result.ok && platform::terminal::take_break() ? 0 : 1);
+    platform::Status result = replace_file(name_, "new");
+    _exit(!result.ok() && platform::keyboard_break::pending() ? 0 : 1);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);

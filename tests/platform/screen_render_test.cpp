@@ -4,10 +4,11 @@
 #include <locale.h>
 
 #include <cwchar>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace platform::render {
 namespace {
@@ -132,10 +133,7 @@ class FakeTerminal {
 
 // A fixture file of this area as text.
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(FIXTURE_DIR) + "/platform/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::read_file(std::string(FIXTURE_DIR) + "/platform/" + name);
 }
 
 // A model holding the kinds of lines the year table has.

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -307,10 +306,7 @@ TEST(Sjis, typed_text_takes_both_unicode_forms) {
 }
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(FIXTURE_DIR) + "/platform/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::read_file(std::string(FIXTURE_DIR) + "/platform/" + name);
 }
 
 // Runs a shell command line; its standard output and exit status.

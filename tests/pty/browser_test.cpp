@@ -21,6 +21,7 @@
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -40,22 +41,11 @@ const std::vector<Book> BOOKS = {
     {300, 20241130},  {300, 20241224},
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 class Browser : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/browser_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::ofstream(dir_ + "/books.tqv", std::ios::binary) << catalogue(BOOKS);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { temp_.write("books.tqv", catalogue(BOOKS)); }
 
   PtyOptions options() const {
     PtyOptions options;
@@ -108,7 +98,8 @@ class Browser : public ::testing::Test {
     return session.write("p") && wait_for_file(session, name);
   }
 
-  std::string dir_;
+  test_support::TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 TEST_F(Browser, cursor_keys_in_both_modes_step_between_years_and_to_the_undated_view) {

@@ -36,12 +36,7 @@ const std::vector<test_support::Book> BOOKS = {
     {1000, 20230301}, {1500, 20230515}, {400, 20241101}, {300, 20241224}, {700, 0},
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 // Text in the locale's set, from UTF-8.
 std::string in_set(const TestLocale& locale, const std::string& utf8) {
@@ -52,21 +47,6 @@ int exit_code(PtySession& session) {
   std::optional<int> status = session.wait_exit(WAIT_MS);
   if (!status) return -1;
   return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
-}
-
-// Waits until the program sleeps in a read with the terminal in the wanted
-// mode (raw: no line editing).
-bool wait_reading(PtySession& session, bool raw) {
-  for (int waited = 0; waited < WAIT_MS; waited += 2) {
-    auto modes = session.modes();
-    // Raw: no line editing, no echo; a line: edited by the program, the
-    // terminal's signal keys on.
-    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ECHO)) == 0
-                                 : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
-    if (in_mode && session.wait_sleeping(50)) return true;
-    usleep(2000);
-  }
-  return false;
 }
 
 class Locales : public ::testing::Test {
@@ -139,7 +119,7 @@ TEST_F(Locales, a_typed_character_is_one_key_in_every_locale_kind) {
     ASSERT_TRUE(session.read_until("[ESC/RET]", WAIT_MS)) << session.output();
     // あ and ↑ come as one burst, as a quick typist sends them.
     for (const std::string& key : {in_set(locale, "あ") + "\x1b[A", std::string("p")}) {
-      ASSERT_TRUE(wait_reading(session, true));
+      ASSERT_TRUE(session.wait_reading(true, WAIT_MS));
       ASSERT_TRUE(session.write(key));
       session.read_for(200);
     }
@@ -162,7 +142,7 @@ void answer_setup(PtySession& s, const std::string& line, const std::string& las
     ASSERT_TRUE(s.read_until(is_line ? "  : " : "> : ", WAIT_MS))
         << "no question " << number << ":\n"
         << s.unread();
-    ASSERT_TRUE(wait_reading(s, !is_line)) << "question " << number << " not read";
+    ASSERT_TRUE(s.wait_reading(!is_line, WAIT_MS)) << "question " << number << " not read";
     ASSERT_TRUE(s.write(number == 20 ? last : number == 14 ? line : is_line ? "\n" : "\r"));
   }
 }
@@ -204,11 +184,11 @@ TEST_F(Locales, the_c_locale_refuses_what_shift_jis_cannot_hold) {
   for (int number = 1; number <= 13; ++number) {
     const bool is_line = number == 12;
     ASSERT_TRUE(session.read_until(is_line ? "  : " : "> : ", WAIT_MS)) << session.unread();
-    ASSERT_TRUE(wait_reading(session, !is_line));
+    ASSERT_TRUE(session.wait_reading(!is_line, WAIT_MS));
     ASSERT_TRUE(session.write(is_line ? "\n" : "\r"));
   }
   ASSERT_TRUE(session.read_until("  : ", WAIT_MS));
-  ASSERT_TRUE(wait_reading(session, false));
+  ASSERT_TRUE(session.wait_reading(false, WAIT_MS));
   ASSERT_TRUE(session.write("D:\\\xf0\x9f\x98\x80\n"));
   EXPECT_TRUE(session.read_until("Shift-JISで表せない文字は使えません。", WAIT_MS))
       << session.unread();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -71,7 +72,7 @@ bool wait_mode(PtySession& s, bool raw) {
 }
 
 TEST(SetupBreak, a_break_with_the_end_of_the_input_at_a_directory_question_ends_the_run_first) {
-  if (::access(STRACE, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   // A run without the break: which read (strace counts every read) takes the Ctrl-D.
   const std::string log = dir.path() + "/trace";
@@ -92,7 +93,7 @@ TEST(SetupBreak, a_break_with_the_end_of_the_input_at_a_directory_question_ends_
       }
     }
   }
-  if (end_read == 0) GTEST_SKIP() << "strace may not trace here";
+  ASSERT_NE(end_read, 0) << "no read took the Ctrl-D alone";
   std::remove(log.c_str());
 
   PtySession s(traced_setup(dir.path(), {"-o", "/dev/null", "-e",

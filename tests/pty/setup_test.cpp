@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ const char* const Q20 = "以上をSAVEしてよいですか  <y/No> : ";
 
 class SetupOnTerminal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/setup_pty.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
   PtyOptions options() const {
     PtyOptions o;
     o.program = SETUP_PATH;
@@ -150,15 +142,10 @@ class SetupOnTerminal : public ::testing::Test {
     if (!status) return -1;
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
   }
-  std::string file() const {
-    std::ifstream in(dir_ + "/tovix.ini", std::ios::binary);
-    if (!in) return "<missing>";
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  std::string file() const { return temp_.read("tovix.ini"); }
   bool empty_dir() const { return std::filesystem::is_empty(dir_); }
-  std::string dir_;
+  test_support::TempDir temp_;
+  const std::string dir_ = temp_.path();
 };
 
 TEST_F(SetupOnTerminal, a_whole_run_typed_on_the_terminal_is_saved) {

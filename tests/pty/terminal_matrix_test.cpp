@@ -14,12 +14,12 @@
 
 #include <filesystem>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/catalogue_file.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -29,20 +29,6 @@ using test_support::PtyOptions;
 using test_support::PtySession;
 
 constexpr int WAIT_MS = 10000;
-
-// Waits until the program reads keys with the terminal in the wanted input
-// mode (raw: no line editing, no echo; else a line edited by the program: no
-// line editing by the terminal, its signal keys on) and sleeps in the read.
-bool wait_reading(PtySession& session, bool raw) {
-  for (int waited = 0; waited < WAIT_MS; waited += 2) {
-    auto modes = session.modes();
-    bool in_mode = modes && (raw ? (modes->c_lflag & (ICANON | ECHO)) == 0
-                                 : (modes->c_lflag & (ICANON | ISIG)) == ISIG);
-    if (in_mode && session.wait_sleeping(50)) return true;
-    usleep(2000);
-  }
-  return false;
-}
 
 // The cursor is shown after what the program wrote.
 bool cursor_shown(const std::string& output) {
@@ -149,7 +135,7 @@ Row stopped_then_continued(const char* label, std::function<void(PtySession&)> s
             if (table.redrawn != nullptr) {
               EXPECT_TRUE(s.read_until(table.redrawn, WAIT_MS)) << "no full redraw after SIGCONT";
             }
-            ASSERT_TRUE(wait_reading(s, true)) << "no raw key read after SIGCONT";
+            ASSERT_TRUE(s.wait_reading(true, WAIT_MS)) << "no raw key read after SIGCONT";
             finish(s);
           },
           status};
@@ -173,7 +159,7 @@ class TerminalMatrix : public ::testing::Test {
       PtySession session(with);
       ASSERT_TRUE(session.started());
       if (row.needs_input) {
-        ASSERT_TRUE(wait_reading(session, true)) << "no raw key read:\n" << session.output();
+        ASSERT_TRUE(session.wait_reading(true, WAIT_MS)) << "no raw key read:\n" << session.output();
       }
       row.drive(session);
       auto status = session.wait_exit(WAIT_MS);
@@ -199,7 +185,7 @@ class TerminalMatrix : public ::testing::Test {
       if (same && shown && !HasFailure()) ++held;
     }
     EXPECT_EQ(held, static_cast<int>(rows.size()));
-    // The figure that tools/reliability.sh gathers.
+    // The figure that tools/figures.sh gathers.
     std::printf("figure: %s: %d of %zu ways out left the modes identical and the cursor shown\n",
                 ::testing::UnitTest::GetInstance()->current_test_info()->name(), held, rows.size());
   }
@@ -216,16 +202,9 @@ PtyOptions totalizer_options(const std::string& dir) {
   return o;
 }
 
+// One book: 1500 yen on 2024-03-01.
 void write_books(const std::string& dir) {
-  // The magic, one record of 19 CR LF lines: 1500 yen on 2024-03-01.
-  std::string bytes = "Tessaquilvaran1.3";
-  bytes += '\x01';
-  bytes += '\x00';
-  for (int line = 1; line <= 19; ++line) {
-    bytes += line == 8 ? "1500" : line == 13 ? "20240301" : "0";
-    bytes += "\r\n";
-  }
-  std::ofstream(dir + "/books.tqv", std::ios::binary) << bytes;
+  test_support::write_file(dir + "/books.tqv", test_support::catalogue({{1500, 20240301}}));
 }
 
 void type_quit(PtySession& s) { ASSERT_TRUE(s.write("q")); }
@@ -276,7 +255,7 @@ void answer(PtySession& s, int first, const std::string& last, bool first_shown 
       ASSERT_TRUE(s.read_until(line ? "  : " : "> : ", WAIT_MS))
           << "no question " << number << ":\n" << s.unread();
     }
-    ASSERT_TRUE(wait_reading(s, !line)) << "question " << number << " not read";
+    ASSERT_TRUE(s.wait_reading(!line, WAIT_MS)) << "question " << number << " not read";
     ASSERT_TRUE(s.write(number == 20 ? last : number == 12 ? line_12 : line ? "\n" : "\r"));
   }
 }

@@ -9,13 +9,16 @@
 #include <map>
 #include <string>
 
-#include "run_program.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "settings_image.h"
 #include "setup/driver.h"
-#include "sjis_text.h"
+#include "support/sjis_text.h"
 
 namespace {
+
+using test_support::ProcessResult;
+using test_support::sjis;
 
 TEST(AddTrailingBackslash, looks_at_the_last_character_not_the_last_byte) {
   const std::string b78(78, 'b');
@@ -63,13 +66,14 @@ std::string answers(const std::map<int, std::string>& given) {
 
 class SetupRun : public ::testing::Test {
  protected:
-  ProgramResult run(const std::string& input) {
-    ProgramRun program;
+  ProcessResult run(const std::string& input) {
+    test_support::DetachedRun program;
+    program.program = SETUP_PATH;
     program.working_dir = dir_;
-    program.input = input;
-    return run_setup_program(program);
+    program.stdin_bytes = input;
+    return test_support::run_detached(program);
   }
-  std::string file(const std::string& name) const { return read_whole_file(dir_ + "/" + name); }
+  std::string file(const std::string& name) const { return test_support::read_file(dir_ + "/" + name); }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
   }
@@ -81,20 +85,20 @@ const std::string SAVED = "\n\n" + sjis("tovix.iniをsaveしました。\n");
 const std::string ABORTED = sjis("SETUP を中断しました。\n");
 
 TEST_F(SetupRun, ret_everywhere_shows_every_default_and_aborts_without_a_file) {
-  const ProgramResult result = run(answers({}));
-  std::string want = sjis(read_whole_file(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
+  const ProcessResult result = run(answers({}));
+  std::string want = sjis(test_support::read_file(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
   want.replace(0, 5, "\x1b");  // <ESC>
   EXPECT_EQ(result.out, want);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.exit_status, 255);
   EXPECT_TRUE(test_support::entries(dir_).empty());
 }
 
 TEST_F(SetupRun, the_end_of_input_declines_the_save) {
   for (const std::string input : {"", "\r\ry"}) {
     SCOPED_TRACE(input);
-    const ProgramResult result = run(input);
-    EXPECT_EQ(result.status, 255);
+    const ProcessResult result = run(input);
+    EXPECT_EQ(result.exit_status, 255);
     EXPECT_TRUE(result.out.ends_with(ABORTED));
     EXPECT_TRUE(test_support::entries(dir_).empty());
   }
@@ -133,8 +137,8 @@ TEST_F(SetupRun, answers_are_stored_at_their_offsets) {
     SCOPED_TRACE(c.label);
     std::map<int, std::string> given = c.given;
     given[20] = "y";
-    const ProgramResult result = run(answers(given));
-    EXPECT_EQ(result.status, 0) << result.err;
+    const ProcessResult result = run(answers(given));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_TRUE(result.out.ends_with(SAVED));
     EXPECT_EQ(image_difference(file("tovix.ini"), patched(defaults, c.offset, c.bytes)), "");
     EXPECT_EQ(test_support::entries(dir_), std::vector<std::string>{"tovix.ini"});
@@ -142,7 +146,7 @@ TEST_F(SetupRun, answers_are_stored_at_their_offsets) {
 }
 
 TEST_F(SetupRun, skipped_questions_are_not_shown) {
-  const ProgramResult result = run(answers({{9, "n"}, {11, "n"}, {20, "y"}}));
+  const ProcessResult result = run(answers({{9, "n"}, {11, "n"}, {20, "y"}}));
   EXPECT_EQ(result.out.find(sjis("最大使用ページ")), std::string::npos);
   EXPECT_EQ(result.out.find(sjis("テンポラリディレクトリ")), std::string::npos);
   // No line end is printed for the page count that was not asked.
@@ -169,8 +173,8 @@ TEST_F(SetupRun, a_temporary_directory_without_room_for_its_backslash_is_asked_a
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string input = answers({}).substr(0, 11) + c.lines + "\r\n\r\r\r\r\ry";
-    const ProgramResult result = run(input);
-    EXPECT_EQ(result.status, 0) << result.err;
+    const ProcessResult result = run(input);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     const std::string image = file("tovix.ini");
     ASSERT_EQ(image.size(), 200u);
     EXPECT_EQ(image.substr(120, c.stored.size() + 1), c.stored + '\0');
@@ -187,8 +191,8 @@ TEST_F(SetupRun, a_saved_run_replaces_an_older_longer_file_in_any_case_of_letter
   for (const std::string name : {"tovix.ini", "TOVIX.INI", "Tovix.Ini"}) {
     SCOPED_TRACE(name);
     put(name, std::string(500, 'x'));
-    const ProgramResult result = run(answers({{20, "y"}}));
-    EXPECT_EQ(result.status, 0) << result.err;
+    const ProcessResult result = run(answers({{20, "y"}}));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(test_support::entries(dir_), std::vector<std::string>{name});
     EXPECT_EQ(image_difference(file(name), read_image_fixture("defaults.ini.txt")), "");
     std::remove((dir_ + "/" + name).c_str());
@@ -197,8 +201,8 @@ TEST_F(SetupRun, a_saved_run_replaces_an_older_longer_file_in_any_case_of_letter
 
 TEST_F(SetupRun, a_declined_save_leaves_the_old_file_as_it_was) {
   put("tovix.ini", "old contents");
-  const ProgramResult result = run(answers({{2, "n"}}));
-  EXPECT_EQ(result.status, 255);
+  const ProcessResult result = run(answers({{2, "n"}}));
+  EXPECT_EQ(result.exit_status, 255);
   EXPECT_EQ(file("tovix.ini"), "old contents");
 }
 

@@ -7,9 +7,11 @@
 
 #include "fake_console.h"
 #include "setup/prompts.h"
-#include "sjis_text.h"
+#include "support/sjis_text.h"
 
 namespace {
+
+using test_support::sjis;
 
 constexpr const char* PROMPT = "Q?";
 

@@ -32,14 +32,6 @@ std::string read_image_fixture(const std::string& name) {
   return image;
 }
 
-std::string read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::string patched(std::string image, size_t offset, const std::string& bytes) {
   image.replace(offset, bytes.size(), bytes);
   return image;

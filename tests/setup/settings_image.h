@@ -8,9 +8,6 @@
 // The bytes a fixture describes; throws on a malformed line or a gap.
 std::string read_image_fixture(const std::string& name);
 
-// The whole contents of a file, or "<missing>" when it cannot be read.
-std::string read_whole_file(const std::string& path);
-
 // The image with `bytes` written over it from offset.
 std::string patched(std::string image, size_t offset, const std::string& bytes);
 

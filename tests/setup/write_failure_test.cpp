@@ -1,28 +1,27 @@
 // A save that cannot be completed: whatever step fails, the old tovix.ini
 // stays as it was, no temporary file is left, a message goes to standard
-// error and the run ends with 255.
+// error and the run ends with 255. (A full file system, one without a free
+// inode and a read-only one: tests/faults/file_system_test.cpp.)
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "support/process.h"
+#include "support/setup_keys.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "settings_image.h"
-#include "sjis_text.h"
+#include "support/sjis_text.h"
 
 namespace {
 
-// Every default and Y at the end.
-const std::string SAVE_DEFAULTS = "\r\r\r\r\r\r\r\r\r\r\r\n\r\n\r\r\r\r\ry";
+using test_support::ProcessResult;
+using test_support::sjis;
+
 const std::string CANNOT_OPEN = sjis("iniファイルがオープンできません\n");
 const std::string OLD = "old settings, longer than nothing";
 
@@ -30,25 +29,25 @@ class WriteFailure : public ::testing::Test {
  protected:
   void put(const std::string& name, const std::string& bytes, mode_t mode = 0644) const {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    test_support::write_file(path, bytes);
     chmod(path.c_str(), mode);
   }
-  ProgramResult save(int as_uid = -1, long file_size_limit = -1,
+  ProcessResult save(int as_uid = -1, long file_size_limit = -1,
                      const std::string& program = SETUP_PATH) const {
-    ProgramRun run;
+    test_support::DetachedRun run;
     run.program = program;
     run.working_dir = dir_;
-    run.input = SAVE_DEFAULTS;
+    run.stdin_bytes = test_support::SAVE_DEFAULTS;
     run.as_uid = as_uid;
     run.file_size_limit = file_size_limit;
-    return run_setup_program(run);
+    return test_support::run_detached(run);
   }
   // The run failed as a save must fail, and only `left` is in the directory.
   // The second line of the message names the file as it is in the directory.
-  void expect_failed_save(const ProgramResult& result, const std::string& reason,
+  void expect_failed_save(const ProcessResult& result, const std::string& reason,
                           const std::vector<std::string>& left,
                           const std::string& name = "tovix.ini") const {
-    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.exit_status, 255);
     EXPECT_EQ(result.err, CANNOT_OPEN + name + ": " + reason + "\n");
     EXPECT_EQ(result.out.find(sjis("saveしました")), std::string::npos);
     EXPECT_EQ(test_support::entries(dir_), left);
@@ -74,12 +73,12 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
     SCOPED_TRACE(old_file ? "with an old file" : "without a file");
     if (old_file) put("tovix.ini", OLD, 0666);
     chmod(dir_.c_str(), 0555);  // neither uid 65534 nor the owner may create in it
-    const ProgramResult result = save(uid, -1, program);
+    const ProcessResult result = save(uid, -1, program);
     chmod(dir_.c_str(), 0755);
     expect_failed_save(result, "Permission denied",
                        old_file ? std::vector<std::string>{"tovix.ini"} : std::vector<std::string>{});
     if (old_file) {
-      EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
+      EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
     }
   }
 }
@@ -87,7 +86,7 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
 TEST_F(WriteFailure, a_read_only_file_or_a_directory_of_that_name_is_left_alone) {
   put("TOVIX.INI", OLD, 0444);
   expect_failed_save(save(), "read-only file", {"TOVIX.INI"}, "TOVIX.INI");
-  EXPECT_EQ(read_whole_file(dir_ + "/TOVIX.INI"), OLD);
+  EXPECT_EQ(test_support::read_file(dir_ + "/TOVIX.INI"), OLD);
   std::remove((dir_ + "/TOVIX.INI").c_str());
 
   mkdir((dir_ + "/tovix.ini").c_str(), 0755);
@@ -99,53 +98,11 @@ TEST_F(WriteFailure, the_disk_fills_up_at_any_byte_of_the_file) {
     SCOPED_TRACE(limit);
     put("tovix.ini", OLD);
     expect_failed_save(save(-1, limit), "File too large", {"tovix.ini"});
-    EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
+    EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
   }
-  const ProgramResult result = save(-1, 200);
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini").size(), 200u);
-}
-
-// A small file system of its own, full of data or out of inodes; needs the
-// right to mount in a mount namespace of the test's own.
-class FullDevice : public WriteFailure {
- protected:
-  void SetUp() override {
-    WriteFailure::SetUp();
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
-    }
-  }
-  bool mount_tmpfs(const std::string& options) {
-    mounted_ = mount("tovix-test", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    return mounted_;
-  }
-  void TearDown() override {
-    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
-    WriteFailure::TearDown();
-  }
-  void fill_up() const {
-    std::ofstream filler(dir_ + "/filler", std::ios::binary);
-    const std::string block(4096, '\0');
-    while (filler.write(block.data(), block.size())) {
-    }
-  }
-  bool mounted_ = false;
-};
-
-TEST_F(FullDevice, no_space_for_the_data) {
-  ASSERT_TRUE(mount_tmpfs("size=64k,mode=0777")) << std::strerror(errno);
-  put("tovix.ini", OLD);
-  fill_up();
-  expect_failed_save(save(), "No space left on device", {"filler", "tovix.ini"});
-  EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
-}
-
-TEST_F(FullDevice, no_inode_for_the_new_file) {
-  ASSERT_TRUE(mount_tmpfs("nr_inodes=2,mode=0777")) << std::strerror(errno);
-  put("tovix.ini", OLD);
-  expect_failed_save(save(), "No space left on device", {"tovix.ini"});
-  EXPECT_EQ(read_whole_file(dir_ + "/tovix.ini"), OLD);
+  const ProcessResult result = save(-1, 200);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini").size(), 200u);
 }
 
 }  // namespace

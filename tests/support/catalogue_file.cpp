@@ -1,19 +1,44 @@
 #include "support/catalogue_file.h"
 
+#include "platform/files/little_endian.h"
+
 namespace test_support {
 
-std::string catalogue(const std::vector<Book>& books) {
+std::string catalogue_header(uint16_t count) {
   std::string bytes = "Tessaquilvaran1.3";
-  bytes += static_cast<char>(books.size() & 0xFF);
-  bytes += static_cast<char>((books.size() >> 8) & 0xFF);
+  platform::append_u16_le(bytes, count);
+  return bytes;
+}
+
+std::vector<std::string> record_lines(const std::string& price, const std::string& date) {
+  return {"1",   "t2",  "t3",  "t4", "t5",  "t6",  "7",   price, "9",  "t10",
+          "t11", "12",  date,  "14", "t15", "t16", "t17", "t18", "t19"};
+}
+
+std::string join(const std::vector<std::string>& lines, const char* line_end) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + line_end;
+  return bytes;
+}
+
+std::string record(const std::string& price, const std::string& date) {
+  return join(record_lines(price, date));
+}
+
+std::string write_catalogue(const TempDir& dir, const std::string& name, uint16_t count,
+                            const std::string& records) {
+  return dir.write(name, catalogue_header(count) + records);
+}
+
+std::string catalogue(const std::vector<Book>& books) {
+  std::string bytes = catalogue_header(static_cast<uint16_t>(books.size()));
   for (const Book& book : books) {
-    for (int line = 1; line <= 19; ++line) {
-      if (line == 8) bytes += std::to_string(book.price);
-      else if (line == 13) bytes += std::to_string(book.date);
-      else if (line == 2) bytes += "Title";
-      else if (line == 1 || line == 7 || line == 9 || line == 12 || line == 14) bytes += "0";
-      bytes += "\r\n";
-    }
+    std::vector<std::string> lines(19);
+    for (int number_line : {1, 7, 9, 12, 14}) lines[number_line - 1] = "0";
+    lines[1] = "Title";
+    lines[7] = std::to_string(book.price);
+    lines[12] = std::to_string(book.date);
+    bytes += join(lines);
   }
   return bytes;
 }

@@ -109,6 +109,26 @@ ProcessResult fails_to_start(const char* why) {
 
 }  // namespace
 
+DetachedRun::DetachedRun() {
+  stdin_bytes = "";
+  new_session = true;
+  timeout_seconds = 30;
+}
+
+ProcessResult run_detached(const DetachedRun& run) { return run_process(run.program, run); }
+
+bool strace_works() {
+  static const bool works = [] {
+    if (::access("/usr/bin/strace", X_OK) != 0) return false;
+    DetachedRun probe;
+    probe.program = "/bin/true";
+    probe.working_dir = "/";
+    probe.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null"};
+    return run_detached(probe).exit_status == 0;
+  }();
+  return works;
+}
+
 ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
   int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");

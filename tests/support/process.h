@@ -52,6 +52,20 @@ struct ProcessResult {
 // throws; a failure to start shows as exit status 127 with the reason on err.
 ProcessResult run_process(const std::string& program, const ProcessOptions& options);
 
+// A run with no controlling terminal (a session of its own, so that nothing
+// is drawn on the tester's) and all of standard input given as bytes, none
+// unless set: how the fault and setup tests start the programs.
+struct DetachedRun : ProcessOptions {
+  DetachedRun();
+  std::string program;
+};
+
+ProcessResult run_detached(const DetachedRun& run);
+
+// Whether /usr/bin/strace can trace a child here (installed, and ptrace
+// allowed), for the tests that run a program under it.
+bool strace_works();
+
 }  // namespace test_support
 
 #endif  // TESTS_SUPPORT_PROCESS_H_

@@ -270,6 +270,17 @@ bool PtySession::wait_sleeping(int timeout_ms) {
   }
 }
 
+bool PtySession::wait_reading(bool raw, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 2) {
+    auto now = modes();
+    bool in_mode = now && (raw ? (now->c_lflag & (ICANON | ECHO)) == 0
+                               : (now->c_lflag & (ICANON | ISIG)) == ISIG);
+    if (in_mode && wait_sleeping(50)) return true;
+    usleep(2000);
+  }
+  return false;
+}
+
 bool PtySession::set_window_size(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

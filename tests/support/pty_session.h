@@ -74,6 +74,11 @@ class PtySession {
   // does while it waits for a key; type after this when it matters that the
   // key arrives while the program waits rather than before. False on time-out.
   bool wait_sleeping(int timeout_ms);
+  // Waits until the program sleeps in a read with the terminal in the wanted
+  // input mode: raw (no line editing, no echo) or a line edited by the
+  // program (no line editing by the terminal, its signal keys on). Looks
+  // every 2 ms, timeout_ms / 2 times at the most. False when it never did.
+  bool wait_reading(bool raw, int timeout_ms);
 
   // Sets the terminal's window size; the kernel sends SIGWINCH to the program.
   bool set_window_size(int rows, int columns);

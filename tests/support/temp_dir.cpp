@@ -29,18 +29,24 @@ std::string TempDir::file(const std::string& name) const { return path_ + "/" + 
 
 std::string TempDir::write(const std::string& name, std::string_view bytes) const {
   std::string target = file(name);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + target);
+  write_file(target, bytes);
   return target;
 }
 
-std::string TempDir::read(const std::string& name) const {
-  std::ifstream in(file(name), std::ios::binary);
+std::string TempDir::read(const std::string& name) const { return read_file(file(name)); }
+
+std::vector<std::string> TempDir::entries() const { return test_support::entries(path_); }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> TempDir::entries() const { return test_support::entries(path_); }
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
 
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;

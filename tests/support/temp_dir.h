@@ -1,5 +1,6 @@
 // A fresh directory under the system's temporary directory for one test,
-// removed with everything in it when the object goes.
+// removed with everything in it when the object goes; and the whole-file
+// reads and writes the tests share.
 #ifndef TESTS_SUPPORT_TEMP_DIR_H_
 #define TESTS_SUPPORT_TEMP_DIR_H_
 
@@ -29,6 +30,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The bytes of the file at path; empty when it cannot be read.
+std::string read_file(const std::string& path);
+// Writes bytes to the file at path (created or truncated); throws when it cannot.
+void write_file(const std::string& path, std::string_view bytes);
 
 // The names in directory dir, sorted, "." and ".." left out; empty when it
 // cannot be read.

@@ -1,5 +1,7 @@
 #include "support/test_locales.h"
 
+#include "support/temp_dir.h"
+
 #include <locale.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,14 +12,11 @@
 namespace test_support {
 namespace {
 
-// The folder of compiled locales, made once and removed at exit.
+// The folder of compiled locales, made once (when a locale is missing) and
+// removed at exit; empty when none was made.
 std::string& compiled_folder() {
   static std::string folder;
   return folder;
-}
-
-void remove_folder() {
-  if (!compiled_folder().empty()) std::filesystem::remove_all(compiled_folder());
 }
 
 bool usable(const std::string& name) {
@@ -54,10 +53,8 @@ const Japanese& japanese() {
       }
     }
     if (missing.empty()) return result;
-    char pattern[] = "/tmp/test_locales_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return result;
-    compiled_folder() = pattern;
-    std::atexit(remove_folder);
+    static const TempDir folder;
+    compiled_folder() = folder.path();
     for (const Wanted* w : missing) {
       const std::string command = std::string("localedef -i ja_JP -f ") + w->charmap +
                                   " --no-warnings=ascii " + compiled_folder() + "/" + w->name +

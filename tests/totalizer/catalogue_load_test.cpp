@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "catalogue_bytes.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/driver.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using catalogue_bytes::record;
+using test_support::record;
 
 // What the tally held when the header's count was told.
 int16_t cells_when_told = -1;
@@ -28,7 +28,7 @@ void remember(uint16_t record_count) {
 TEST(CatalogueLoad, says_which_failure_it_met_and_tallies_only_a_catalogue) {
   test_support::TempDir dir;
   const std::string two = record("100", "20240101") + record("50", "20240215");
-  catalogue_bytes::write_catalogue(dir, "good.tqv", 2, two);
+  test_support::write_catalogue(dir, "good.tqv", 2, two);
   dir.write("old.tqv", std::string("Tessaquilvaran1.2\x02\x00", 19) + two);
   dir.write("short.tqv", std::string(CATALOGUE_MAGIC) + "\x02");
   std::filesystem::create_directory(dir.file("folder.tqv"));

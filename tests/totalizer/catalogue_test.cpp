@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_bytes.h"
+#include "open_records.h"
+#include "support/catalogue_file.h"
+#include "support/dos_lines.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using catalogue_bytes::join;
-using catalogue_bytes::record;
-using catalogue_bytes::record_lines;
+using test_support::dos_fgets_lines;
+using test_support::join;
+using test_support::record;
+using test_support::record_lines;
 
 class CatalogueTest : public testing::Test {
  protected:
@@ -26,8 +29,8 @@ class CatalogueTest : public testing::Test {
 
   // Makes bytes the record area of an open catalogue_stream.
   void open(const std::string& records) {
-    std::string path = catalogue_bytes::write_catalogue(dir_, "c.tqv", 1, records);
-    ASSERT_TRUE(catalogue_bytes::open_records(path));
+    std::string path = test_support::write_catalogue(dir_, "c.tqv", 1, records);
+    ASSERT_TRUE(open_records(path));
   }
 
   test_support::TempDir dir_;
@@ -198,23 +201,6 @@ TEST_F(CatalogueTest, a_line_of_79_or_more_characters_counts_as_several_lines) {
   }
 }
 
-// The lines of DOS text-mode fgets with an 80-byte buffer, byte by byte.
-std::vector<std::string> fgets_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : bytes) {
-    if (c == 0x1A) break;
-    if (c == '\r') continue;
-    line += c;
-    if (c == '\n' || line.size() == 79) {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) {
   // Records over several read blocks with long lines, stray CRs, LF-only
   // ends and NUL bytes; each record must come out as the 19 lines that
@@ -234,7 +220,7 @@ TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) 
     bytes += join(lines, r % 5 == 0 ? "\n" : "\r\n");
   }
   open(bytes);
-  std::vector<std::string> lines = fgets_lines(bytes);
+  std::vector<std::string> lines = dos_fgets_lines(bytes);
   uint32_t expected_total = 0;
   std::size_t at = 0;
   int records = 0;
@@ -279,7 +265,7 @@ TEST_F(CatalogueTest, nul_bytes_end_a_field_but_not_its_line) {
 
 TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {
   test_support::TempDir dir;
-  const std::string good = catalogue_bytes::header(0x1234);
+  const std::string good = test_support::catalogue_header(0x1234);
   struct Case {
     const char* label;
     std::string bytes;
@@ -298,7 +284,7 @@ TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     platform::DosFile file;
-    ASSERT_EQ(file.open(dir.write("h.tqv", c.bytes)), platform::OpenError::none);
+    ASSERT_TRUE(file.open(dir.write("h.tqv", c.bytes)).ok());
     uint16_t count = 7;
     EXPECT_EQ(read_catalogue_header(file, count), c.result);
     EXPECT_EQ(count, c.result == 0 ? 0x1234 : 7);
@@ -309,7 +295,7 @@ TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {
     std::string bytes = good;
     bytes[static_cast<std::size_t>(at)] ^= 0x20;
     platform::DosFile file;
-    ASSERT_EQ(file.open(dir.write("h.tqv", bytes)), platform::OpenError::none);
+    ASSERT_TRUE(file.open(dir.write("h.tqv", bytes)).ok());
     uint16_t count = 0;
     EXPECT_EQ(read_catalogue_header(file, count), -1);
   }

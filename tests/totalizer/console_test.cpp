@@ -10,12 +10,12 @@
 
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/display.h"
-#include "support/console_input_test.h"
+#include "support/console_input_fixture.h"
 
 namespace {
 
 // Keys typed as a UTF-8 terminal sends them.
-class KeyReader : public test_support::ConsoleInputTest {
+class KeyReader : public test_support::ConsoleInputFixture {
  protected:
   void SetUp() override { attach(true); }
 };

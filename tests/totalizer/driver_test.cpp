@@ -11,28 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_bytes.h"
+#include "loading_texts.h"
+#include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using catalogue_bytes::record;
+using test_support::record;
 
-const std::string TITLE = "TQV Data Totalizer  --- Rev 1.50\n";
-const std::string LOADING = "Now Loading ...... \n";
-const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
-// メモリが確保できません。
-const std::string NO_MEMORY = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-// tqvファイルがありません。
-const std::string NO_FILE = "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-// tqvファイルのリビジョンが違います。
-const std::string WRONG_REVISION =
-    "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcc\x83\x8a\x83\x72\x83\x57\x83\x87\x83\x93\x82\xaa\x88\xe1\x82\xa2"
-    "\x82\xdc\x82\xb7\x81\x42\n";
-// 謎なエラーです。
-const std::string UNKNOWN = "\x93\xe4\x82\xc8\x83\x47\x83\x89\x81\x5b\x82\xc5\x82\xb7\x81\x42\n";
+using loading_texts::LOADING;
+using loading_texts::NO_FILE;
+using loading_texts::NO_MEMORY;
+using loading_texts::TITLE;
+using loading_texts::UNKNOWN;
+using loading_texts::USAGE;
+using loading_texts::WRONG_REVISION;
 
 test_support::ProcessResult run_in(const test_support::TempDir& dir, std::vector<std::string> args,
                                    std::vector<std::string> env = {}) {
@@ -110,9 +105,9 @@ TEST(Loading, without_a_file_name_the_title_then_kind_2) {
 
 TEST(Loading, prints_one_progress_line_per_file_then_runs_the_display) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "books.tqv", 3, records(3));
-  catalogue_bytes::write_catalogue(dir, "empty.tqv", 0, "");
-  catalogue_bytes::write_catalogue(dir, "a_rather_long_name.tqv", 2, records(2));
+  test_support::write_catalogue(dir, "books.tqv", 3, records(3));
+  test_support::write_catalogue(dir, "empty.tqv", 0, "");
+  test_support::write_catalogue(dir, "a_rather_long_name.tqv", 2, records(2));
   auto result = run_in(dir, {"books", "empty.tqv", "a_rather_long_name", "books"});
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
@@ -135,7 +130,7 @@ TEST(Loading, header_counts_of_32768_and_more_print_negative) {
                {32768, "-32768 record.\n"}, {40000, "-25536 record.\n"}, {65535, "   -1 record.\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    catalogue_bytes::write_catalogue(dir, "big.tqv", c.count, records(2));
+    test_support::write_catalogue(dir, "big.tqv", c.count, records(2));
     auto result = run_in(dir, {"big"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_NE(result.out.find(std::string("] --- ") + c.shown), std::string::npos) << result.out;
@@ -146,7 +141,7 @@ TEST(Loading, header_counts_of_32768_and_more_print_negative) {
 // the name and the reason.
 TEST(Loading, a_file_that_cannot_be_had_ends_the_run_with_kind_2_and_the_reason) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "good.tqv", 1, records(1));
+  test_support::write_catalogue(dir, "good.tqv", 1, records(1));
   std::filesystem::create_directory(dir.file("folder.tqv"));
   ASSERT_EQ(::mkfifo(dir.file("pipe.tqv").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", dir.file("zero.tqv"));
@@ -182,7 +177,7 @@ TEST(Loading, an_unreadable_file_ends_the_run_with_kind_2) {
   if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root without setpriv";
   test_support::TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  std::string path = catalogue_bytes::write_catalogue(dir, "secret.tqv", 1, records(1));
+  std::string path = test_support::write_catalogue(dir, "secret.tqv", 1, records(1));
   ::chmod(path.c_str(), 0);
   test_support::ProcessOptions options;
   options.working_dir = dir.path();
@@ -200,9 +195,9 @@ TEST(Loading, an_unreadable_file_ends_the_run_with_kind_2) {
 
 TEST(Loading, a_failed_opening_or_read_ends_the_run_with_kind_2_and_the_reason) {
   // The faults are injected into the calls on the catalogue alone.
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
+  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "books.tqv", 20, records(20));
+  test_support::write_catalogue(dir, "books.tqv", 20, records(20));
   struct Case {
     const char* label;
     const char* fault;
@@ -231,7 +226,7 @@ TEST(Loading, a_failed_opening_or_read_ends_the_run_with_kind_2_and_the_reason) 
 
 TEST(Loading, a_file_without_the_whole_header_is_refused_with_kind_3) {
   test_support::TempDir dir;
-  const std::string header = catalogue_bytes::header(1);
+  const std::string header = test_support::catalogue_header(1);
   struct Case {
     const char* label;
     std::string bytes;
@@ -257,9 +252,9 @@ TEST(Loading, a_file_without_the_whole_header_is_refused_with_kind_3) {
 
 TEST(Loading, names_are_found_without_regard_to_case_and_wildcards_expanded) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "BOOKS.TQV", 1, records(1));
-  catalogue_bytes::write_catalogue(dir, "b2.tqv", 2, records(2));
-  catalogue_bytes::write_catalogue(dir, "a1.tqv", 3, records(3));
+  test_support::write_catalogue(dir, "BOOKS.TQV", 1, records(1));
+  test_support::write_catalogue(dir, "b2.tqv", 2, records(2));
+  test_support::write_catalogue(dir, "a1.tqv", 3, records(3));
   auto result = run_in(dir, {"books", "*.tqv"});
   EXPECT_EQ(result.exit_status, 0);
   std::string expected = TITLE + LOADING + progress(0, "books.tqv") + count_line(1) + progress(1, "BOOKS.TQV") +
@@ -270,7 +265,7 @@ TEST(Loading, names_are_found_without_regard_to_case_and_wildcards_expanded) {
 
 TEST(Loading, a_name_in_a_utf8_locale_is_shown_in_shift_jis) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "\xe6\x9c\xac.tqv", 1, records(1));  // 本.tqv
+  test_support::write_catalogue(dir, "\xe6\x9c\xac.tqv", 1, records(1));  // 本.tqv
   auto result = run_in(dir, {"\xe6\x9c\xac"}, {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_NE(result.out.find(progress(0, "\x96\x7b.tqv")), std::string::npos) << result.out;
@@ -281,7 +276,7 @@ TEST(Loading, names_longer_than_49_characters_are_used_whole) {
   for (std::size_t length : {45u, 49u, 50u, 56u, 200u, 251u}) {
     SCOPED_TRACE(length);
     std::string base(length, 'n');
-    catalogue_bytes::write_catalogue(dir, base + ".tqv", 1, records(1));
+    test_support::write_catalogue(dir, base + ".tqv", 1, records(1));
     auto result = run_in(dir, {base});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_NE(result.out.find("[" + base + ".tqv] ---     1 record.\n"), std::string::npos);
@@ -309,7 +304,7 @@ TEST(Loading, bad_bytes_in_the_records_never_stop_the_run) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    catalogue_bytes::write_catalogue(dir, "odd.tqv", c.count, c.records);
+    test_support::write_catalogue(dir, "odd.tqv", c.count, c.records);
     auto result = run_in(dir, {"odd"});
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_FALSE(result.timed_out);
@@ -321,10 +316,10 @@ TEST(Loading, bad_bytes_in_the_records_never_stop_the_run) {
 // the sum of the header counts, the yen the sum of the prices read.
 TEST(Loading, grand_totals_add_header_counts_unsigned_and_prices_read) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "a.tqv", 3, record("1000", "20240105") + record("-1", "20240106") +
+  test_support::write_catalogue(dir, "a.tqv", 3, record("1000", "20240105") + record("-1", "20240106") +
                                                         record("40000", "20230101"));
-  catalogue_bytes::write_catalogue(dir, "short.tqv", 5, record("65534", "0") + record("65535", "20240101"));
-  catalogue_bytes::write_catalogue(dir, "negative.tqv", 40000, record("7", "20240101"));
+  test_support::write_catalogue(dir, "short.tqv", 5, record("65534", "0") + record("65535", "20240101"));
+  test_support::write_catalogue(dir, "negative.tqv", 40000, record("7", "20240101"));
   dir.write("keys", "p");
   test_support::ProcessOptions options;
   options.args = {"a", "short", "negative"};
@@ -333,7 +328,7 @@ TEST(Loading, grand_totals_add_header_counts_unsigned_and_prices_read) {
   auto result = test_support::run_process(TQVTOTAL_PATH, options);
   ASSERT_EQ(result.exit_status, 0) << result.err;
   std::string table = dir.read("2024.tbl");
-  if (table.empty()) GTEST_SKIP() << "no table file written (the export is not in place)";
+  ASSERT_FALSE(table.empty()) << "the p key wrote no table";
   // The first numbers before 冊 and 円 are those of the grand-total box.
   auto number_before = [&](const std::string& unit) {
     std::size_t at = table.find(unit);
@@ -350,7 +345,7 @@ TEST(Loading, more_than_399_years_are_refused_before_the_display) {
     SCOPED_TRACE(years);
     std::string bytes;
     for (int year = 1; year <= years; ++year) bytes += record("1", std::to_string(year * 10000 + 101));
-    catalogue_bytes::write_catalogue(dir, "years.tqv", static_cast<uint16_t>(years), bytes);
+    test_support::write_catalogue(dir, "years.tqv", static_cast<uint16_t>(years), bytes);
     auto result = run_in(dir, {"years"});
     if (years == 399) {
       EXPECT_EQ(result.exit_status, 0);
@@ -364,7 +359,7 @@ TEST(Loading, more_than_399_years_are_refused_before_the_display) {
 
 TEST(Loading, thousands_of_arguments_with_one_file_open_at_a_time) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "one.tqv", 1, records(1));
+  test_support::write_catalogue(dir, "one.tqv", 1, records(1));
   test_support::ProcessOptions options;
   options.working_dir = dir.path();
   options.args.assign(20000, "one");

@@ -11,21 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_bytes.h"
+#include "loading_texts.h"
+#include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using catalogue_bytes::record;
+using test_support::record;
 
-const std::string TITLE = "TQV Data Totalizer  --- Rev 1.50\n";
-const std::string LOADING = "Now Loading ...... \n";
-const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
-// メモリが確保できません。
-const std::string NO_MEMORY = "\x83\x81\x83\x82\x83\x8a\x82\xaa\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
-// tqvファイルがありません。
-const std::string NO_FILE = "tqv\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
+using loading_texts::LOADING;
+using loading_texts::NO_FILE;
+using loading_texts::NO_MEMORY;
+using loading_texts::TITLE;
+using loading_texts::USAGE;
 const char PRLIMIT[] = "/usr/bin/prlimit";
 
 bool have(const char* program) { return ::access(program, X_OK) == 0; }
@@ -55,7 +54,7 @@ TEST(LoadLimits, a_name_of_any_length_or_depth_gives_its_message_or_its_file) {
   // A real path 600 directories deep, typed in the other case.
   const std::string deep = repeated("d/", 600);
   std::filesystem::create_directories(dir.file(deep));
-  catalogue_bytes::write_catalogue(dir, deep + "books.tqv", 1, record("100", "20240101"));
+  test_support::write_catalogue(dir, deep + "books.tqv", 1, record("100", "20240101"));
   struct Case {
     const char* label;
     std::string name;
@@ -91,11 +90,11 @@ int directory_readings(const std::string& trace) {
 }
 
 TEST(LoadLimits, names_in_the_other_case_read_their_directory_once) {
-  if (!have("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
+  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   std::filesystem::create_directory(dir.file("data"));
   for (int i = 0; i < 3000; ++i) dir.write("data/BOOK" + std::to_string(i) + ".TQV", "");
-  catalogue_bytes::write_catalogue(dir, "data/BOOKS.TQV", 1, record("100", "20240101"));
+  test_support::write_catalogue(dir, "data/BOOKS.TQV", 1, record("100", "20240101"));
   test_support::ProcessOptions options;
   options.working_dir = dir.path();
   options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
@@ -123,8 +122,8 @@ TEST(LoadLimits, little_memory_ends_through_the_memory_message) {
   for (int year = 1700; year < 2000; ++year) {
     for (int month = 1; month <= 40; ++month) books += record("1", std::to_string(year * 10000 + month * 100 + 1));
   }
-  catalogue_bytes::write_catalogue(dir, "months.tqv", 12000, books);
-  for (int i = 0; i < 2000; ++i) catalogue_bytes::write_catalogue(dir, "a" + std::to_string(i) + ".tqv", 0, "");
+  test_support::write_catalogue(dir, "months.tqv", 12000, books);
+  for (int i = 0; i < 2000; ++i) test_support::write_catalogue(dir, "a" + std::to_string(i) + ".tqv", 0, "");
   int ended_with_table = 0, ended_without_memory = 0;
   for (long kib = 4096; kib <= 24576; kib += 512) {
     SCOPED_TRACE(kib);
@@ -147,18 +146,18 @@ TEST(LoadLimits, little_memory_ends_through_the_memory_message) {
 
 TEST(LoadLimits, a_limit_of_the_table_is_named_with_the_file_where_it_was_reached) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "first.tqv", 1, record("1", "20240101"));
+  test_support::write_catalogue(dir, "first.tqv", 1, record("1", "20240101"));
   std::string month;
   for (int i = 0; i < 32768; ++i) month += record("1", "20240115");
-  catalogue_bytes::write_catalogue(dir, "month.tqv", 32768 - 1, month);  // 1 + 32766 fit; one more here
+  test_support::write_catalogue(dir, "month.tqv", 32768 - 1, month);  // 1 + 32766 fit; one more here
   std::string months;
   for (int year = 1601; year < 2000; ++year) {
     for (int m = 0; m < 99; ++m) months += record("1", std::to_string(year * 10000 + m * 100 + 1));
   }
-  catalogue_bytes::write_catalogue(dir, "months.tqv", 32767, months);
+  test_support::write_catalogue(dir, "months.tqv", 32767, months);
   std::string years;
   for (int year = 1; year <= 399; ++year) years += record("1", std::to_string(year * 10000 + 101));
-  catalogue_bytes::write_catalogue(dir, "years.tqv", 399, years);  // with first.tqv's 2024: 400
+  test_support::write_catalogue(dir, "years.tqv", 399, years);  // with first.tqv's 2024: 400
   struct Case {
     std::vector<std::string> args;
     std::string line;
@@ -177,7 +176,7 @@ TEST(LoadLimits, a_limit_of_the_table_is_named_with_the_file_where_it_was_reache
 
 TEST(LoadLimits, both_streams_into_one_pipe_read_in_the_order_of_events) {
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "good.tqv", 2, record("1", "20240101") + record("2", "20240102"));
+  test_support::write_catalogue(dir, "good.tqv", 2, record("1", "20240101") + record("2", "20240102"));
   test_support::ProcessOptions options;
   options.args = {"good", "missing"};
   options.working_dir = dir.path();

@@ -2,20 +2,14 @@
 // and the benchmark build on.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 
-#include "catalogue_bytes.h"
+#include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 test_support::ProcessResult make(std::vector<std::string> args) {
   test_support::ProcessOptions options;
@@ -27,7 +21,7 @@ TEST(MakeCatalogue, writes_the_bundled_sample_from_its_list) {
   test_support::TempDir dir;
   std::string examples = std::string(FIXTURE_DIR) + "/../../examples/";
   ASSERT_EQ(make({examples + "sample.txt", dir.file("sample.tqv")}).exit_status, 0);
-  EXPECT_EQ(dir.read("sample.tqv"), bytes_of(examples + "sample.tqv"));
+  EXPECT_EQ(dir.read("sample.tqv"), test_support::read_file(examples + "sample.tqv"));
 }
 
 TEST(MakeCatalogue, writes_records_of_19_shift_jis_lines_with_crlf) {
@@ -40,12 +34,12 @@ TEST(MakeCatalogue, writes_records_of_19_shift_jis_lines_with_crlf) {
             "-|19991231|t|a|p|s|978|A-1|note\n");
   auto result = make({dir.file("list.txt"), dir.file("out.tqv")});
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  std::string expected = catalogue_bytes::header(3) +
-                         catalogue_bytes::join({"1", "\x94\x4c", "\x8e\x52\x93\x63", "", "", "", "1", "1500", "0", "",
+  std::string expected = test_support::catalogue_header(3) +
+                         test_support::join({"1", "\x94\x4c", "\x8e\x52\x93\x63", "", "", "", "1", "1500", "0", "",
                                                 "", "0", "20240315", "0", "", "", "", "", ""}) +
-                         catalogue_bytes::join({"2", "", "", "", "", "", "1", "-1", "0", "", "", "0", "0", "0", "",
+                         test_support::join({"2", "", "", "", "", "", "1", "-1", "0", "", "", "0", "0", "0", "",
                                                 "", "", "", ""}) +
-                         catalogue_bytes::join({"3", "t", "a", "p", "s", "", "1", "-1", "0", "978", "A-1", "0",
+                         test_support::join({"3", "t", "a", "p", "s", "", "1", "-1", "0", "978", "A-1", "0",
                                                 "19991231", "0", "note", "", "", "", ""});
   EXPECT_EQ(dir.read("out.tqv"), expected);
 }
@@ -57,7 +51,7 @@ TEST(MakeCatalogue, random_books_depend_on_the_seed_alone) {
   ASSERT_EQ(make({"--random", "500", "--seed", "4", "--years", "2001-2003", dir.file("c.tqv")}).exit_status, 0);
   EXPECT_EQ(dir.read("a.tqv"), dir.read("b.tqv"));
   EXPECT_NE(dir.read("a.tqv"), dir.read("c.tqv"));
-  EXPECT_EQ(dir.read("a.tqv").substr(0, 19), catalogue_bytes::header(500));
+  EXPECT_EQ(dir.read("a.tqv").substr(0, 19), test_support::catalogue_header(500));
 }
 
 TEST(MakeCatalogue, refuses_what_a_catalogue_cannot_hold) {

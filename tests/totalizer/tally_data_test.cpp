@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue_bytes.h"
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
@@ -32,12 +31,7 @@ const std::string JSON_LINES = std::string(FIXTURE_DIR) + "/../support/tally_jso
 const std::string CSV_HEADER = "year,month,books,yen\n";
 const std::string FFFD = "\xEF\xBF\xBD";
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 test_support::ProcessResult run_in(const test_support::TempDir& dir, Arguments args,
                                    std::string locale = "C.UTF-8",
@@ -210,8 +204,8 @@ TEST_F(TallyData, the_files_and_the_total_count_what_the_headers_say) {
   // file holds, and one of 32768 or more (whose books are not read), count
   // as they say; the cells hold the books read.
   test_support::TempDir dir;
-  catalogue_bytes::write_catalogue(dir, "short.tqv", 5, catalogue_bytes::record("100", "20240101"));
-  catalogue_bytes::write_catalogue(dir, "big.tqv", 40000, catalogue_bytes::record("200", "20240101"));
+  test_support::write_catalogue(dir, "short.tqv", 5, test_support::record("100", "20240101"));
+  test_support::write_catalogue(dir, "big.tqv", 40000, test_support::record("200", "20240101"));
   auto csv = run_in(dir, {"--csv", "short", "big"});
   EXPECT_EQ(csv.out, CSV_HEADER + ",,0,0\n2024,1,1,100\n");
   auto json = run_in(dir, {"--json", "short", "big"});

@@ -8,7 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "catalogue_bytes.h"
+#include "open_records.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/tally.h"
@@ -38,7 +39,7 @@ Loaded load_through_tally(const std::string& path, int16_t count) {
   EXPECT_EQ(reset_tally(), 0);
   amount_total = 0;
   current_record = CatalogueRecord{};
-  EXPECT_TRUE(catalogue_bytes::open_records(path));
+  EXPECT_TRUE(open_records(path));
   tally_records(count);
   std::vector<Cell> cells;
   for (int16_t i = 0; i < tally_count; ++i) cells.emplace_back(TallyTable[i].key, TallyTable[i].amount, TallyTable[i].count);
@@ -53,7 +54,7 @@ Loaded load_through_tally(const std::string& path, int16_t count) {
 Loaded load_through_read_record(const std::string& path, int16_t count) {
   amount_total = 0;
   current_record = CatalogueRecord{};
-  EXPECT_TRUE(catalogue_bytes::open_records(path));
+  EXPECT_TRUE(open_records(path));
   std::vector<MonthTally> cells = {{0, 0, 1}};
   for (int16_t i = 0; i < count; ++i) {
     if (read_record() == -1) break;
@@ -135,7 +136,7 @@ TEST(TallyLoad, gives_the_tally_of_read_record_on_any_catalogue) {
     if (round % 9 == 4) bytes.insert(bytes.size() / 2, std::string(1, '\0'));
     const int extra = static_cast<int>(random() % 3);  // the header may promise fewer or more
     const auto count = static_cast<int16_t>(std::max(0, records - 2 + 2 * extra));
-    std::string path = catalogue_bytes::write_catalogue(dir, "round.tqv", static_cast<uint16_t>(count), bytes);
+    std::string path = test_support::write_catalogue(dir, "round.tqv", static_cast<uint16_t>(count), bytes);
     SCOPED_TRACE(testing::Message() << "round " << round << ", " << records << " records, count " << count);
 
     Loaded reference = load_through_read_record(path, count);

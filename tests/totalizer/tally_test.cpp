@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue_bytes.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/catalogue_load.h"
 
 namespace {
 
-using catalogue_bytes::record;
+using test_support::record;
 
 struct Book {
   std::string price;
@@ -42,7 +42,7 @@ class TallyTest : public testing::Test {
 
   // Tallies the records of one file whose header says count.
   int16_t load(const std::string& records, int16_t count) {
-    std::string path = catalogue_bytes::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
+    std::string path = test_support::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
     EXPECT_EQ(load_catalogue_file(path, nullptr).failure, std::nullopt);
     return tally_count;
   }

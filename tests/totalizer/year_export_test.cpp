@@ -27,12 +27,7 @@ using year_view_test::Scenario;
 const std::string EXPORT_FAILED =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x8f\x6f\x97\xcd\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1: ";
 
-const Scenario& scenario_named(const std::string& name) {
-  for (const Scenario& scenario : year_view_test::scenarios())
-    if (scenario.name == name) return scenario;
-  ADD_FAILURE() << "no scenario " << name;
-  return year_view_test::scenarios().front();
-}
+using year_view_test::scenario_named;
 
 // Each test runs in a fresh directory of its own, the current directory.
 class YearExport : public ::testing::Test {
@@ -63,9 +58,9 @@ TEST_F(YearExport, each_view_writes_its_named_file_byte_for_byte) {
     const Scenario& scenario = scenario_named(c.scenario);
     year_view_test::load(scenario);
     export_year_table(year_view_test::undated_flag(scenario), scenario.position);
-    std::string written = year_view_test::read_file(c.file);
+    std::string written = test_support::read_file(c.file);
     EXPECT_EQ(written,
-              year_view_test::read_file(year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
+              test_support::read_file(year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 22);
     EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
   }
@@ -94,17 +89,17 @@ TEST_F(YearExport, p_on_two_years_leaves_two_files) {
   fill_month_slots(2);
   export_year_table(0, 2);
   EXPECT_EQ(entries(), (std::vector<std::string>{"2023.tbl", "2024.tbl"}));
-  EXPECT_NE(year_view_test::read_file("2023.tbl"), year_view_test::read_file("2024.tbl"));
+  EXPECT_NE(test_support::read_file("2023.tbl"), test_support::read_file("2024.tbl"));
 }
 
 TEST_F(YearExport, p_twice_replaces_the_first_table) {
   const Scenario& scenario = scenario_named("latest_year");
   year_view_test::load(scenario);
   export_year_table(0, 3);
-  std::string first = year_view_test::read_file("2024.tbl");
+  std::string first = test_support::read_file("2024.tbl");
   month_slots.month_amount[0] = 1234567;  // a wider line: the file grows
   export_year_table(0, 3);
-  std::string second = year_view_test::read_file("2024.tbl");
+  std::string second = test_support::read_file("2024.tbl");
   EXPECT_NE(second, first);
   EXPECT_EQ(second, year_table_file_image(year_table_view(0, 3)));
   EXPECT_EQ(entries(), std::vector<std::string>{"2024.tbl"});
@@ -115,7 +110,7 @@ TEST_F(YearExport, a_failed_write_keeps_the_old_table_and_is_reported) {
   year_view_test::load(scenario_named("latest_year"));
   platform::fail_next_replace(platform::ReplaceStep::write, ENOSPC);
   export_year_table(0, 3);
-  EXPECT_EQ(year_view_test::read_file("2024.tbl"), "old table\r\n");
+  EXPECT_EQ(test_support::read_file("2024.tbl"), "old table\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"2024.tbl"});
 
   // Standard error is not a terminal here, so the notice goes there too.
@@ -127,7 +122,7 @@ TEST_F(YearExport, a_failed_write_keeps_the_old_table_and_is_reported) {
 
   // A later export succeeds and is not reported.
   export_year_table(0, 3);
-  EXPECT_EQ(year_view_test::read_file("2024.tbl"), year_table_file_image(year_table_view(0, 3)));
+  EXPECT_EQ(test_support::read_file("2024.tbl"), year_table_file_image(year_table_view(0, 3)));
   testing::internal::CaptureStderr();
   report_export_failure();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -148,7 +143,7 @@ TEST_F(YearExport, an_export_into_a_directory_it_cannot_write_leaves_nothing) {
   ::chmod(dir_.c_str(), 0755);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(entries().empty());
-  EXPECT_EQ(year_view_test::read_file(told_path),
+  EXPECT_EQ(test_support::read_file(told_path),
             EXPORT_FAILED + "unknown.tbl: " + std::strerror(EACCES) + "\n");
   std::filesystem::remove(told_path);
 }

@@ -1,7 +1,6 @@
 // The year table as data: its 23 lines against the fixtures, its layout in
 // columns, the bar rule, and the years and totals of a view.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "platform/terminal/display.h"
 #include "platform/files/file_replace.h"
 #include "platform/text/sjis.h"
+#include "support/sjis_text.h"
 #include "totalizer/console.h"
 #include "year_view_scenarios.h"
 
@@ -22,41 +22,7 @@ namespace {
 
 using year_view_test::Scenario;
 
-// Shift-JIS to UTF-8 for comparing with the fixtures: the PC-98 box
-// characters 0x86 0xA2+n as U+2500+n, everything else as code page 932.
-std::string to_utf8(const std::string& sjis) {
-  std::string out;
-  std::string run;
-  auto flush = [&] {
-    if (run.empty()) return;
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    std::string buffer(run.size() * 4, '\0');
-    char* in = run.data();
-    size_t in_left = run.size();
-    char* put = buffer.data();
-    size_t out_left = buffer.size();
-    size_t done = iconv(cd, &in, &in_left, &put, &out_left);
-    iconv_close(cd);
-    EXPECT_NE(done, static_cast<size_t>(-1)) << "undecodable text: " << run;
-    out.append(buffer.data(), buffer.size() - out_left);
-    run.clear();
-  };
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    auto byte = static_cast<unsigned char>(sjis[i]);
-    if (byte == 0x86 && i + 1 < sjis.size()) {
-      flush();
-      unsigned code = 0x2500u + static_cast<unsigned char>(sjis[i + 1]) - 0xA2u;
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-      ++i;
-    } else {
-      run += sjis[i];
-    }
-  }
-  flush();
-  return out;
-}
+using test_support::utf8_of_sjis;
 
 // The screen's 23 lines of the scenario's view.
 std::vector<std::string> screen_lines(const Scenario& scenario) {
@@ -103,7 +69,7 @@ TEST(YearTableLines, every_view_matches_its_fixture) {
       SCOPED_TRACE("line " + std::to_string(i + 1));
       ASSERT_GE(lines[i].size(), 2u);
       EXPECT_EQ(lines[i].substr(lines[i].size() - 2), "\n\r");
-      EXPECT_EQ(to_utf8(lines[i].substr(0, lines[i].size() - 2)), expected[i]);
+      EXPECT_EQ(utf8_of_sjis(lines[i].substr(0, lines[i].size() - 2)), expected[i]);
     }
   }
 }
@@ -125,8 +91,7 @@ TEST(YearTableLines, boxes_are_78_columns_wide_with_straight_rules) {
 }
 
 TEST(YearTableLines, seven_digit_numbers_widen_and_push_the_rest_right) {
-  const Scenario& scenario = year_view_test::scenarios()[4];
-  ASSERT_STREQ(scenario.name, "seven_digits");
+  const Scenario& scenario = year_view_test::scenario_named("seven_digits");
   std::vector<std::string> lines = screen_lines(scenario);
   // Line 3: 1234567 books and 98765432 yen, one and two columns too many.
   EXPECT_EQ(layout_of(lines[2].substr(0, lines[2].size() - 2)).width, 81);
@@ -182,7 +147,7 @@ TEST(BarRule, integer_form_equals_the_floating_share) {
 }
 
 TEST(YearTableView, years_and_totals_of_a_view) {
-  const Scenario& gaps = year_view_test::scenarios()[1];
+  const Scenario& gaps = year_view_test::scenario_named("year_with_gaps");
   year_view_test::load(gaps);
   YearTableView view = year_table_view(0, 1);
   EXPECT_TRUE(view.has_years);
@@ -260,7 +225,7 @@ TEST(YearTableScreen, lines_take_78_columns_in_a_utf8_terminal) {
   // A terminal that draws ambiguous characters narrow: each PC-98 box
   // character is shown as two one-column glyphs. wcswidth counts columns.
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  year_view_test::load(year_view_test::scenarios()[1]);
+  year_view_test::load(year_view_test::scenario_named("year_with_gaps"));
   std::vector<std::string> lines = year_table_lines(year_table_view(0, 1), "");
   for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i + 1));
@@ -275,7 +240,7 @@ TEST(YearTableScreen, lines_take_78_columns_in_a_utf8_terminal) {
 
 TEST(YearTableScreen, a_failed_export_is_told_on_line_24_until_the_next_drawing) {
   platform::Screen& screen = platform::display::screen();
-  const Scenario& scenario = year_view_test::scenarios()[0];
+  const Scenario& scenario = year_view_test::scenario_named("latest_year");
   draw(scenario);
   int bells = screen.bells();
   platform::fail_next_replace(platform::ReplaceStep::create, EROFS);

@@ -1,9 +1,12 @@
 // Tallies for the year-view tests, each with the view it shows and the
 // fixture (tests/fixtures/year_view/<name>.txt, the screen as UTF-8 text)
 // that holds its expected table. Loading one sets the program's tally, year
-// index and grand totals directly, as the driver would leave them.
+// index (built by the tally's own build_year_index) and grand totals, as the
+// driver would leave them.
 #ifndef TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
 #define TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"
@@ -61,27 +65,26 @@ inline const std::vector<Scenario>& scenarios() {
   return all;
 }
 
-// Sets TallyTable, tally_count, YearIndex and year_count from sorted cells.
-// The table stays a heap array grown by realloc, as the tally keeps it, so
-// that the tally's own code (and its tests) can go on growing or freeing it.
+// The scenario of that name (a failure, and the first, when there is none).
+inline const Scenario& scenario_named(const std::string& name) {
+  for (const Scenario& scenario : scenarios())
+    if (scenario.name == name) return scenario;
+  ADD_FAILURE() << "no scenario " << name;
+  return scenarios().front();
+}
+
+// Sets TallyTable and tally_count from sorted cells, then YearIndex and
+// year_count through the tally's reset_tally and build_year_index. The
+// table stays a heap array grown by realloc, as the tally keeps it, so that
+// the tally's own code (and its tests) can go on growing or freeing it.
 inline void load_tally(const std::vector<MonthTally>& cells) {
+  if (reset_tally() != 0) std::abort();
   void* table = std::realloc(TallyTable, cells.size() * sizeof(MonthTally));
   if (table == nullptr) std::abort();
   TallyTable = static_cast<MonthTally*>(table);
   std::copy(cells.begin(), cells.end(), TallyTable);
   tally_count = static_cast<int16_t>(cells.size());
-  for (int16_t& entry : YearIndex) entry = -1;
-  YearIndex[0] = 0;
-  int16_t next = 1;
-  uint32_t previous_year = 0;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    uint32_t year = cells[i].key / 100;
-    if (year != previous_year) {
-      YearIndex[next++] = static_cast<int16_t>(i);
-      previous_year = year;
-    }
-  }
-  year_count = static_cast<int16_t>(next - 1);
+  build_year_index(tally_count);
 }
 
 // Loads the scenario and fills month_slots for its view as the browser would.
@@ -97,13 +100,6 @@ inline int16_t undated_flag(const Scenario& scenario) {
   return scenario.position == 0 ? 1 : 0;
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 inline std::string fixture_path(const std::string& name) {
   return std::string(FIXTURE_DIR) + "/year_view/" + name;
 }
@@ -111,7 +107,7 @@ inline std::string fixture_path(const std::string& name) {
 // The fixture's lines, without their "\n".
 inline std::vector<std::string> fixture_lines(const std::string& name) {
   std::vector<std::string> lines;
-  std::istringstream in(read_file(fixture_path(name)));
+  std::istringstream in(test_support::read_file(fixture_path(name)));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

@@ -1,4 +1,4 @@
-#include "support/console_input_test.h"
+#include "support/console_input_fixture.h"
 
 #include <unistd.h>
 
@@ -6,12 +6,12 @@
 
 namespace test_support {
 
-void ConsoleInputTest::attach(bool as_terminal) {
+void ConsoleInputFixture::attach(bool as_terminal) {
   ASSERT_EQ(pipe(fds_), 0);
   platform::console_in::attach_for_test(fds_[0], as_terminal, true);
 }
 
-void ConsoleInputTest::TearDown() {
+void ConsoleInputFixture::TearDown() {
   platform::console_in::attach_for_test(STDIN_FILENO, false, false);
   for (int& fd : fds_) {
     if (fd >= 0) close(fd);
@@ -19,11 +19,11 @@ void ConsoleInputTest::TearDown() {
   }
 }
 
-void ConsoleInputTest::type(const std::string& bytes) {
+void ConsoleInputFixture::type(const std::string& bytes) {
   ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-void ConsoleInputTest::end_input() {
+void ConsoleInputFixture::end_input() {
   close(fds_[1]);
   fds_[1] = -1;
 }

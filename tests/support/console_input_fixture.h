@@ -1,8 +1,8 @@
 // A test fixture whose console input is a pipe the test types into, as a
 // terminal's keys (decoded) or as a pipe's bytes. The console goes back to
 // standard input after each test.
-#ifndef TESTS_SUPPORT_CONSOLE_INPUT_TEST_H_
-#define TESTS_SUPPORT_CONSOLE_INPUT_TEST_H_
+#ifndef TESTS_SUPPORT_CONSOLE_INPUT_FIXTURE_H_
+#define TESTS_SUPPORT_CONSOLE_INPUT_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace test_support {
 
-class ConsoleInputTest : public ::testing::Test {
+class ConsoleInputFixture : public ::testing::Test {
  protected:
   // as_terminal: the bytes are a UTF-8 terminal's keys; else a pipe's bytes.
   void attach(bool as_terminal);
@@ -25,4 +25,4 @@ class ConsoleInputTest : public ::testing::Test {
 
 }  // namespace test_support
 
-#endif  // TESTS_SUPPORT_CONSOLE_INPUT_TEST_H_
+#endif  // TESTS_SUPPORT_CONSOLE_INPUT_FIXTURE_H_

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# tools/rooms.sh holds the rooms' arrows: this tree passes, and a tree with
+# an include that points the wrong way is refused at that include.
+#   rooms_test.sh SOURCE_DIR
+set -uo pipefail
+source_dir=${1:?usage: rooms_test.sh SOURCE_DIR}
+failed=0
+if ! out=$("$source_dir/tools/rooms.sh" "$source_dir"); then
+  echo "FAIL: the tree has arrows that point the wrong way:"; echo "$out"; failed=1
+fi
+
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/platform/text" "$tree/platform/files" "$tree/platform/terminal" "$tree/setup"
+printf '#include "platform/text/sjis.h"\n#include "platform/process/status.h"\n' >"$tree/platform/files/ok.cpp"
+printf '#include <string>\n#include "platform/text/utf8.h"\n' >"$tree/platform/text/ok.cpp"
+printf '// first\n#include "platform/terminal/terminal.h"\n' >"$tree/platform/files/up.cpp"
+printf '#include "platform/files/dos_file.h"\n' >"$tree/platform/terminal/across.cpp"
+printf '#include "totalizer/tally.h"\n' >"$tree/setup/other_program.cpp"
+out=$("$source_dir/tools/rooms.sh" "$tree")
+status=$?
+expected="platform/files/up.cpp:2: platform/files may not use platform/terminal (platform/terminal/terminal.h)
+platform/terminal/across.cpp:1: platform/terminal may not use platform/files (platform/files/dos_file.h)
+setup/other_program.cpp:1: setup may not use totalizer (totalizer/tally.h)"
+if [ "$status" != 1 ] || [ "$(sort <<<"$out")" != "$expected" ]; then
+  echo "FAIL: wrong arrows not reported as expected (status $status):"; echo "$out"; failed=1
+fi
+exit "$failed"
