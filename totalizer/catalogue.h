@@ -11,6 +11,7 @@
 #define TOTALIZER_CATALOGUE_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/files/dos_file.h"
 
@@ -39,7 +40,7 @@ struct CatalogueRecord {
   char text_4[TEXT_SLOT_SIZE];
   char text_5[TEXT_SLOT_SIZE];
   int16_t number_7;              // line 7
-  int16_t price;                 // line 8: yen; -1 (also read from "65535") means no price
+  int16_t price;                 // line 8: yen; NO_PRICE (also read from "65535") means none
   int16_t number_9;              // line 9
   char text_10[TEXT_SLOT_SIZE];  // lines 10 and 11
   char text_11[TEXT_SLOT_SIZE];
@@ -59,29 +60,41 @@ extern CatalogueRecord current_record;
 // The line being converted by read_record.
 extern char line_buffer[LINE_BUFFER_SIZE];
 
-// The open catalogue file. The driver opens it and reads its header in
-// binary, which leaves it at RECORDS_OFFSET; read_record reads its lines in
-// text mode from there. (The DOS program closed the file after the header
-// and opened it again for text: one open reads the very same bytes.)
+// The open catalogue file. load_catalogue_file opens it and reads its
+// header in binary, which leaves it at RECORDS_OFFSET; read_record reads its
+// lines in text mode from there. (The DOS program closed the file after the
+// header and opened it again for text: one open reads the very same bytes.)
 extern platform::DosFile catalogue_stream;
 
-// Grand total of the prices read, each added as unsigned 16-bit; wraps.
+// Grand total of the prices read, each added as price_value; wraps.
 extern uint32_t amount_total;
+
+// What a price adds to a sum (amount_total, a month's amount): the price as
+// an unsigned 16-bit number, or 0 for NO_PRICE (the bit pattern of -1, read
+// from "-1" and equally from "65535").
+constexpr int16_t NO_PRICE = -1;
+constexpr uint32_t price_value(int16_t price) { return price == NO_PRICE ? 0u : static_cast<uint16_t>(price); }
+
+// The record lines that the tally reads, numbered from 1 as in the record.
+constexpr int PRICE_LINE = 8;
+constexpr int DATE_LINE = 13;
 
 // Reads the header of file (open, at its start) in binary. Returns 0 and
 // sets record_count when the file begins with the magic and holds the whole
 // record count; -1 when the magic differs or the file ends within the header.
 int16_t read_catalogue_header(platform::DosFile& file, uint16_t& record_count);
 
-// The number of a number line: leading blanks (space, TAB, LF, VT, FF, CR)
-// skipped, one optional sign, decimal digits up to the first other byte;
-// 0 without digits. Computed modulo 2^32; a 16-bit field keeps the low bits.
-uint32_t number_of_line(const char* line);
+// The number of a number line (its bytes up to its first NUL, if any):
+// leading blanks (space, TAB, LF, VT, FF, CR) skipped, one optional sign,
+// decimal digits up to the first other byte; 0 without digits. Computed
+// modulo 2^32; a 16-bit field keeps the low bits.
+uint32_t number_of_line(std::string_view line);
 
-// Reads the next record from catalogue_stream into current_record and adds
-// its price (unless -1) to amount_total. Returns 0 when a record was read;
-// -1, changing nothing, when the data ends before the first line of a record.
-// Lines missing at the end of the data read as empty lines: number 0, text "".
+// Reads the next record from catalogue_stream into current_record, line by
+// line, and adds its price_value to amount_total. Returns 0 when a record
+// was read; -1, changing nothing, when the data ends before the first line
+// of a record. Lines missing at the end of the data read as empty lines:
+// number 0, text "".
 int16_t read_record();
 
 // read_record for the tally, several records at a time: reads up to most
@@ -89,9 +102,8 @@ int16_t read_record();
 // other, with the same amount_total and the same lines taken, and stores
 // the price and the date of record k in prices[k] and dates[k]. Returns how
 // many it read; 0 when the data ends before the first line of a record.
-// Leaves price and date of the last record read in current_record, the
-// other fields as they were. Records whose lines need no byte-by-byte look
-// are read in place; any other record goes through read_record alone.
+// Records whose lines need no byte-by-byte look are read in place, without
+// current_record; any other record goes through read_record alone.
 // REQUIRES: most >= 1; prices and dates hold most entries.
 int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates);
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/terminal/console_out.h"
-#include "platform/files/dos_file.h"
 #include "platform/text/sjis.h"
 #include "totalizer/catalogue.h"
+#include "totalizer/catalogue_load.h"
 #include "totalizer/console.h"
 #include "totalizer/tally.h"
 #include "totalizer/texts.h"
@@ -38,10 +38,13 @@ std::string loading_name;
   write_reason_line_after(kind, name + ": " + reason);
 }
 
-// Loads one catalogue into the tally: progress line (with progress),
-// header check, records. number is the file's place on the command line,
-// from 0. The file is opened once and read on from its header. Returns the
-// header's record count.
+void print_count_line(uint16_t record_count) {
+  out::printf_stdout(texts::COUNT_FORMAT, static_cast<int16_t>(record_count));
+}
+
+// Loads one catalogue into the tally: progress line (with progress), then
+// the load, whose failure ends the run. number is the file's place on the
+// command line, from 0. Returns the header's record count.
 uint16_t load_catalogue(int number, const std::string& argument, bool progress) {
   loading_name = argument;
   add_default_extension(loading_name, DEFAULT_EXTENSION);
@@ -52,25 +55,11 @@ uint16_t load_catalogue(int number, const std::string& argument, bool progress) 
     const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
     out::printf_stdout(texts::PROGRESS_FORMAT, number, shown.c_str());
   }
-
-  // A directory, a device or an unreadable file is no catalogue to be had,
-  // just as a missing one; the reason follows the message.
-  if (!catalogue_stream.open(name).ok()) {
-    fail_because(FailKind::NO_FILE, name, catalogue_stream.reason());
-  }
-  uint16_t record_count = 0;
-  int16_t header = read_catalogue_header(catalogue_stream, record_count);
-  if (catalogue_stream.failed()) fail_because(FailKind::NO_FILE, name, catalogue_stream.reason());
-  if (header != 0) fail(FailKind::WRONG_REVISION);
-  if (progress) out::printf_stdout(texts::COUNT_FORMAT, static_cast<int16_t>(record_count));
-  records_total += record_count;
-
-  // The count is taken signed: a header of 32768 or more reads no record.
-  tally_records(static_cast<int16_t>(record_count));
-  // Totals of a file that could be read only in part would be wrong.
-  if (catalogue_stream.failed()) fail_because(FailKind::NO_FILE, name, catalogue_stream.reason());
-  catalogue_stream.close();
-  return record_count;
+  const CatalogueLoad load = load_catalogue_file(name, progress ? print_count_line : nullptr);
+  // A file that cannot be read has its reason after the message.
+  if (load.failure == FailKind::NO_FILE) fail_because(FailKind::NO_FILE, name, load.reason);
+  if (load.failure) fail(*load.failure);
+  return load.record_count;
 }
 
 }  // namespace

@@ -16,23 +16,22 @@ int16_t year_count = 0;
 
 namespace {
 
-constexpr int16_t NO_PRICE = -1;
 constexpr int16_t CELL_LIMIT = std::numeric_limits<int16_t>::max();
 constexpr int16_t COUNT_LIMIT = std::numeric_limits<int16_t>::max();
 
 // The cells are searched by key through an open-addressing hash index
-// instead of one by one from cell 0; the table itself stays in the order in
-// which the months were first met. The index is kept at most half full;
-// each slot holds the key beside its cell's position.
+// instead of one by one from cell 0 (the result is the same: keys are
+// unique); the table itself stays in the order in which the months were
+// first met. The index is kept at most half full; each slot holds the key
+// beside its cell's position.
 struct IndexSlot {
   uint32_t key;
   int16_t position;  // -1: empty
 };
 constexpr std::size_t FIRST_INDEX_SIZE = 8192;
 std::vector<IndexSlot> index_slots;
-unsigned index_bits = 0;  // index_slots.size() is 2^index_bits
-const MonthTally* indexed_table = nullptr;
-int16_t indexed_cells = 0;  // cells 0 .. indexed_cells - 1 are in the index
+unsigned index_bits = 0;    // index_slots.size() is 2^index_bits
+int16_t indexed_cells = 0;  // cells 0 .. indexed_cells - 1 are in the index; 0: made anew
 
 // Keys within one stretch of 8192 (YYYYMM keys of some 80 years) go to
 // slots of their own, in key order, so that the months met in a catalogue
@@ -45,7 +44,6 @@ std::size_t home_slot(uint32_t key) {
 void clear_index(std::size_t size) {
   index_slots.assign(size, IndexSlot{0, -1});
   index_bits = static_cast<unsigned>(__builtin_ctzll(size));
-  indexed_table = TallyTable;
   indexed_cells = 0;
 }
 
@@ -55,13 +53,14 @@ void index_cell(int16_t position) {
   index_slots[slot] = IndexSlot{TallyTable[position].key, position};
 }
 
-// Brings the index up to the first tally_count cells, starting again when
-// the table is not the one indexed (a new table, or one set up by hand) or
-// when the index would be more than half full.
+// Brings the index up to the first tally_count cells: the cells added since
+// the last call, or all of them when it is to be made anew (after a reset
+// or the sort) or would be more than half full.
 void update_index() {
+  if (indexed_cells == tally_count && indexed_cells > 0) return;
   std::size_t size = std::max(index_slots.size(), FIRST_INDEX_SIZE);
   while (size < 2 * static_cast<std::size_t>(std::max<int16_t>(tally_count, 0))) size *= 2;
-  if (indexed_table != TallyTable || indexed_cells > tally_count || size != index_slots.size()) clear_index(size);
+  if (indexed_cells == 0 || size != index_slots.size()) clear_index(size);
   while (indexed_cells < tally_count) index_cell(indexed_cells++);
 }
 
@@ -75,33 +74,29 @@ int16_t indexed_cell(uint32_t key) {
   return -1;
 }
 
-// Position of the first cell with key, or -1.
-int16_t find_cell(uint32_t key) {
-  update_index();
-  return indexed_cell(key);
-}
-
-// A price counts as unsigned 16-bit; -1 (no price) counts nothing.
-uint32_t price_value(int16_t price) { return price == NO_PRICE ? 0u : static_cast<uint16_t>(price); }
-
+// A new last cell for key, holding one book of price.
 void add_cell(uint32_t key, int16_t price) {
   if (tally_count == CELL_LIMIT) fail_at_limit("more than 32767 months");
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
-  bool index_valid = indexed_table == TallyTable;
   auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
   if (grown == nullptr) fail(FailKind::NO_MEMORY);
   TallyTable = grown;
-  if (index_valid) indexed_table = TallyTable;  // the same cells in a new place
   TallyTable[tally_count] = MonthTally{key, price_value(price), 1};
   ++tally_count;
 }
 
-// One more record, of price price, in the cell at position.
-void add_to_cell(int16_t position, int16_t price) {
+// The rule of add_to_tally, for a book of price: tally_records runs it
+// inline for every record (add_to_tally, a global function of a
+// position-independent library, would be called). REQUIRES: update_index()
+// since the table last changed.
+inline int16_t add_to_month(int16_t cells, uint32_t key, int16_t price) {
+  const int16_t position = indexed_cell(key);
+  if (position < 0 || position >= cells) return -1;
   MonthTally& cell = TallyTable[position];
   if (cell.count == COUNT_LIMIT) fail_at_limit("more than 32767 books in one month");
   cell.amount += price_value(price);
   ++cell.count;
+  return 0;
 }
 
 }  // namespace
@@ -114,7 +109,6 @@ int16_t reset_tally() {
   year_count = 0;
   // The index is made when the first records are tallied, not before the
   // first file is opened.
-  indexed_table = nullptr;
   indexed_cells = 0;
   if (TallyTable == nullptr) return -1;
   // The undated cell counts one book more than it holds; the views subtract it.
@@ -124,9 +118,9 @@ int16_t reset_tally() {
 }
 
 int16_t tally_records(int16_t count) {
-  // add_to_tally(tally_count, key) for each record, with the index brought
-  // up to date only when the table has changed; the records are read a
-  // batch at a time.
+  // The records are read a batch at a time; each goes to its month by the
+  // rule of add_to_tally, or to a new cell. The index is brought up to date
+  // only when the table has changed.
   constexpr int16_t BATCH = 64;
   int16_t prices[BATCH];
   int32_t dates[BATCH];
@@ -135,25 +129,22 @@ int16_t tally_records(int16_t count) {
     const int16_t read = read_prices_and_dates(std::min<int16_t>(BATCH, static_cast<int16_t>(count - i)), prices, dates);
     if (read == 0) break;
     for (int16_t r = 0; r < read; ++r) {
-      uint32_t key = static_cast<uint32_t>(dates[r]) / 100u;
-      int16_t position = indexed_cell(key);
-      if (position >= 0) {
-        add_to_cell(position, prices[r]);
-        continue;
-      }
+      const uint32_t key = static_cast<uint32_t>(dates[r]) / 100u;
+      if (add_to_month(tally_count, key, prices[r]) == 0) continue;
       add_cell(key, prices[r]);
       update_index();
     }
+    // The record tallied last, as add_to_tally would have been given it.
+    current_record.price = prices[read - 1];
+    current_record.date = dates[read - 1];
     i = static_cast<int16_t>(i + read);
   }
   return tally_count;
 }
 
 int16_t add_to_tally(int16_t cells, uint32_t key) {
-  int16_t position = find_cell(key);
-  if (position < 0 || position >= cells) return -1;
-  add_to_cell(position, current_record.price);
-  return 0;
+  update_index();
+  return add_to_month(cells, key, current_record.price);
 }
 
 int32_t count_years(int16_t cells) {
@@ -174,7 +165,7 @@ int compare_tallies(const void* a, const void* b) {
 }
 
 void sort_tallies() {
-  indexed_table = nullptr;  // the cells move: the index is built anew when needed
+  indexed_cells = 0;  // the cells move: the index is made anew when needed
   if (tally_count > 1) std::qsort(TallyTable, static_cast<std::size_t>(tally_count), sizeof(MonthTally), compare_tallies);
 }
 

@@ -28,19 +28,23 @@ int16_t reset_tally();
 
 // Reads up to count records through read_prices_and_dates (read_record with
 // only price and date kept) from catalogue_stream (fewer when the file ends
-// first), adds each to the table and returns tally_count. A failed growth of
-// the table ends the run through fail(FailKind::NO_MEMORY) (a failure of the
-// index's own memory throws std::bad_alloc), and a table that cannot take
-// the record through fail_at_limit: a new month key when it holds 32767
-// cells already (tally_count is 16-bit), a record for a month that holds
-// 32767 books already (count is 16-bit).
+// first) and adds each to the table by the rule of add_to_tally (with
+// tally_count cells and the record's month key), or as a new last cell when
+// no cell has the key; current_record then holds the price and date of the
+// last record read (its other fields as read_record left them). Returns
+// tally_count. A failed growth of the table ends the run through
+// fail(FailKind::NO_MEMORY) (a failure of the index's own memory throws
+// std::bad_alloc), and a table that cannot take the record through
+// fail_at_limit: a new month key when it holds 32767 cells already
+// (tally_count is 16-bit).
 int16_t tally_records(int16_t count);
 
-// Adds current_record's price and one book to the cell with key among the
-// first cells cells. Returns 0, or -1 (nothing changed) when no cell has key.
-// Ends the run through fail_at_limit when that cell's count is at its limit.
-// (Looks the key up in a hash index of the table, not cell by cell; the
-// result is that of the search from cell 0.)
+// Adds current_record's price_value and one book to the cell with key among
+// the first cells cells. Returns 0, or -1 (nothing changed) when no cell has
+// key. Ends the run through fail_at_limit when that cell holds 32767 books
+// already (count is 16-bit). (Looks the key up in a hash index of the
+// table, not cell by cell; the result is that of the search from cell 0.)
+// REQUIRES: the table was set up by reset_tally and grown by tally_records.
 int16_t add_to_tally(int16_t cells, uint32_t key);
 
 // The number of distinct years above 0 among the first cells cells, sorted or

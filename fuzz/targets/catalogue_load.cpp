@@ -9,9 +9,9 @@
 // own, and the file is loaded a second time with blank records in front, so
 // that its records are read across the edge of the reader's block.
 //
-// fail() ends the program and must not be reached: the driver's own checks
-// that lead there are made here without calling it, and inputs are kept
-// below the size at which the tally's limits could be met (a record takes
+// fail() ends the program and must not be reached: the load says where the
+// driver would call it, and inputs are kept below the size at which the
+// tally's limits could be met (a record takes
 // at least 19 bytes but the last, and a cell or a month's count reaches its
 // 16-bit limit only after 32766 records).
 #include <sys/mman.h>
@@ -28,10 +28,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/dos_file.h"
 #include "platform/files/line_marks.h"
 #include "platform/files/little_endian.h"
 #include "totalizer/catalogue.h"
+#include "totalizer/catalogue_load.h"
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"
 #include "totalizer/tally_data.h"
@@ -183,19 +183,12 @@ bool load(const std::string& file, const ReferenceTally* expected) {
   amount_total = 0;
   month_slots = MonthSlots{};
 
-  // The driver's load_catalogue, each fail() a return.
-  // The file is opened once and read on from its header.
-  if (!catalogue_stream.open(name).ok()) std::abort();
-  uint16_t record_count = 0;
-  int16_t header = read_catalogue_header(catalogue_stream, record_count);
-  if (header != 0) {
-    catalogue_stream.close();
-    return false;  // wrong revision
-  }
-  records_total += record_count;
-  int16_t cells = tally_records(static_cast<int16_t>(record_count));
-  catalogue_stream.close();
-  if (cells != tally_count || tally_count < 1 || TallyTable[0].key != 0) std::abort();
+  // The driver's load of one file, which says where the driver would fail.
+  CatalogueLoad loaded = load_catalogue_file(name, nullptr);
+  if (loaded.failure == FailKind::WRONG_REVISION) return false;
+  if (loaded.failure) std::abort();  // an in-memory file always reads
+  const uint16_t record_count = loaded.record_count;
+  if (records_total != record_count || tally_count < 1 || TallyTable[0].key != 0) std::abort();
 
   // The tally holds what the bytes say.
   if (expected != nullptr) {
@@ -213,7 +206,7 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 
   int32_t years = count_years(tally_count);
   if (years > YEAR_INDEX_SIZE - 1) {
-    (void)fail_message(1);  // the driver refuses the file here
+    (void)fail_message(static_cast<int16_t>(FailKind::NO_MEMORY));  // the driver refuses the file here
     return false;
   }
 
@@ -268,15 +261,12 @@ void compare_markings(const std::string& file) {
   std::string block = file.substr(0, size) + std::string(64, '\0');
   const size_t words = (size + 63) / 64 + 1;
   std::vector<uint64_t> feeds[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
-  std::vector<uint64_t> returns[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
   std::vector<uint16_t> ends[2] = {std::vector<uint16_t>(size + 64), std::vector<uint16_t>(size + 64)};
-  const marks::Result fast = marks::mark_block(block.data(), size, {feeds[0].data(), returns[0].data(), ends[0].data()});
-  const marks::Result plain =
-      marks::mark_block_plain(block.data(), size, {feeds[1].data(), returns[1].data(), ends[1].data()});
+  const marks::Result fast = marks::mark_block(block.data(), size, {feeds[0].data(), ends[0].data()});
+  const marks::Result plain = marks::mark_block_plain(block.data(), size, {feeds[1].data(), ends[1].data()});
   const size_t used = (plain.data_size + 63) / 64 + 1;
   if (fast.data_size != plain.data_size || fast.stopped != plain.stopped || fast.clean != plain.clean ||
       fast.end_count != plain.end_count || !std::equal(feeds[0].begin(), feeds[0].begin() + used, feeds[1].begin()) ||
-      !std::equal(returns[0].begin(), returns[0].begin() + used, returns[1].begin()) ||
       !std::equal(ends[0].begin(), ends[0].begin() + plain.end_count, ends[1].begin())) {
     std::abort();
   }

@@ -2,8 +2,7 @@
 
 #include <initializer_list>
 
-
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
 #include <emmintrin.h>
 #endif
 
@@ -12,10 +11,10 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 
+#if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
 // The mask of the bits below bit (all 64 when bit is 64).
 uint64_t below(std::size_t bit) { return bit >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit) - 1; }
 
-#if defined(__SSE2__)
 // For each byte value, the positions of its set bits (lowest first, the
 // rest zero) and how many there are: the LF positions are written eight
 // bytes of the block at a time.
@@ -47,22 +46,18 @@ Result mark_block_plain(const char* block, std::size_t size, const Marks& marks)
     }
   }
   const std::size_t words = (result.data_size + 63) / 64;
-  for (std::size_t word = 0; word <= words; ++word) marks.feeds[word] = marks.returns[word] = 0;
+  for (std::size_t word = 0; word <= words; ++word) marks.feeds[word] = 0;
   for (std::size_t at = 0; at < result.data_size; ++at) {
-    const uint64_t bit = uint64_t{1} << (at % 64);
     if (block[at] == '\n') {
-      marks.feeds[at / 64] |= bit;
+      marks.feeds[at / 64] |= uint64_t{1} << (at % 64);
       marks.ends[result.end_count++] = static_cast<uint16_t>(at);
     }
-    if (block[at] == '\r') {
-      marks.returns[at / 64] |= bit;
-      if (at + 1 < result.data_size && block[at + 1] != '\n') result.clean = false;
-    }
+    if (block[at] == '\r' && at + 1 < result.data_size && block[at + 1] != '\n') result.clean = false;
   }
   return result;
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
 
 namespace {
 
@@ -122,7 +117,6 @@ Result mark_block(const char* block, std::size_t size, const Marks& marks) {
   // The arrays in locals: the vector stores may alias anything, and the
   // pointers would be loaded again after each of them.
   uint64_t* const feeds_of = marks.feeds;
-  uint64_t* const returns_of = marks.returns;
   uint16_t* const ends = marks.ends;
   Result result{size, false, 0, true};
   std::size_t words = (size + 63) / 64;
@@ -149,9 +143,8 @@ Result mark_block(const char* block, std::size_t size, const Marks& marks) {
     stray |= ((marked.returns << 1) | carry) & ~marked.feeds & in_data;
     carry = marked.returns >> 63;
     feeds_of[word] = marked.feeds;
-    returns_of[word] = marked.returns;
   }
-  feeds_of[words] = returns_of[words] = 0;
+  feeds_of[words] = 0;
   while (count > 0 && ends[count - 1] >= result.data_size) --count;
   result.end_count = count;
   result.clean = stray == 0;

@@ -1,9 +1,12 @@
 // The bytes of a DOS text block that the reader looks for, found in one pass
 // over the block: where the data ends (its size, or the first Ctrl-Z), the
-// LFs and CRs as bit masks, 64 bytes a word, the positions of the LFs in
-// order, and whether every CR stands right before an LF. The fast form
+// LFs as a bit mask, 64 bytes a word, and their positions in order, and
+// whether every CR stands right before an LF. The fast form
 // (SSE2 where the processor has it) has a plain byte-by-byte form beside it
 // that gives the same result; the tests and the fuzz target compare them.
+// Built with TOVIX_PLAIN_SCAN defined, the reader runs the plain forms alone
+// (here and in TextReader), as on a processor without SSE2; CI builds and
+// tests it so.
 #ifndef PLATFORM_LINE_MARKS_H_
 #define PLATFORM_LINE_MARKS_H_
 
@@ -14,9 +17,8 @@ namespace platform::line_marks {
 
 // Where the marks go; the caller owns the arrays.
 struct Marks {
-  uint64_t* feeds;    // bit i of word w: byte 64 w + i is an LF
-  uint64_t* returns;  // the same for CR
-  uint16_t* ends;     // the positions of the LFs, ascending
+  uint64_t* feeds;  // bit i of word w: byte 64 w + i is an LF
+  uint16_t* ends;   // the positions of the LFs, ascending
 };
 
 struct Result {
@@ -29,11 +31,10 @@ struct Result {
 };
 
 // Marks the size bytes of block. Afterwards, with words = (data_size + 63)
-// / 64: feeds and returns hold words + 1 words (the last one 0), with no bit
-// at or past data_size; ends holds end_count positions (and anything after
-// them). REQUIRES: 64 readable bytes after the size bytes; feeds and
-// returns room for (size + 63) / 64 + 1 words, ends for size + 64 entries;
-// size <= 65472.
+// / 64: feeds holds words + 1 words (the last one 0), with no bit at or past
+// data_size; ends holds end_count positions (and anything after them).
+// REQUIRES: 64 readable bytes after the size bytes; feeds room for
+// (size + 63) / 64 + 1 words, ends for size + 64 entries; size <= 65472.
 Result mark_block(const char* block, std::size_t size, const Marks& marks);
 Result mark_block_plain(const char* block, std::size_t size, const Marks& marks);
 

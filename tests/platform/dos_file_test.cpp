@@ -111,56 +111,13 @@ TEST(TextReader, agrees_with_the_byte_model_whatever_the_pieces) {
   }
 }
 
-TEST(TextReader, read_lines_gives_the_lines_read_line_would) {
-  // Several lines at once, then the rest one by one, as the record reader
-  // does: the same lines as the byte model, whatever stops the batch.
-  std::mt19937 random(777);
-  const char alphabet[] = {'a', '7', ' ', '\r', '\n', '\n', '\n', '\r', '\0', '\x93'};
-  for (int round = 0; round < 60; ++round) {
-    std::string bytes;
-    int length = std::uniform_int_distribution<int>(0, 20000)(random);
-    for (int i = 0; i < length; ++i) {
-      int pick = std::uniform_int_distribution<int>(0, 40)(random);
-      char c = pick < static_cast<int>(sizeof alphabet) ? alphabet[pick] : static_cast<char>('a' + pick % 26);
-      if (c == '\r' && round % 2 == 0) {
-        bytes += "\r\n";  // half the rounds hold CR only in CR LF, as the editor writes
-      } else {
-        bytes += c;
-      }
-      if (pick == 40 && round % 3 == 0) bytes += std::string(100, 'L');  // a long line now and then
-    }
-    for (std::size_t piece : {5u, 64u, 4096u, 65536u}) {
-      SCOPED_TRACE(testing::Message() << "round " << round << " piece " << piece);
-      PieceSource source(bytes, piece);
-      TextReader reader;
-      reader.reset(&source);
-      std::vector<std::string> lines;
-      char slots[18][80];
-      char* targets[18];
-      for (int i = 0; i < 18; ++i) targets[i] = slots[i];
-      int lengths[18];
-      for (;;) {
-        int done = reader.read_lines(targets, lengths, 18, 80);
-        for (int i = 0; i < done; ++i) {
-          ASSERT_EQ(slots[i][lengths[i]], '\0');
-          lines.emplace_back(slots[i], lengths[i]);
-        }
-        int count = reader.read_line(slots[0], 80);
-        if (count == 0) break;
-        lines.emplace_back(slots[0], count);
-      }
-      ASSERT_EQ(lines, dos_fgets_lines(bytes));
-    }
-  }
-}
-
-TEST(TextReader, take_lines_passes_over_the_lines_read_line_would_give) {
-  // Runs of lines taken in place (one, or several with take_line_runs),
-  // between lines read one by one: each run
-  // line is the line read_line would give without its LF, the run is
-  // refused (taking nothing) whenever a line would not come whole, and
-  // refused lines then come from read_line as ever. Lines of 77 to 80 and
-  // 157 to 160 bytes, stray CRs, CR CR LF, NULs and Ctrl-Z, across blocks.
+TEST(TextReader, take_line_runs_passes_over_the_lines_read_line_would_give) {
+  // Runs of lines taken in place (one run, or several), between lines read
+  // one by one: each run line is the line read_line would give without its
+  // LF, the runs stop (taking nothing at all) before any line that would
+  // not come whole, and refused lines then come from read_line as ever.
+  // Lines of 77 to 80 and 157 to 160 bytes, stray CRs, CR CR LF, NULs and
+  // Ctrl-Z, across blocks.
   std::mt19937 random(4242);
   const std::size_t long_lengths[] = {77, 78, 79, 80, 157, 158, 159, 160};
   const char alphabet[] = {'0', '1', '5', '9', ' ', '-', '+', 'a', '\x82', '\x1b'};
@@ -191,22 +148,12 @@ TEST(TextReader, take_lines_passes_over_the_lines_read_line_would_give) {
         std::vector<char> buffer(static_cast<std::size_t>(size));
         for (;;) {
           const std::size_t count = std::uniform_int_distribution<std::size_t>(1, 19)(random);
-          if (random() % 2 == 0) {
-            TextReader::LineRun run;
-            if (reader.take_lines(count, size, run)) {
-              ++taken;
-              for (std::size_t i = 0; i < count; ++i) got.emplace_back(std::string(run.line(i)) + "\n");
-            }
-          } else {
-            TextReader::LineRuns runs{};
-            const std::size_t most = std::uniform_int_distribution<std::size_t>(1, 40)(random);
-            const std::size_t runs_taken = reader.take_line_runs(count, size, most, runs);
-            ASSERT_LE(runs_taken, most);
-            taken += static_cast<int>(runs_taken);
-            for (std::size_t r = 0; r < runs_taken; ++r) {
-              for (std::size_t i = 0; i < count; ++i) got.emplace_back(std::string(runs.run(r).line(i)) + "\n");
-            }
-          }
+          const std::size_t most = random() % 2 == 0 ? 1 : std::uniform_int_distribution<std::size_t>(1, 40)(random);
+          TextReader::LineRuns runs{};
+          const std::size_t runs_taken = reader.take_line_runs(count, size, most, runs);
+          ASSERT_LE(runs_taken, most);
+          taken += static_cast<int>(runs_taken);
+          for (std::size_t n = 0; n < runs_taken * count; ++n) got.emplace_back(std::string(runs.line(n)) + "\n");
           int length = reader.read_line(buffer.data(), size);
           if (length == 0) break;
           got.emplace_back(buffer.data(), static_cast<std::size_t>(length));

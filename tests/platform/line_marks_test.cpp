@@ -13,7 +13,7 @@ namespace marks = platform::line_marks;
 // Everything one marking gives, for comparing two.
 struct Marked {
   marks::Result result;
-  std::vector<uint64_t> feeds, returns;
+  std::vector<uint64_t> feeds;
   std::vector<uint16_t> ends;
 };
 
@@ -21,14 +21,11 @@ template <typename Mark>
 Marked mark(const std::string& bytes, Mark mark_block) {
   std::string block = bytes + std::string(64, 'p');  // the readable bytes after the data
   const std::size_t words = (bytes.size() + 63) / 64 + 1;
-  Marked marked{{}, std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint64_t>(words, ~uint64_t{0}),
-                std::vector<uint16_t>(bytes.size() + 64)};
-  marked.result = mark_block(block.data(), bytes.size(), marks::Marks{marked.feeds.data(), marked.returns.data(),
-                                                                      marked.ends.data()});
+  Marked marked{{}, std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint16_t>(bytes.size() + 64)};
+  marked.result = mark_block(block.data(), bytes.size(), marks::Marks{marked.feeds.data(), marked.ends.data()});
   // Only what the contract promises is compared.
   const std::size_t used = (marked.result.data_size + 63) / 64 + 1;
   marked.feeds.resize(used);
-  marked.returns.resize(used);
   marked.ends.resize(marked.result.end_count);
   return marked;
 }
@@ -38,7 +35,6 @@ void expect_same(const Marked& fast, const Marked& plain) {
   EXPECT_EQ(fast.result.stopped, plain.result.stopped);
   EXPECT_EQ(fast.result.clean, plain.result.clean);
   EXPECT_EQ(fast.feeds, plain.feeds);
-  EXPECT_EQ(fast.returns, plain.returns);
   EXPECT_EQ(fast.ends, plain.ends);
 }
 

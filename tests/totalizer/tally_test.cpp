@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "open_records.h"
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
+#include "totalizer/catalogue_load.h"
 
 namespace {
 
@@ -43,10 +43,8 @@ class TallyTest : public testing::Test {
   // Tallies the records of one file whose header says count.
   int16_t load(const std::string& records, int16_t count) {
     std::string path = test_support::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
-    EXPECT_TRUE(open_records(path));
-    int16_t cells = tally_records(count);
-    catalogue_stream.close();
-    return cells;
+    EXPECT_EQ(load_catalogue_file(path, nullptr).failure, std::nullopt);
+    return tally_count;
   }
   int16_t load(const std::vector<Book>& books) { return load(records_of(books), static_cast<int16_t>(books.size())); }
 
@@ -167,21 +165,6 @@ TEST_F(TallyTest, add_to_tally_searches_only_the_cells_it_is_given) {
   EXPECT_EQ(cell_with(202402).count, 2);
   EXPECT_EQ(cell_with(202402).amount, 6u);
   EXPECT_EQ(add_to_tally(3, 202403), -1);
-}
-
-TEST_F(TallyTest, add_to_tally_works_on_a_table_set_up_by_hand) {
-  load({{"1", "20240101"}});
-  MonthTally cells[] = {{0, 0, 1}, {199912, 10, 1}, {202401, 20, 1}};
-  MonthTally* loaded = TallyTable;
-  TallyTable = cells;
-  tally_count = 3;
-  current_record.price = -1;
-  EXPECT_EQ(add_to_tally(3, 199912), 0);
-  EXPECT_EQ(cells[1].count, 2);
-  EXPECT_EQ(cells[1].amount, 10u);
-  TallyTable = loaded;
-  tally_count = 2;
-  EXPECT_EQ(add_to_tally(2, 199912), -1);
 }
 
 TEST(CompareTallies, orders_keys_as_unsigned_numbers) {
