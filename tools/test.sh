@@ -10,8 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/prerequisites.sh
 
-# The presets (CMakePresets.json) hold the build type, the timeouts and the
-# output on failure.
+# The presets (CMakePresets.json) hold the build type; the build folder holds
+# each test's time limit. ctest is pointed at the folder rather than given the
+# preset, since a test preset always runs its preset's own folder.
 preset=${1:-dev}
 case "$preset" in
   dev | asan | ci-release) ;;
@@ -24,6 +25,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset "$preset" -B "$build_dir" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 status=0
-ctest --preset "$preset" --test-dir "$build_dir" -j "$jobs" || status=$?
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "$jobs" || status=$?
 tools/skip_summary.sh "$build_dir/Testing/Temporary/LastTest.log"
 exit "$status"
