@@ -43,7 +43,7 @@ bool console_read_line(std::string& line) {
 // A terminal gives its lines as UTF-8 unless it is a Shift-JIS one.
 bool console_line_is_utf8() {
   return platform::terminal::stdin_is_tty() &&
-         platform::charset::terminal_kind() != platform::charset::Kind::shift_jis;
+         platform::charset::terminal_kind() != platform::charset::Kind::SHIFT_JIS;
 }
 
 }  // namespace
@@ -108,8 +108,8 @@ int erase_last_character(const char* text, int k) {
 // whole is longer than any that fits.
 std::optional<std::string> field_text(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.find('\0') > platform::console_in::kLineLimit &&
-      line.size() > platform::console_in::kLineLimit) {
+  if (line.find('\0') > platform::console_in::LINE_LIMIT &&
+      line.size() > platform::console_in::LINE_LIMIT) {
     print(texts::TOO_LONG_MESSAGE);
     return std::nullopt;
   }
@@ -177,13 +177,13 @@ void ask_yes_no(const char* prompt, YesNo& field) {
 }
 
 void ask_mode(const char* prompt, AutoInputMode& field) {
-  static constexpr const char* HINTS[] = {texts::NORMAL_HINT, texts::EXTRA_HINT,
+  static constexpr const char* hints[] = {texts::NORMAL_HINT, texts::EXTRA_HINT,
                                           texts::NO_USE_HINT};
-  static constexpr const char* ECHOES[] = {texts::NORMAL_ECHO, texts::EXTRA_ECHO,
+  static constexpr const char* echoes[] = {texts::NORMAL_ECHO, texts::EXTRA_ECHO,
                                            texts::NO_USE_ECHO};
-  print_prompt(prompt, HINTS[field]);
+  print_prompt(prompt, hints[field]);
   const AutoInputMode answer = read_mode_key(field);
-  print(ECHOES[answer]);
+  print(echoes[answer]);
   field = answer;
 }
 

@@ -27,8 +27,8 @@ using DirField = char[DIR_FIELD_SIZE];
 
 constexpr size_t FUNCTION_KEY_COUNT = 5;  // F6, F7, F8, F9, F10
 
-// The in-memory record, fields in the order of the questions' table. Every
-// word is signed 16-bit.
+// The in-memory record, its fields in the record's own order (the file's
+// differs: see settings_block below). Every word is signed 16-bit.
 struct Settings {
   int16_t leading_word;           // never asked; the editor's, always 9
   AutoInputMode circle_name_input;

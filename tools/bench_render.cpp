@@ -61,7 +61,7 @@ int main() {
   Months year_a(12, {0, 0}), year_b(12, {0, 0});
   year_a[0] = {3, 4500}, year_a[4] = {12, 18000}, year_a[9] = {5, 7200};
   year_b[0] = {3, 4500}, year_b[4] = {7, 9100}, year_b[10] = {2, 3000};
-  for (AmbiguousWidth width : {AmbiguousWidth::narrow, AmbiguousWidth::wide}) {
+  for (AmbiguousWidth width : {AmbiguousWidth::NARROW, AmbiguousWidth::WIDE}) {
     platform::render::View view;
     view.rows = 24, view.columns = 80, view.width = width;
     Screen first;
@@ -83,7 +83,7 @@ int main() {
       platform::render::render(first, view, f);
       platform::render::render(second, view, f);
     }) - full_us;
-    std::printf("%s glyphs:\n", width == AmbiguousWidth::narrow ? "narrow" : "wide");
+    std::printf("%s glyphs:\n", width == AmbiguousWidth::NARROW ? "narrow" : "wide");
     std::printf("  first full frame of the 23-line table: %6zu bytes  (%.1f us)\n", full, full_us);
     std::printf("  next year's numbers (a few rows):      %6zu bytes  (%.1f us)\n", next_year, diff_us);
     std::printf("  unchanged view drawn again:            %6zu bytes\n", unchanged);

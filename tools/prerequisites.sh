@@ -13,10 +13,12 @@
 # the Shift-JIS character map for the test of a Shift-JIS terminal; python3
 # reads the JSON tally back with a parser of its own; mandoc checks the
 # manual pages, with groff, which man-db brings), and what the Debian package
-# needs (file and dpkg-shlibdeps for CPack's dependencies).
+# needs (file and dpkg-shlibdeps for CPack's dependencies); the check of the
+# names needs clang-tidy, and clang-apply-replacements to rename.
 BUILD_PACKAGES=(g++ make cmake)
 TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 mandoc groff-base)
 PACKAGE_PACKAGES=(g++ make cmake file dpkg-dev)
+NAMES_PACKAGES=(clang-tidy-14 clang-tools-14)
 
 tovix_apt_updated=no
 tovix_apt_lock_wait=600   # seconds

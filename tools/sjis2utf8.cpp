@@ -34,8 +34,8 @@ namespace {
 
 using platform::sjis::AmbiguousWidth;
 
-constexpr std::string_view kUsage = "usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n";
-constexpr std::string_view kHelp =
+constexpr std::string_view USAGE = "usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n";
+constexpr std::string_view HELP =
     "Prints Shift-JIS text (the table files of tqvtotal) as UTF-8, the PC-98\n"
     "box-drawing characters lined up as on the screen. Reads each FILE in turn,\n"
     "or standard input without one or for -; CR LF becomes LF. A FILE that\n"
@@ -94,7 +94,7 @@ bool names_a_file(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  AmbiguousWidth width = platform::display::width_setting().value_or(AmbiguousWidth::narrow);
+  AmbiguousWidth width = platform::display::width_setting().value_or(AmbiguousWidth::NARROW);
   std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -104,11 +104,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       options_done = true;
     } else if (arg == "--width=narrow") {
-      width = AmbiguousWidth::narrow;
+      width = AmbiguousWidth::NARROW;
     } else if (arg == "--width=wide") {
-      width = AmbiguousWidth::wide;
+      width = AmbiguousWidth::WIDE;
     } else if (arg == "--help") {
-      platform::write_all(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp));
+      platform::write_all(STDOUT_FILENO, std::string(USAGE) + "\n" + std::string(HELP));
       return 0;
     } else if (arg == "--version") {
       platform::write_all(STDOUT_FILENO, std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n");
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
       files.emplace_back(arg);
     } else {
       complain("unknown option " + std::string(arg));
-      platform::write_all(STDERR_FILENO, kUsage);
+      platform::write_all(STDERR_FILENO, USAGE);
       return 2;
     }
   }

@@ -8,7 +8,7 @@
 
 CatalogueRecord current_record;
 char line_buffer[LINE_BUFFER_SIZE];
-platform::DosFile catalogue_stream;
+platform::CatalogueFile catalogue_stream;
 uint32_t amount_total = 0;
 
 namespace {
@@ -75,7 +75,7 @@ static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a 
 
 }  // namespace
 
-int16_t read_catalogue_header(platform::DosFile& file, uint16_t& record_count) {
+int16_t read_catalogue_header(platform::CatalogueFile& file, uint16_t& record_count) {
   char header[HEADER_SIZE];
   std::size_t got = file.read_binary(header, HEADER_SIZE);
   if (got < static_cast<std::size_t>(MAGIC_SIZE) || std::memcmp(header, CATALOGUE_MAGIC, MAGIC_SIZE) != 0) {

@@ -64,7 +64,7 @@ extern char line_buffer[LINE_BUFFER_SIZE];
 // header in binary, which leaves it at RECORDS_OFFSET; read_record reads its
 // lines in text mode from there. (The DOS program closed the file after the
 // header and opened it again for text: one open reads the very same bytes.)
-extern platform::DosFile catalogue_stream;
+extern platform::CatalogueFile catalogue_stream;
 
 // Grand total of the prices read, each added as price_value; wraps.
 extern uint32_t amount_total;
@@ -82,7 +82,7 @@ constexpr int DATE_LINE = 13;
 // Reads the header of file (open, at its start) in binary. Returns 0 and
 // sets record_count when the file begins with the magic and holds the whole
 // record count; -1 when the magic differs or the file ends within the header.
-int16_t read_catalogue_header(platform::DosFile& file, uint16_t& record_count);
+int16_t read_catalogue_header(platform::CatalogueFile& file, uint16_t& record_count);
 
 // The number of a number line (its bytes up to its first NUL, if any):
 // leading blanks (space, TAB, LF, VT, FF, CR) skipped, one optional sign,

@@ -17,21 +17,21 @@ using platform::keys::Pc98Key;
 
 // The PC-98 special keys the key reader knows and the KeyCode the browser
 // gets for each; their scan and character codes are the keyboard's
-// (platform::keys::kPc98Keys).
+// (platform::keys::PC98_KEYS).
 struct SpecialKey {
   Pc98Key key;
   KeyCode code;
 };
 
 constexpr SpecialKey KEY_TABLE[] = {
-    {Pc98Key::bs, 16},        {Pc98Key::roll_up, 3}, {Pc98Key::roll_down, 2},
-    {Pc98Key::ins, 17},       {Pc98Key::del, 18},    {Pc98Key::up, 11},
-    {Pc98Key::left, 8},       {Pc98Key::right, 12},  {Pc98Key::down, 10},
-    {Pc98Key::home_clr, 20},  {Pc98Key::help, 19},   {Pc98Key::f1, 26},
-    {Pc98Key::f2, 28},        {Pc98Key::f3, 29},     {Pc98Key::f4, 30},
-    {Pc98Key::f5, 31},        {Pc98Key::f6, 21},     {Pc98Key::f7, 22},
-    {Pc98Key::f8, 23},        {Pc98Key::f9, 24},     {Pc98Key::f10, 25},
-    {Pc98Key::clr, 20},  // HOME/CLR with SHIFT
+    {Pc98Key::BS, 16},        {Pc98Key::ROLL_UP, 3}, {Pc98Key::ROLL_DOWN, 2},
+    {Pc98Key::INS, 17},       {Pc98Key::DEL, 18},    {Pc98Key::UP, 11},
+    {Pc98Key::LEFT, 8},       {Pc98Key::RIGHT, 12},  {Pc98Key::DOWN, 10},
+    {Pc98Key::HOME_CLR, 20},  {Pc98Key::HELP, 19},   {Pc98Key::F1, 26},
+    {Pc98Key::F2, 28},        {Pc98Key::F3, 29},     {Pc98Key::F4, 30},
+    {Pc98Key::F5, 31},        {Pc98Key::F6, 21},     {Pc98Key::F7, 22},
+    {Pc98Key::F8, 23},        {Pc98Key::F9, 24},     {Pc98Key::F10, 25},
+    {Pc98Key::CLR, 20},  // HOME/CLR with SHIFT
 };
 
 

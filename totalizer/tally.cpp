@@ -121,12 +121,12 @@ int16_t tally_records(int16_t count) {
   // The records are read a batch at a time; each goes to its month by the
   // rule of add_to_tally, or to a new cell. The index is brought up to date
   // only when the table has changed.
-  constexpr int16_t BATCH = 64;
-  int16_t prices[BATCH];
-  int32_t dates[BATCH];
+  constexpr int16_t batch = 64;
+  int16_t prices[batch];
+  int32_t dates[batch];
   update_index();
   for (int16_t i = 0; i < count;) {
-    const int16_t read = read_prices_and_dates(std::min<int16_t>(BATCH, static_cast<int16_t>(count - i)), prices, dates);
+    const int16_t read = read_prices_and_dates(std::min<int16_t>(batch, static_cast<int16_t>(count - i)), prices, dates);
     if (read == 0) break;
     for (int16_t r = 0; r < read; ++r) {
       const uint32_t key = static_cast<uint32_t>(dates[r]) / 100u;

@@ -238,14 +238,14 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 std::string shifted_file(const std::string& file) {
   uint16_t count = platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET);
   if (count > 32767) return "";
-  constexpr size_t LINES = FILLER_RECORDS * RECORD_LINES;  // at most 79 bytes each
+  constexpr size_t lines = FILLER_RECORDS * RECORD_LINES;  // at most 79 bytes each
   const size_t filler = READ_BLOCK - file.size() % 160;
-  static_assert(LINES * (LINE_BUFFER_SIZE - 1) >= READ_BLOCK, "the filler lines can fill the block");
+  static_assert(lines * (LINE_BUFFER_SIZE - 1) >= READ_BLOCK, "the filler lines can fill the block");
   std::string shifted = file.substr(0, HEADER_SIZE);
   platform::put_u16_le(&shifted[RECORD_COUNT_OFFSET],
                        static_cast<uint16_t>(std::min(count + FILLER_RECORDS, 32767)));
-  for (size_t line = 0; line < LINES; ++line) {
-    size_t length = filler / LINES + (line < filler % LINES ? 1 : 0);
+  for (size_t line = 0; line < lines; ++line) {
+    size_t length = filler / lines + (line < filler % lines ? 1 : 0);
     shifted.append(length - 1, ' ').push_back('\n');
   }
   return shifted.append(file, HEADER_SIZE);

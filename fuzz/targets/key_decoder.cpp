@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view rest = input;
     while (!rest.empty()) {
       keys::Decoded item = keys::decode(rest, {utf8, false});
-      if (item.kind == keys::Decoded::need_more) {
+      if (item.kind == keys::Decoded::NEED_MORE) {
         if (item.length != 0) std::abort();
         item = keys::decode(rest, {utf8, true});  // the delay has passed
-        if (item.kind == keys::Decoded::need_more) std::abort();
+        if (item.kind == keys::Decoded::NEED_MORE) std::abort();
       }
       if (item.length == 0 || item.length > rest.size()) std::abort();
-      if (item.kind == keys::Decoded::special_key) (void)keys::key_data(item.key);
+      if (item.kind == keys::Decoded::SPECIAL_KEY) (void)keys::key_data(item.key);
       rest.remove_prefix(item.length);
     }
   }

@@ -16,18 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (size_t at = 0; at < bytes.size(); at += 13) screen.write(bytes.substr(at, 13));
-  for (int line = 1; line <= platform::Screen::lines; ++line) {
-    for (int column = 1; column <= platform::Screen::columns; ++column) {
+  for (int line = 1; line <= platform::Screen::LINES; ++line) {
+    for (int column = 1; column <= platform::Screen::COLUMNS; ++column) {
       const platform::Cell& cell = screen.at(line, column);
-      bool left = cell.kind == platform::Cell::left_half;
-      bool right_next = column < platform::Screen::columns &&
-                        screen.at(line, column + 1).kind == platform::Cell::right_half;
+      bool left = cell.kind == platform::Cell::LEFT_HALF;
+      bool right_next = column < platform::Screen::COLUMNS &&
+                        screen.at(line, column + 1).kind == platform::Cell::RIGHT_HALF;
       if (left != right_next) std::abort();  // a two-cell character split in two
-      if (column == 1 && cell.kind == platform::Cell::right_half) std::abort();
+      if (column == 1 && cell.kind == platform::Cell::RIGHT_HALF) std::abort();
     }
     (void)screen.line_utf8(line);
   }
-  if (screen.cursor_line() < 1 || screen.cursor_line() > platform::Screen::lines) std::abort();
-  if (screen.cursor_column() < 1 || screen.cursor_column() > platform::Screen::columns + 1) std::abort();
+  if (screen.cursor_line() < 1 || screen.cursor_line() > platform::Screen::LINES) std::abort();
+  if (screen.cursor_column() < 1 || screen.cursor_column() > platform::Screen::COLUMNS + 1) std::abort();
   return 0;
 }

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace sjis = platform::sjis;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (auto width : {sjis::AmbiguousWidth::narrow, sjis::AmbiguousWidth::wide}) {
+  for (auto width : {sjis::AmbiguousWidth::NARROW, sjis::AmbiguousWidth::WIDE}) {
     std::string whole = sjis::to_utf8(text, width);
     sjis::StreamDecoder stream(width);
     std::string pieces;
@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (auto back = sjis::from_utf8(text)) {
     // Whatever converts must be valid Shift-JIS that shows as the same text.
-    if (sjis::to_utf8(*back, sjis::AmbiguousWidth::wide).empty() != text.empty()) std::abort();
+    if (sjis::to_utf8(*back, sjis::AmbiguousWidth::WIDE).empty() != text.empty()) std::abort();
   }
   (void)sjis::from_locale(text);
   namespace charset = platform::charset;
-  sjis::StreamDecoder terminal(sjis::AmbiguousWidth::narrow, charset::glyph_function(charset::Kind::shift_jis));
+  sjis::StreamDecoder terminal(sjis::AmbiguousWidth::NARROW, charset::glyph_function(charset::Kind::SHIFT_JIS));
   (void)terminal.feed(text);
   std::string masked = charset::mask_controls(text);
   for (char c : masked) {

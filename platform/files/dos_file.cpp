@@ -161,11 +161,11 @@ std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t 
   return taken;
 }
 
-// --- DosFile ---
+// --- CatalogueFile ---
 
-DosFile::DosFile() = default;
+CatalogueFile::CatalogueFile() = default;
 
-DosFile::~DosFile() { close(); }
+CatalogueFile::~CatalogueFile() { close(); }
 
 namespace {
 
@@ -175,7 +175,7 @@ int open_for_reading(const std::string& name) { return ::open(name.c_str(), O_RD
 
 }  // namespace
 
-Status DosFile::open(const std::string& name) {
+Status CatalogueFile::open(const std::string& name) {
   close();
   name_ = name;
   status_ = Status();
@@ -208,13 +208,13 @@ Status DosFile::open(const std::string& name) {
   return status_;
 }
 
-void DosFile::close() {
+void CatalogueFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   text_.reset(nullptr);
 }
 
-long DosFile::read(char* data, std::size_t size) {
+long CatalogueFile::read(char* data, std::size_t size) {
   if (fd_ < 0) return 0;
   ssize_t count;
   do {
@@ -227,7 +227,7 @@ long DosFile::read(char* data, std::size_t size) {
   return static_cast<long>(count);
 }
 
-std::size_t DosFile::read_binary(char* data, std::size_t size) {
+std::size_t CatalogueFile::read_binary(char* data, std::size_t size) {
   std::size_t total = 0;
   while (total < size) {
     long count = read(data + total, size - total);
@@ -237,7 +237,7 @@ std::size_t DosFile::read_binary(char* data, std::size_t size) {
   return total;
 }
 
-bool DosFile::seek(long offset) {
+bool CatalogueFile::seek(long offset) {
   if (fd_ < 0 || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
   text_.reset(this);
   return true;

@@ -145,12 +145,12 @@ class TextReader {
 // A catalogue file opened for reading: its header in binary mode, its
 // records in text mode. Only regular files open; a directory, a FIFO or a
 // device is refused (and a FIFO never blocks the open).
-class DosFile : public ByteSource {
+class CatalogueFile : public ByteSource {
  public:
-  DosFile();
-  ~DosFile() override;
-  DosFile(const DosFile&) = delete;
-  DosFile& operator=(const DosFile&) = delete;
+  CatalogueFile();
+  ~CatalogueFile() override;
+  CatalogueFile(const CatalogueFile&) = delete;
+  CatalogueFile& operator=(const CatalogueFile&) = delete;
 
   // Opens name, closing any file open before: the name as typed, or when no
   // such file exists, as resolve_dos_name finds it. The failure's kind is

@@ -22,7 +22,7 @@ namespace {
 
 struct Injection {
   bool armed = false;
-  ReplaceStep step = ReplaceStep::create;
+  ReplaceStep step = ReplaceStep::CREATE;
   int error = 0;
 };
 Injection injection;
@@ -59,7 +59,7 @@ mode_t new_file_mode() {
 
 // The one write loop, with the injected failure in front of it.
 bool write_contents(int fd, std::string_view bytes) {
-  if (!bytes.empty() && injected(ReplaceStep::write)) return false;
+  if (!bytes.empty() && injected(ReplaceStep::WRITE)) return false;
   return write_all(fd, bytes);
 }
 
@@ -123,7 +123,7 @@ Target examine(const std::string& name) {
 // find the file unregistered and leave it behind. Held signals arrive once
 // it is registered. -1 with errno when it cannot be created.
 int create_registered(std::vector<char>& temp) {
-  if (injected(ReplaceStep::create)) return -1;
+  if (injected(ReplaceStep::CREATE)) return -1;
   sigset_t held, old;
   sigfillset(&held);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
@@ -149,7 +149,7 @@ bool fill_and_close(int fd, const Target& target, std::string_view contents, int
     // Best effort: only root may give a file away.
     if (::fchown(fd, target.uid, target.gid) != 0) errno = 0;
   }
-  if (injected(ReplaceStep::sync) || ::fsync(fd) != 0) {
+  if (injected(ReplaceStep::SYNC) || ::fsync(fd) != 0) {
     error = errno;
     ::close(fd);
     return false;
@@ -157,7 +157,7 @@ bool fill_and_close(int fd, const Target& target, std::string_view contents, int
   // A failed close may be the first report of a failed write (NFS, quotas).
   // It is never retried: the descriptor is gone either way. After EINTR the
   // data has already been synced.
-  bool close_failed = injected(ReplaceStep::close);
+  bool close_failed = injected(ReplaceStep::CLOSE);
   error = errno;
   if (::close(fd) != 0 && errno != EINTR) {
     close_failed = true;
@@ -205,7 +205,7 @@ Status replace_file(const std::string& name, std::string_view contents) {
   // A keyboard break before the commit point gives the replacement up: the
   // run is ending, and the old file must stay as it was.
   if (keyboard_break::pending()) return abandon(EINTR);
-  if (injected(ReplaceStep::rename) || ::rename(temp.data(), name.c_str()) != 0)
+  if (injected(ReplaceStep::RENAME) || ::rename(temp.data(), name.c_str()) != 0)
     return abandon(errno);
   exit_cleanup::set_temp_file(nullptr);
   injection.armed = false;

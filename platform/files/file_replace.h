@@ -27,7 +27,7 @@ namespace platform {
 Status replace_file(const std::string& name, std::string_view contents);
 
 // For tests: the steps of a replacement at which a failure can be injected.
-enum class ReplaceStep { create, write, sync, close, rename };
+enum class ReplaceStep { CREATE, WRITE, SYNC, CLOSE, RENAME };
 
 // For tests: makes the next replace_file fail at step as if that system call
 // had failed with errno error. The injection is used up by that one call.

@@ -12,15 +12,15 @@
 namespace platform::charset {
 namespace {
 
-constexpr char32_t kBoxFirst = 0x2500;
-constexpr char32_t kBoxLast = 0x255A;  // the PC-98 box row is U+2500 + (0xA2..0xFC - 0xA2)
-constexpr size_t kBoxCount = kBoxLast - kBoxFirst + 1;
+constexpr char32_t BOX_FIRST = 0x2500;
+constexpr char32_t BOX_LAST = 0x255A;  // the PC-98 box row is U+2500 + (0xA2..0xFC - 0xA2)
+constexpr size_t BOX_COUNT = BOX_LAST - BOX_FIRST + 1;
 
 // The four arms of each box character, read from its Unicode name, in the
 // order up, right, down, left: '.' none, 'l' light, 'h' heavy, 'd' double.
 // Dashed lines count as the solid line of their weight.
 // clang-format off
-constexpr std::string_view kArms =
+constexpr std::string_view ARMS =
     ".l.l" ".h.h" "l.l." "h.h." ".l.l" ".h.h" "l.l." "h.h."    // U+2500 ─━│┃┄┅┆┇
     ".l.l" ".h.h" "l.l." "h.h." ".ll." ".hl." ".lh." ".hh."    // U+2508 ┈┉┊┋┌┍┎┏
     "..ll" "..lh" "..hl" "..hh" "ll.." "lh.." "hl.." "hh.."    // U+2510 ┐┑┒┓└┕┖┗
@@ -34,15 +34,15 @@ constexpr std::string_view kArms =
     ".d.d" "d.d." ".dl." ".ld." ".dd." "..ld" "..dl" "..dd"    // U+2550 ═║╒╓╔╕╖╗
     "ld.." "dl.." "dd..";                                      // U+2558 ╘╙╚
 // clang-format on
-static_assert(kArms.size() == kBoxCount * 4);
+static_assert(ARMS.size() == BOX_COUNT * 4);
 
 int weight(char arm) { return arm == '.' ? 0 : arm == 'l' ? 1 : 2; }  // double is nearest heavy
 
 // How far box character b is from a: -1 when their arms go other ways, else
 // the sum of the weight differences.
 int distance(char32_t a, char32_t b) {
-  std::string_view arms_a = kArms.substr((a - kBoxFirst) * 4, 4);
-  std::string_view arms_b = kArms.substr((b - kBoxFirst) * 4, 4);
+  std::string_view arms_a = ARMS.substr((a - BOX_FIRST) * 4, 4);
+  std::string_view arms_b = ARMS.substr((b - BOX_FIRST) * 4, 4);
   int sum = 0;
   for (size_t i = 0; i < 4; ++i) {
     int wa = weight(arms_a[i]), wb = weight(arms_b[i]);
@@ -57,7 +57,7 @@ template <typename Has>
 char32_t nearest_box(char32_t box, Has has) {
   char32_t best = 0;
   int best_distance = 0;
-  for (char32_t c = kBoxFirst; c <= kBoxLast; ++c) {
+  for (char32_t c = BOX_FIRST; c <= BOX_LAST; ++c) {
     if (!has(c)) continue;
     int d = distance(box, c);
     if (d < 0 || (best != 0 && d >= best_distance)) continue;
@@ -66,7 +66,7 @@ char32_t nearest_box(char32_t box, Has has) {
   return best;
 }
 
-bool is_box(char32_t c) { return c >= kBoxFirst && c <= kBoxLast; }
+bool is_box(char32_t c) { return c >= BOX_FIRST && c <= BOX_LAST; }
 
 // JIS X 0208 row 8 in Shift-JIS: lead 0x84, second bytes 0x9F..0xBE.
 const std::unordered_map<char32_t, uint16_t>& row8() {
@@ -180,9 +180,9 @@ std::string glyph_other(uint8_t lead, uint8_t trail, sjis::AmbiguousWidth) {
 }  // namespace
 
 Kind terminal_kind() {
-  if (sjis::locale_is_shift_jis()) return Kind::shift_jis;
-  if (sjis::locale_is_utf8()) return Kind::utf8;
-  return Kind::other;
+  if (sjis::locale_is_shift_jis()) return Kind::SHIFT_JIS;
+  if (sjis::locale_is_utf8()) return Kind::UTF8;
+  return Kind::OTHER;
 }
 
 std::optional<uint16_t> row8_box(char32_t box) {
@@ -197,11 +197,11 @@ std::optional<uint16_t> row8_box(char32_t box) {
 
 sjis::GlyphFunction glyph_function(Kind kind) {
   switch (kind) {
-    case Kind::shift_jis:
+    case Kind::SHIFT_JIS:
       return glyph_shift_jis;
-    case Kind::other:
+    case Kind::OTHER:
       return glyph_other;
-    case Kind::utf8:
+    case Kind::UTF8:
       break;
   }
   return sjis::glyph_utf8;
@@ -212,26 +212,26 @@ std::string glyph(Kind kind, uint8_t lead, uint8_t trail, sjis::AmbiguousWidth w
 }
 
 std::string glyph_left_column(Kind kind, uint8_t lead, uint8_t trail, sjis::AmbiguousWidth width) {
-  if (kind == Kind::utf8) return sjis::glyph_left_column_utf8(lead, trail, width);
+  if (kind == Kind::UTF8) return sjis::glyph_left_column_utf8(lead, trail, width);
   return " ";
 }
 
 std::string TypedText::feed(std::string_view piece) {
-  constexpr size_t kLongestCharacter = 8;
+  constexpr size_t longest_character = 8;
   std::string text = held_ + std::string(piece);
   iconv_text::Converted out = iconv_text::convert(codeset(), "UTF-8", text, "", true);
   held_ = text.substr(out.used);
-  if (held_.size() > kLongestCharacter) held_.clear();  // never a character: drop it
+  if (held_.size() > longest_character) held_.clear();  // never a character: drop it
   return out.text;
 }
 
 std::string terminal_to_utf8(std::string_view text) {
-  if (terminal_kind() != Kind::other) return std::string(text);
+  if (terminal_kind() != Kind::OTHER) return std::string(text);
   return iconv_text::convert(codeset(), "UTF-8", text, "?").text;
 }
 
 std::string utf8_to_terminal(std::string_view text) {
-  if (terminal_kind() != Kind::other) return std::string(text);
+  if (terminal_kind() != Kind::OTHER) return std::string(text);
   return iconv_text::convert("UTF-8", codeset(), text, "?").text;
 }
 

@@ -16,7 +16,7 @@
 
 namespace platform::charset {
 
-enum class Kind : uint8_t { utf8, shift_jis, other };
+enum class Kind : uint8_t { UTF8, SHIFT_JIS, OTHER };
 
 // The kind of the locale's character set (nl_langinfo(CODESET)).
 // REQUIRES: setlocale(LC_CTYPE, "") has run.

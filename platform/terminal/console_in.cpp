@@ -26,14 +26,14 @@ using Clock = std::chrono::steady_clock;
 // A lone ESC is ESC when nothing follows within this delay; an unfinished
 // sequence or character is dropped after the longer one (a sequence split
 // over a slow link still comes whole within it).
-constexpr auto kEscDelay = std::chrono::milliseconds(50);
-constexpr auto kSequenceDelay = std::chrono::milliseconds(500);
+constexpr auto ESC_DELAY = std::chrono::milliseconds(50);
+constexpr auto SEQUENCE_DELAY = std::chrono::milliseconds(500);
 
 // The input is taken in pieces as the keys are used: no more is read while
 // this many keys wait, and at most one piece per read. Endless input (a pipe
 // from yes, /dev/zero) then needs no more memory than that.
-constexpr size_t kKeysAhead = 1024;
-constexpr size_t kReadPiece = 4096;
+constexpr size_t KEYS_AHEAD = 1024;
+constexpr size_t READ_PIECE = 4096;
 
 // One key in the key buffer: what the keyboard BIOS reports for it and the
 // bytes that the console input delivers for it (`taken` of them already read).
@@ -75,8 +75,8 @@ Input& in() {
     input.real_tty = terminal::stdin_is_tty();
     input.terminal = input.real_tty;
     charset::Kind kind = charset::terminal_kind();
-    input.utf8 = input.real_tty && kind != charset::Kind::shift_jis;
-    input.converted = input.real_tty && kind == charset::Kind::other;
+    input.utf8 = input.real_tty && kind != charset::Kind::SHIFT_JIS;
+    input.converted = input.real_tty && kind == charset::Kind::OTHER;
   }
   return input;
 }
@@ -103,13 +103,13 @@ Key special_key(keys::Pc98Key which, std::string_view typed) {
 
 void add_decoded(Input& input, const keys::Decoded& d, std::string_view typed) {
   switch (d.kind) {
-    case keys::Decoded::plain_byte: {
+    case keys::Decoded::PLAIN_BYTE: {
       Key key = byte_key(d.byte);
       key.typed = std::string(typed);
       input.keys.push_back(std::move(key));
       break;
     }
-    case keys::Decoded::text: {
+    case keys::Decoded::TEXT: {
       // A typed character arrives as its Shift-JIS bytes; one that Shift-JIS
       // cannot hold gives no console bytes, so raw reads pass over it, but a
       // line read takes it as typed (and can refuse the line).
@@ -123,24 +123,24 @@ void add_decoded(Input& input, const keys::Decoded& d, std::string_view typed) {
       input.keys.push_back(std::move(key));
       break;
     }
-    case keys::Decoded::special_key:
+    case keys::Decoded::SPECIAL_KEY:
       input.keys.push_back(special_key(d.key, typed));
       break;
-    case keys::Decoded::cursor_report:
+    case keys::Decoded::CURSOR_REPORT:
       if (input.querying && !input.reported_column) {
         input.reported_column = d.column;
-      } else if (d.key != keys::Pc98Key::none) {
+      } else if (d.key != keys::Pc98Key::NONE) {
         input.keys.push_back(special_key(d.key, typed));
       }
       break;
-    case keys::Decoded::dropped:
-    case keys::Decoded::need_more:
+    case keys::Decoded::DROPPED:
+    case keys::Decoded::NEED_MORE:
       break;
   }
 }
 
 Clock::duration pending_delay(std::string_view pending) {
-  return pending == std::string_view(&keys::ESC, 1) ? Clock::duration(kEscDelay) : Clock::duration(kSequenceDelay);
+  return pending == std::string_view(&keys::ESC, 1) ? Clock::duration(ESC_DELAY) : Clock::duration(SEQUENCE_DELAY);
 }
 
 // Decodes the pending bytes item by item and keeps what does not make a
@@ -150,7 +150,7 @@ void decode_pending(Input& input) {
   while (!rest.empty()) {
     bool stale = input.ended || Clock::now() - input.pending_since >= pending_delay(rest);
     keys::Decoded d = keys::decode(rest, {.utf8 = input.utf8, .final = stale});
-    if (d.kind == keys::Decoded::need_more) break;
+    if (d.kind == keys::Decoded::NEED_MORE) break;
     add_decoded(input, d, rest.substr(0, d.length));
     rest.remove_prefix(d.length);
   }
@@ -173,12 +173,12 @@ void add_bytes(Input& input, const char* data, size_t size) {
 // Reads one piece of what the input has ready, without blocking, unless
 // enough keys wait already, and decodes it.
 void take_in(Input& input) {
-  while (!input.ended && input.keys.size() < kKeysAhead) {
+  while (!input.ended && input.keys.size() < KEYS_AHEAD) {
     pollfd p{input.fd, POLLIN, 0};
     int r = poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
-    char buffer[kReadPiece];
+    char buffer[READ_PIECE];
     ssize_t n = ::read(input.fd, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
@@ -263,7 +263,7 @@ bool suspends(const Input& input, const Key& key) {
 }
 
 // One line from the bytes of a pipe already queued; true when its LF came.
-// A line keeps at most kLineLimit + 1 bytes; the rest is read and dropped.
+// A line keeps at most LINE_LIMIT + 1 bytes; the rest is read and dropped.
 bool pipe_line_from_queue(Input& input, std::string& line, bool& any) {
   while (!input.keys.empty()) {
     Key key = std::move(input.keys.front());
@@ -271,10 +271,10 @@ bool pipe_line_from_queue(Input& input, std::string& line, bool& any) {
     any = true;
     char c = key.bytes[0];
     if (c == '\n') {
-      if (!line.empty() && line.size() <= kLineLimit && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.size() <= LINE_LIMIT && line.back() == '\r') line.pop_back();
       return true;
     }
-    if (line.size() <= kLineLimit) line.push_back(c);
+    if (line.size() <= LINE_LIMIT) line.push_back(c);
   }
   return false;
 }
@@ -305,11 +305,11 @@ void sleep_for_line(int fd, int timeout_ms, bool new_line_first) {
 // A line read from a terminal's keys, and a Shift-JIS lead byte from a
 // terminal that does not send UTF-8, waiting for the byte after it.
 struct TerminalLine {
-  line_editor::Line line{kLineLimit};
+  line_editor::Line line{LINE_LIMIT};
   std::string lead;
 };
 
-enum class LineEnd { open, line, no_line };
+enum class LineEnd { OPEN, LINE, NO_LINE };
 
 // The echo goes out in the terminal's own set (typed text is UTF-8 here
 // unless the terminal is a Shift-JIS one).
@@ -368,42 +368,42 @@ void resume_line(Input& input, const TerminalLine& read) {
 // them as bytes; every other key that is no text is dropped.
 LineEnd apply_line_key(Input& input, TerminalLine& read, const Key& key) {
   if (key.special) {
-    if (key.scan_code == keys::key_data(keys::Pc98Key::bs).scan_code) {
+    if (key.scan_code == keys::key_data(keys::Pc98Key::BS).scan_code) {
       echo_on_tty(input, read.line.erase_last());
     }
-    return LineEnd::open;
+    return LineEnd::OPEN;
   }
   if (key.typed.size() == 1) {
     switch (key.typed[0]) {
       case '\r':
       case '\n':
         echo_on_tty(input, "\r\n");
-        return LineEnd::line;
+        return LineEnd::LINE;
       case 0x15:  // Ctrl-U
         echo_on_tty(input, read.line.erase_all());
-        return LineEnd::open;
+        return LineEnd::OPEN;
       case 0x04:  // Ctrl-D: the end of the input on an empty line
-        if (!read.line.empty()) return LineEnd::open;
+        if (!read.line.empty()) return LineEnd::OPEN;
         echo_on_tty(input, "\r\n");
-        return LineEnd::no_line;
+        return LineEnd::NO_LINE;
       case 0x03:  // Ctrl-C, Ctrl-\ and Ctrl-Z as the terminal's keys would act
       case 0x1c:
         if (!input.real_tty) break;
         echo_on_tty(input, "\r\n");
         raise(key.typed[0] == 0x03 ? SIGINT : SIGQUIT);
         keyboard_break::end_run_if_pending();
-        return LineEnd::open;
+        return LineEnd::OPEN;
       case 0x1a:
         if (!input.real_tty) break;
         terminal::suspend();
         resume_line(input, read);
-        return LineEnd::open;
+        return LineEnd::OPEN;
       default:
         break;
     }
   }
   echo_on_tty(input, read.line.append(typed_character(input, key, read.lead)));
-  return LineEnd::open;
+  return LineEnd::OPEN;
 }
 
 LineEnd edit_from_queue(Input& input, TerminalLine& read) {
@@ -412,9 +412,9 @@ LineEnd edit_from_queue(Input& input, TerminalLine& read) {
     input.keys.pop_front();
     if (key.taken > 0) continue;  // half read already by raw reads
     LineEnd end = apply_line_key(input, read, key);
-    if (end != LineEnd::open) return end;
+    if (end != LineEnd::OPEN) return end;
   }
-  return LineEnd::open;
+  return LineEnd::OPEN;
 }
 
 // A whole line from a terminal, edited here: the terminal holds the keys
@@ -426,13 +426,13 @@ bool line_from_terminal(Input& input, std::string& line) {
   bool held = terminal::keys_held();
   if (!held) terminal::set_keys_held(true);
   TerminalLine read;
-  LineEnd end = LineEnd::open;
+  LineEnd end = LineEnd::OPEN;
   for (;;) {
     if (keyboard_break::pending()) sleep_for_line(input.fd, 0, input.real_tty);
     resume_line(input, read);
     take_in(input);
     end = edit_from_queue(input, read);
-    if (end != LineEnd::open || ended_and_empty(input)) break;
+    if (end != LineEnd::OPEN || ended_and_empty(input)) break;
     if (input.keys.empty()) {
       sleep_for_line(input.fd, input.pending.empty() ? -1 : ms_until_stale(input),
                      input.real_tty);
@@ -441,7 +441,7 @@ bool line_from_terminal(Input& input, std::string& line) {
   if (!held) terminal::set_keys_held(false);
   if (was_raw) terminal::enter_raw();
   line = read.line.text();
-  return end == LineEnd::line || (end == LineEnd::open && !line.empty());
+  return end == LineEnd::LINE || (end == LineEnd::OPEN && !line.empty());
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ bool at_end();
 // program as the terminal's signal keys do. The line end, a Ctrl-D and a
 // break each go on to a new line.
 //
-// A line longer than kLineLimit bytes is not held whole: it comes back
-// longer than kLineLimit (at most a few bytes longer), the rest read and
+// A line longer than LINE_LIMIT bytes is not held whole: it comes back
+// longer than LINE_LIMIT (at most a few bytes longer), the rest read and
 // dropped, so that the caller can refuse it.
-constexpr size_t kLineLimit = 1024;
+constexpr size_t LINE_LIMIT = 1024;
 bool read_line(std::string& line);
 
 // Asks the terminal where its cursor is (CSI 6n) and waits up to timeout_ms

@@ -24,9 +24,9 @@
 namespace platform::console_out {
 namespace {
 
-constexpr size_t kBlockSize = 512;  // the C library's buffer for a redirected stream
-constexpr size_t kLongestSequence = 32;  // past this an unfinished sequence goes out as text
-constexpr std::string_view kTerminalClear = "\x1b[H\x1b[2J";
+constexpr size_t BLOCK_SIZE = 512;  // the C library's buffer for a redirected stream
+constexpr size_t LONGEST_SEQUENCE = 32;  // past this an unfinished sequence goes out as text
+constexpr std::string_view TERMINAL_CLEAR = "\x1b[H\x1b[2J";
 
 // One stream's bytes on their way to a terminal or to the screen model: the
 // escape sequences taken out, the text converted, a sequence or a lead byte
@@ -57,7 +57,7 @@ class ConsoleTranslator {
   }
 
   static std::string terminal_effect(std::string_view sequence) {
-    if (clears_screen(sequence)) return std::string(kTerminalClear);  // the PC-98 homes too
+    if (clears_screen(sequence)) return std::string(TERMINAL_CLEAR);  // the PC-98 homes too
     if (sequence.substr(0, 3) == "\x1b[>") return {};  // PC-98 modes: nothing to show
     return std::string(sequence);
   }
@@ -93,7 +93,7 @@ class ConsoleTranslator {
       }
       size_t n = sequence_length(bytes);
       if (n == 0) {
-        if (bytes.size() < kLongestSequence) {
+        if (bytes.size() < LONGEST_SEQUENCE) {
           held_ = std::string(bytes);
           return;
         }
@@ -105,7 +105,7 @@ class ConsoleTranslator {
   }
 
   std::string held_;  // an escape sequence not yet complete
-  sjis::StreamDecoder decoder_{sjis::AmbiguousWidth::narrow};
+  sjis::StreamDecoder decoder_{sjis::AmbiguousWidth::NARROW};
 };
 
 struct Stream {
@@ -151,11 +151,11 @@ bool write_buffered(State& s, std::string_view bytes) {
     std::atexit(flush_at_exit);
   }
   while (!s.failed && !bytes.empty()) {
-    size_t room = kBlockSize - s.buffer.size();
+    size_t room = BLOCK_SIZE - s.buffer.size();
     size_t n = bytes.size() < room ? bytes.size() : room;
     s.buffer.append(bytes.substr(0, n));
     bytes.remove_prefix(n);
-    if (s.buffer.size() == kBlockSize) {
+    if (s.buffer.size() == BLOCK_SIZE) {
       put_out(s, s.buffer);
       s.buffer.clear();
     }

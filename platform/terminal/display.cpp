@@ -19,14 +19,14 @@
 namespace platform::display {
 namespace {
 
-constexpr const char* kWidthVariable = "TOVIX_AMBIGUOUS_WIDTH";
-constexpr int kProbeTimeoutMs = 300;
+constexpr const char* WIDTH_VARIABLE = "TOVIX_AMBIGUOUS_WIDTH";
+constexpr int PROBE_TIMEOUT_MS = 300;
 // Ends a frame cut short, normal attribute, auto-wrap on; then the cursor
 // goes below what was drawn (while drawing) and is shown.
-constexpr std::string_view kRestoreStart = "\x1b[?2026l\x1b[0m\x1b[?7h";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view RESTORE_START = "\x1b[?2026l\x1b[0m\x1b[?7h";
+constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 // U+250F, an East Asian ambiguous box character, for the width probe.
-constexpr std::string_view kProbeGlyph = "\xe2\x94\x8f";
+constexpr std::string_view PROBE_GLYPH = "\xe2\x94\x8f";
 
 struct State {
   bool active = false;
@@ -34,7 +34,7 @@ struct State {
   bool cursor_visible = false;
   int fd = -1;
   bool fixed_size = false;  // test seam: rows and columns below, not the terminal's
-  int rows = Screen::lines, columns = Screen::columns;
+  int rows = Screen::LINES, columns = Screen::COLUMNS;
   render::Frame frame;
   int bells_rung = 0;  // bells of the model already sounded
   std::string restore;  // the terminal's restore sequence as last set
@@ -55,17 +55,17 @@ void warn_about_width_setting(const char* value) {
   warned = true;
   std::string shown = value;
   if (isatty(STDERR_FILENO) == 1) shown = charset::mask_controls(shown);
-  write_all(STDERR_FILENO, std::string(kWidthVariable) + "=" + shown +
+  write_all(STDERR_FILENO, std::string(WIDTH_VARIABLE) + "=" + shown +
                                          ": neither narrow nor wide; not used\n");
 }
 
 sjis::AmbiguousWidth probe_width(int fd) {
   std::string probe = "\x1b[2;1H";
-  probe += kProbeGlyph;
-  if (!write_all(fd, probe)) return sjis::AmbiguousWidth::narrow;
-  std::optional<int> column = console_in::query_cursor_column(kProbeTimeoutMs);
+  probe += PROBE_GLYPH;
+  if (!write_all(fd, probe)) return sjis::AmbiguousWidth::NARROW;
+  std::optional<int> column = console_in::query_cursor_column(PROBE_TIMEOUT_MS);
   write_all(fd, "\x1b[2;1H  \x1b[2;1H");
-  return column == 3 ? sjis::AmbiguousWidth::wide : sjis::AmbiguousWidth::narrow;
+  return column == 3 ? sjis::AmbiguousWidth::WIDE : sjis::AmbiguousWidth::NARROW;
 }
 
 render::View current_view(const State& s) {
@@ -118,10 +118,10 @@ void set_restore(State& s, std::string bytes) {
 }  // namespace
 
 std::optional<sjis::AmbiguousWidth> width_setting() {
-  const char* value = std::getenv(kWidthVariable);
+  const char* value = std::getenv(WIDTH_VARIABLE);
   if (value == nullptr || *value == '\0') return std::nullopt;
-  if (strcasecmp(value, "narrow") == 0) return sjis::AmbiguousWidth::narrow;
-  if (strcasecmp(value, "wide") == 0) return sjis::AmbiguousWidth::wide;
+  if (strcasecmp(value, "narrow") == 0) return sjis::AmbiguousWidth::NARROW;
+  if (strcasecmp(value, "wide") == 0) return sjis::AmbiguousWidth::WIDE;
   warn_about_width_setting(value);
   return std::nullopt;
 }
@@ -143,14 +143,14 @@ void begin() {
   s.plain = terminal_is_dumb();
   s.printed.clear();
   if (s.plain) {
-    s.width = width_setting().value_or(sjis::AmbiguousWidth::narrow);
+    s.width = width_setting().value_or(sjis::AmbiguousWidth::NARROW);
     return;  // nothing is drawn until there is something to print
   }
-  set_restore(s, std::string(kRestoreStart) + std::string(kShowCursor));
+  set_restore(s, std::string(RESTORE_START) + std::string(SHOW_CURSOR));
   write_all(s.fd, "\x1b[?25l");
   std::optional<sjis::AmbiguousWidth> chosen = width_setting();
-  if (!chosen && charset::terminal_kind() == charset::Kind::utf8) chosen = probe_width(s.fd);
-  s.width = chosen.value_or(sjis::AmbiguousWidth::narrow);
+  if (!chosen && charset::terminal_kind() == charset::Kind::UTF8) chosen = probe_width(s.fd);
+  s.width = chosen.value_or(sjis::AmbiguousWidth::NARROW);
   present();  // the first frame draws the whole screen
 }
 
@@ -169,7 +169,7 @@ bool active() { return state().active; }
 sjis::AmbiguousWidth width() {
   const State& s = state();
   if (s.width) return *s.width;
-  return width_setting().value_or(sjis::AmbiguousWidth::narrow);
+  return width_setting().value_or(sjis::AmbiguousWidth::NARROW);
 }
 
 void set_cursor_visible(bool visible) { state().cursor_visible = visible; }
@@ -192,8 +192,8 @@ void present() {
     bytes += '\a';
   }
   if (!bytes.empty()) write_all(s.fd, bytes);
-  set_restore(s, std::string(kRestoreStart) + position_below(screen(), current_view(s)) +
-                     std::string(kShowCursor));
+  set_restore(s, std::string(RESTORE_START) + position_below(screen(), current_view(s)) +
+                     std::string(SHOW_CURSOR));
 }
 
 void invalidate() { state().frame.valid = false; }
@@ -206,7 +206,7 @@ void end() {
     std::string out = "\x1b[0m\x1b[?7h" + position_below(screen(), current_view(s)) + "\x1b[?25h";
     write_all(s.fd, out);
     // The cursor is below the table now; what comes later is the shell's.
-    set_restore(s, std::string(kRestoreStart) + std::string(kShowCursor));
+    set_restore(s, std::string(RESTORE_START) + std::string(SHOW_CURSOR));
   }
   s.active = false;
   s.frame.valid = false;

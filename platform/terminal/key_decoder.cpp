@@ -10,7 +10,7 @@ namespace {
 
 constexpr auto ESC_BYTE = static_cast<uint8_t>(ESC);
 // A control sequence longer than this is not a key; it is dropped.
-constexpr size_t kMaxSequence = 64;
+constexpr size_t MAX_SEQUENCE = 64;
 
 Decoded make(Decoded::Kind kind, size_t length) {
   Decoded d;
@@ -20,17 +20,17 @@ Decoded make(Decoded::Kind kind, size_t length) {
 }
 
 Decoded special(Pc98Key key, size_t length) {
-  Decoded d = make(Decoded::special_key, length);
+  Decoded d = make(Decoded::SPECIAL_KEY, length);
   d.key = key;
   return d;
 }
 
 Decoded unfinished(size_t length, DecodeOptions options) {
-  return options.final ? make(Decoded::dropped, length) : make(Decoded::need_more, 0);
+  return options.final ? make(Decoded::DROPPED, length) : make(Decoded::NEED_MORE, 0);
 }
 
 std::optional<Pc98Key> final_key(char final_byte) {
-  for (const FinalKey& k : kFinalKeys) {
+  for (const FinalKey& k : FINAL_KEYS) {
     if (k.final_byte == final_byte) return k.key;
   }
   return std::nullopt;
@@ -59,34 +59,34 @@ bool shifted(const std::vector<int>& params, size_t index) {
 }
 
 Pc98Key with_shift(Pc98Key key, bool shift) {
-  return (key == Pc98Key::home_clr && shift) ? Pc98Key::clr : key;
+  return (key == Pc98Key::HOME_CLR && shift) ? Pc98Key::CLR : key;
 }
 
 // A complete CSI: params, intermediates and final byte are known.
 Decoded interpret_csi(std::string_view params, std::string_view intermediates, char final_byte,
                       size_t length) {
   auto values = numbers(params);
-  if (!values || !intermediates.empty()) return make(Decoded::dropped, length);
+  if (!values || !intermediates.empty()) return make(Decoded::DROPPED, length);
   const std::vector<int>& p = *values;
   if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
-    for (const NumberedKey& k : kNumberedKeys) {
+    for (const NumberedKey& k : NUMBERED_KEYS) {
       if (k.number == p[0]) {
         // rxvt marks Shift with '$' and Ctrl+Shift with '@'.
         bool shift = final_byte == '$' || final_byte == '@' || shifted(p, 1);
         return special(with_shift(k.key, shift), length);
       }
     }
-    return make(Decoded::dropped, length);  // paste markers 200~ and 201~ among them
+    return make(Decoded::DROPPED, length);  // paste markers 200~ and 201~ among them
   }
   if (final_byte == 'R' && p.size() == 2 && p[0] >= 1 && p[1] >= 1) {
-    Decoded d = make(Decoded::cursor_report, length);
+    Decoded d = make(Decoded::CURSOR_REPORT, length);
     d.row = p[0];
     d.column = p[1];
-    if (p[0] == 1) d.key = Pc98Key::f3;
+    if (p[0] == 1) d.key = Pc98Key::F3;
     return d;
   }
   if (auto key = final_key(final_byte)) return special(with_shift(*key, shifted(p, 1)), length);
-  return make(Decoded::dropped, length);
+  return make(Decoded::DROPPED, length);
 }
 
 // input starts with ESC [.
@@ -94,18 +94,18 @@ Decoded decode_csi(std::string_view input, DecodeOptions options) {
   if (input.size() < 3) return unfinished(input.size(), options);
   if (input[2] == '[') {  // Linux console F1..F5: ESC [ [ A..E
     if (input.size() < 4) return unfinished(input.size(), options);
-    for (const FinalKey& k : kLinuxConsoleKeys) {
+    for (const FinalKey& k : LINUX_CONSOLE_KEYS) {
       if (k.final_byte == input[3]) return special(k.key, 4);
     }
-    return make(Decoded::dropped, 4);
+    return make(Decoded::DROPPED, 4);
   }
   if (input[2] == 'M') {  // X10 mouse report: three raw bytes follow
     if (input.size() < 6) return unfinished(input.size(), options);
-    return make(Decoded::dropped, 6);
+    return make(Decoded::DROPPED, 6);
   }
   // The scans stop at the longest sequence: a longer one is dropped in
-  // pieces, each decode looking at no more than kMaxSequence bytes.
-  const size_t end = input.size() < kMaxSequence ? input.size() : kMaxSequence;
+  // pieces, each decode looking at no more than MAX_SEQUENCE bytes.
+  const size_t end = input.size() < MAX_SEQUENCE ? input.size() : MAX_SEQUENCE;
   size_t i = 2;
   while (i < end && input[i] >= 0x30 && input[i] <= 0x3F) ++i;
   size_t params_end = i;
@@ -114,13 +114,13 @@ Decoded decode_csi(std::string_view input, DecodeOptions options) {
     return interpret_csi(input.substr(2, params_end - 2), {}, '$', i + 1);
   }
   while (i < end && input[i] >= 0x20 && input[i] <= 0x2F) ++i;
-  if (i >= kMaxSequence) return make(Decoded::dropped, i);
+  if (i >= MAX_SEQUENCE) return make(Decoded::DROPPED, i);
   if (i == input.size()) return unfinished(input.size(), options);
   auto c = static_cast<uint8_t>(input[i]);
   if (c < 0x40 || c > 0x7E) {
     // Not a control sequence after all: drop what came so far and let the
     // byte that broke it be read on its own.
-    return make(Decoded::dropped, i);
+    return make(Decoded::DROPPED, i);
   }
   return interpret_csi(input.substr(2, params_end - 2),
                        input.substr(params_end, i - params_end), static_cast<char>(c), i + 1);
@@ -130,28 +130,28 @@ Decoded decode_csi(std::string_view input, DecodeOptions options) {
 Decoded decode_ss3(std::string_view input, DecodeOptions options) {
   size_t i = 2;
   // Old xterms put a modifier between SS3 and the final byte ("ESC O 2 P").
-  while (i < input.size() && i < kMaxSequence &&
+  while (i < input.size() && i < MAX_SEQUENCE &&
          ((input[i] >= '0' && input[i] <= '9') || input[i] == ';')) {
     ++i;
   }
-  if (i >= kMaxSequence) return make(Decoded::dropped, i);
+  if (i >= MAX_SEQUENCE) return make(Decoded::DROPPED, i);
   if (i == input.size()) return unfinished(input.size(), options);
   auto c = static_cast<uint8_t>(input[i]);
-  if (c < 0x40 || c > 0x7E) return make(Decoded::dropped, i);
-  if (c == kKeypadEnterFinal) {
-    Decoded d = make(Decoded::plain_byte, i + 1);
+  if (c < 0x40 || c > 0x7E) return make(Decoded::DROPPED, i);
+  if (c == KEYPAD_ENTER_FINAL) {
+    Decoded d = make(Decoded::PLAIN_BYTE, i + 1);
     d.byte = 13;
     return d;
   }
   if (auto key = final_key(static_cast<char>(c))) return special(*key, i + 1);
-  return make(Decoded::dropped, i + 1);
+  return make(Decoded::DROPPED, i + 1);
 }
 
 // One ESC and what follows it, the byte after the ESC not being ESC.
 Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
   if (input.size() == 1) {
-    if (!options.final) return make(Decoded::need_more, 0);
-    Decoded d = make(Decoded::plain_byte, 1);
+    if (!options.final) return make(Decoded::NEED_MORE, 0);
+    Decoded d = make(Decoded::PLAIN_BYTE, 1);
     d.byte = ESC_BYTE;
     return d;
   }
@@ -161,7 +161,7 @@ Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
     case 'O':
       return decode_ss3(input, options);
     default:
-      return make(Decoded::dropped, 2);  // Alt + a byte
+      return make(Decoded::DROPPED, 2);  // Alt + a byte
   }
 }
 
@@ -172,24 +172,24 @@ Decoded decode_single_escape(std::string_view input, DecodeOptions options) {
 // looks further than that.
 Decoded decode_escape(std::string_view input, DecodeOptions options) {
   size_t run = 1;
-  while (run < input.size() && run < kMaxSequence && static_cast<uint8_t>(input[run]) == ESC_BYTE) {
+  while (run < input.size() && run < MAX_SEQUENCE && static_cast<uint8_t>(input[run]) == ESC_BYTE) {
     ++run;
   }
-  if (run == kMaxSequence) return make(Decoded::dropped, run);
+  if (run == MAX_SEQUENCE) return make(Decoded::DROPPED, run);
   Decoded last = decode_single_escape(input.substr(run - 1), options);
-  if (last.kind == Decoded::need_more) return last;
+  if (last.kind == Decoded::NEED_MORE) return last;
   last.length += run - 1;
   return last;
 }
 
 Decoded decode_utf8(std::string_view input, DecodeOptions options) {
   size_t need = utf8::lead_length(static_cast<uint8_t>(input[0]));  // never 1: a byte from 0x80
-  if (need == 0) return make(Decoded::dropped, 1);
+  if (need == 0) return make(Decoded::DROPPED, 1);
   for (size_t i = 1; i < need; ++i) {
     if (i == input.size()) return unfinished(input.size(), options);
-    if ((static_cast<uint8_t>(input[i]) & 0xC0) != 0x80) return make(Decoded::dropped, i);
+    if ((static_cast<uint8_t>(input[i]) & 0xC0) != 0x80) return make(Decoded::DROPPED, i);
   }
-  return make(Decoded::text, need);
+  return make(Decoded::TEXT, need);
 }
 
 }  // namespace
@@ -197,18 +197,18 @@ Decoded decode_utf8(std::string_view input, DecodeOptions options) {
 Decoded decode(std::string_view input, DecodeOptions options) {
   auto first = static_cast<uint8_t>(input[0]);
   if (first == ESC_BYTE) return decode_escape(input, options);
-  if (first == 0x7F || first == 0x08) return special(Pc98Key::bs, 1);
+  if (first == 0x7F || first == 0x08) return special(Pc98Key::BS, 1);
   if (first >= 0x80 && options.utf8) return decode_utf8(input, options);
-  Decoded d = make(Decoded::plain_byte, 1);
+  Decoded d = make(Decoded::PLAIN_BYTE, 1);
   d.byte = first;
   return d;
 }
 
 const Pc98KeyData& key_data(Pc98Key key) {
-  for (const Pc98KeyData& data : kPc98Keys) {
+  for (const Pc98KeyData& data : PC98_KEYS) {
     if (data.key == key) return data;
   }
-  return kPc98Keys[0];
+  return PC98_KEYS[0];
 }
 
 }  // namespace platform::keys

@@ -15,17 +15,17 @@ namespace platform::keys {
 
 struct Decoded {
   enum Kind : uint8_t {
-    need_more,      // the input ends inside a sequence or character; wait for more
-    plain_byte,     // one plain byte (`byte`)
-    text,           // one non-ASCII UTF-8 character: the first `length` bytes
-    special_key,    // a PC-98 special key (`key`)
-    dropped,        // a complete sequence we do not use, or bytes that are not text
-    cursor_report,  // CSI row;column R: the terminal's answer to CSI 6n
+    NEED_MORE,      // the input ends inside a sequence or character; wait for more
+    PLAIN_BYTE,     // one plain byte (`byte`)
+    TEXT,           // one non-ASCII UTF-8 character: the first `length` bytes
+    SPECIAL_KEY,    // a PC-98 special key (`key`)
+    DROPPED,        // a complete sequence we do not use, or bytes that are not text
+    CURSOR_REPORT,  // CSI row;column R: the terminal's answer to CSI 6n
   };
-  Kind kind = need_more;
+  Kind kind = NEED_MORE;
   size_t length = 0;            // bytes of the input this item takes
   uint8_t byte = 0;             // kind plain_byte
-  Pc98Key key = Pc98Key::none;  // kind special_key; for a cursor report on line 1 the key
+  Pc98Key key = Pc98Key::NONE;  // kind special_key; for a cursor report on line 1 the key
                                 // the same bytes also mean (Shift/Ctrl + F3)
   int row = 0;                  // kind cursor_report, 1-based
   int column = 0;
@@ -48,7 +48,7 @@ struct DecodeOptions {
 // is taken with it. Backspace arrives as the key bs, whether as 0x7F or 0x08.
 Decoded decode(std::string_view input, DecodeOptions options);
 
-// The keyboard BIOS data of a special key. REQUIRES: key != Pc98Key::none.
+// The keyboard BIOS data of a special key. REQUIRES: key != Pc98Key::NONE.
 const Pc98KeyData& key_data(Pc98Key key);
 
 }  // namespace platform::keys

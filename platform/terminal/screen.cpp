@@ -6,19 +6,19 @@
 namespace platform {
 namespace {
 
-constexpr uint8_t kBel = 7;
-constexpr uint8_t kBs = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kCr = 13;
-constexpr int kTabWidth = 8;
+constexpr uint8_t BEL = 7;
+constexpr uint8_t BS = 8;
+constexpr uint8_t TAB = 9;
+constexpr uint8_t LF = 10;
+constexpr uint8_t CR = 13;
+constexpr int TAB_WIDTH = 8;
 
 }  // namespace
 
 Screen::Screen() = default;
 
 void Screen::set_window(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > columns || bottom > lines || right < left || bottom < top) {
+  if (left < 1 || top < 1 || right > COLUMNS || bottom > LINES || right < left || bottom < top) {
     return;
   }
   left_ = left, top_ = top, right_ = right, bottom_ = bottom;
@@ -39,7 +39,7 @@ void Screen::clear_all() {
 }
 
 void Screen::reset() {
-  left_ = 1, top_ = 1, right_ = columns, bottom_ = lines;
+  left_ = 1, top_ = 1, right_ = COLUMNS, bottom_ = LINES;
   pending_lead_ = -1;
   clear_all();
 }
@@ -59,20 +59,20 @@ void Screen::write(std::string_view bytes) {
       put(lead, 0, 1);  // a lead byte without its second byte stands alone
     }
     switch (b) {
-      case kLf:
+      case LF:
         advance_line();
         break;
-      case kCr:
+      case CR:
         column_ = left_;
         break;
-      case kBel:
+      case BEL:
         ++bells_;
         break;
-      case kBs:
+      case BS:
         if (column_ > left_) --column_;
         break;
-      case kTab: {
-        int stop = left_ + ((column_ - left_) / kTabWidth + 1) * kTabWidth;
+      case TAB: {
+        int stop = left_ + ((column_ - left_) / TAB_WIDTH + 1) * TAB_WIDTH;
         column_ = stop <= right_ ? stop : right_;
         break;
       }
@@ -99,10 +99,10 @@ void Screen::put(uint8_t lead, uint8_t trail, int cells) {
   blank(line_, column_);
   if (cells == 2) {
     blank(line_, column_ + 1);
-    cell(line_, column_) = Cell{lead, trail, Cell::left_half};
-    cell(line_, column_ + 1) = Cell{lead, trail, Cell::right_half};
+    cell(line_, column_) = Cell{lead, trail, Cell::LEFT_HALF};
+    cell(line_, column_ + 1) = Cell{lead, trail, Cell::RIGHT_HALF};
   } else {
-    cell(line_, column_) = Cell{lead, trail, Cell::single};
+    cell(line_, column_) = Cell{lead, trail, Cell::SINGLE};
   }
   column_ += cells;
   if (column_ > right_) {
@@ -130,8 +130,8 @@ void Screen::scroll_up() {
 
 void Screen::blank(int line, int column) {
   Cell& target = cell(line, column);
-  if (target.kind == Cell::left_half && column < columns) cell(line, column + 1) = Cell{};
-  if (target.kind == Cell::right_half && column > 1) cell(line, column - 1) = Cell{};
+  if (target.kind == Cell::LEFT_HALF && column < COLUMNS) cell(line, column + 1) = Cell{};
+  if (target.kind == Cell::RIGHT_HALF && column > 1) cell(line, column - 1) = Cell{};
   target = Cell{};
 }
 
@@ -139,16 +139,16 @@ void Screen::blank(int line, int column) {
 // a two-cell character across its edge can lose one half.
 void Screen::repair(int line) {
   auto& row = cells_[line - 1];
-  for (int i = 0; i < columns; ++i) {
-    bool paired_right = i + 1 < columns && row[i + 1].kind == Cell::right_half &&
+  for (int i = 0; i < COLUMNS; ++i) {
+    bool paired_right = i + 1 < COLUMNS && row[i + 1].kind == Cell::RIGHT_HALF &&
                         row[i + 1].lead == row[i].lead && row[i + 1].trail == row[i].trail;
-    if (row[i].kind == Cell::left_half) {
+    if (row[i].kind == Cell::LEFT_HALF) {
       if (paired_right) {
         ++i;
       } else {
         row[i] = Cell{};
       }
-    } else if (row[i].kind == Cell::right_half) {
+    } else if (row[i].kind == Cell::RIGHT_HALF) {
       row[i] = Cell{};
     }
   }
@@ -157,7 +157,7 @@ void Screen::repair(int line) {
 std::string Screen::line_utf8(int line) const {
   std::string out;
   for (const Cell& c : cells_[line - 1]) {
-    if (c.kind == Cell::right_half) continue;
+    if (c.kind == Cell::RIGHT_HALF) continue;
     out += sjis::char_utf8(c.lead, c.trail);
   }
   return out;

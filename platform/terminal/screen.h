@@ -12,17 +12,17 @@
 namespace platform {
 
 struct Cell {
-  enum Kind : uint8_t { single, left_half, right_half };
+  enum Kind : uint8_t { SINGLE, LEFT_HALF, RIGHT_HALF };
   uint8_t lead = ' ';   // the byte of a one-byte character, or the lead byte
   uint8_t trail = 0;    // second byte of a double-byte character, else 0
-  Kind kind = single;   // a two-cell character fills a left_half and a right_half
+  Kind kind = SINGLE;   // a two-cell character fills a left_half and a right_half
   bool operator==(const Cell&) const = default;
 };
 
 class Screen {
  public:
-  static constexpr int columns = 80;
-  static constexpr int lines = 25;
+  static constexpr int COLUMNS = 80;
+  static constexpr int LINES = 25;
 
   Screen();
 
@@ -80,8 +80,8 @@ class Screen {
   void repair(int line);             // drops halves left without their other half
   Cell& cell(int line, int column) { return cells_[line - 1][column - 1]; }
 
-  std::array<std::array<Cell, columns>, lines> cells_;
-  int left_ = 1, top_ = 1, right_ = columns, bottom_ = lines;
+  std::array<std::array<Cell, COLUMNS>, LINES> cells_;
+  int left_ = 1, top_ = 1, right_ = COLUMNS, bottom_ = LINES;
   int column_ = 1, line_ = 1;
   int bells_ = 0;
   int pending_lead_ = -1;  // a lead byte waiting for its second byte

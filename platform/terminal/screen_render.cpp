@@ -8,26 +8,26 @@
 namespace platform::render {
 namespace {
 
-constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
-constexpr std::string_view kEndUpdate = "\x1b[?2026l";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view BEGIN_UPDATE = "\x1b[?2026h";
+constexpr std::string_view END_UPDATE = "\x1b[?2026l";
+constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
+constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 // Normal attribute, no auto-wrap. A full frame then overwrites every row from
 // home, each erased from its first column, and erases below the last:
 // clearing the screen instead would push a copy of it into the scrollback of
 // many terminals at every redraw.
-constexpr std::string_view kFullFrameStart = "\x1b[0m\x1b[?7l";
-constexpr std::string_view kEraseLine = "\x1b[K";
-constexpr std::string_view kEraseBelow = "\x1b[J";
+constexpr std::string_view FULL_FRAME_START = "\x1b[0m\x1b[?7l";
+constexpr std::string_view ERASE_LINE = "\x1b[K";
+constexpr std::string_view ERASE_BELOW = "\x1b[J";
 
 // Unchanged cells between two changed runs that are cheaper to write again
 // than to jump over with a cursor move.
-constexpr int kMergeGap = 3;
+constexpr int MERGE_GAP = 3;
 
-using Row = std::array<Cell, Screen::columns>;
+using Row = std::array<Cell, Screen::COLUMNS>;
 
 int unit_cells(const Row& row, int index) {
-  return row[static_cast<size_t>(index)].kind == Cell::left_half && index + 1 < Screen::columns ? 2 : 1;
+  return row[static_cast<size_t>(index)].kind == Cell::LEFT_HALF && index + 1 < Screen::COLUMNS ? 2 : 1;
 }
 
 bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
@@ -36,9 +36,9 @@ bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
 // terminal columns left on the line (1 or more).
 std::string glyph(const Row& row, int index, int room, const View& view) {
   const Cell& c = row[static_cast<size_t>(index)];
-  if (c.kind == Cell::right_half) return " ";  // cannot happen in a repaired model
-  if (c.kind == Cell::single && c.trail == 0 && is_control(c.lead)) return "?";
-  if (c.kind != Cell::single && room < 2) return charset::glyph_left_column(view.charset, c.lead, c.trail, view.width);
+  if (c.kind == Cell::RIGHT_HALF) return " ";  // cannot happen in a repaired model
+  if (c.kind == Cell::SINGLE && c.trail == 0 && is_control(c.lead)) return "?";
+  if (c.kind != Cell::SINGLE && room < 2) return charset::glyph_left_column(view.charset, c.lead, c.trail, view.width);
   return charset::glyph(view.charset, c.lead, c.trail, view.width);
 }
 
@@ -84,7 +84,7 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
     bool changed = false;
     for (int k = i; k < i + cells; ++k) changed |= !(now[static_cast<size_t>(k)] == before[static_cast<size_t>(k)]);
     if (changed) {
-      if (!runs.empty() && i - runs.back().last - 1 <= kMergeGap) {
+      if (!runs.empty() && i - runs.back().last - 1 <= MERGE_GAP) {
         runs.back().last = i + cells - 1;
       } else {
         runs.push_back({i, i + cells - 1});
@@ -97,7 +97,7 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
 
 Row row_of(const Screen& model, int line) {
   Row row;
-  for (int column = 1; column <= Screen::columns; ++column) row[static_cast<size_t>(column - 1)] = model.at(line, column);
+  for (int column = 1; column <= Screen::COLUMNS; ++column) row[static_cast<size_t>(column - 1)] = model.at(line, column);
   return row;
 }
 
@@ -116,7 +116,7 @@ void draw_line(std::string& body, Cursor& cursor, const Row& now, Row& before, L
                const View& view) {
   if (place.full) {
     cursor.move(body, place.line, 1);
-    body += kEraseLine;
+    body += ERASE_LINE;
     before.fill(Cell{});
   }
   for (const Run& run : changed_runs(now, before, place.width)) {
@@ -149,21 +149,21 @@ std::string framed(const std::string& body, Cursor& cursor, CursorPlace at, cons
                    const Frame& last) {
   std::string out;
   if (!body.empty()) {
-    out += kBeginUpdate;
-    if (at.full || last.cursor_shown) out += kHideCursor;  // a new terminal may show it
+    out += BEGIN_UPDATE;
+    if (at.full || last.cursor_shown) out += HIDE_CURSOR;  // a new terminal may show it
     out += body;
     if (view.cursor_visible) {
       cursor.move(out, at.line, at.column);
-      out += kShowCursor;
+      out += SHOW_CURSOR;
     }
-    out += kEndUpdate;
+    out += END_UPDATE;
   } else if (view.cursor_visible) {
     if (last.cursor_line != at.line || last.cursor_column != at.column) {
       cursor.move(out, at.line, at.column);
     }
-    if (!last.cursor_shown) out += kShowCursor;
+    if (!last.cursor_shown) out += SHOW_CURSOR;
   } else if (last.cursor_shown) {
-    out += kHideCursor;
+    out += HIDE_CURSOR;
   }
   return out;
 }
@@ -173,12 +173,12 @@ std::string framed(const std::string& body, Cursor& cursor, CursorPlace at, cons
 std::string plain_lines(const Screen& model, const View& view) {
   std::vector<std::string> lines;
   size_t last_used = 0;
-  for (int line = 1; line <= Screen::lines; ++line) {
+  for (int line = 1; line <= Screen::LINES; ++line) {
     const Row now = row_of(model, line);
     std::string text;
     size_t kept = 0;
-    for (int i = 0; i < Screen::columns; i += unit_cells(now, i)) {
-      text += glyph(now, i, Screen::columns - i, view);
+    for (int i = 0; i < Screen::COLUMNS; i += unit_cells(now, i)) {
+      text += glyph(now, i, Screen::COLUMNS - i, view);
       if (!(now[static_cast<size_t>(i)] == Cell{})) kept = text.size();
     }
     text.resize(kept);
@@ -195,16 +195,16 @@ std::string render(const Screen& model, const View& view, Frame& last) {
                     last.view.width != view.width || last.view.charset != view.charset;
   std::string body;
   Cursor cursor;
-  if (full) body += kFullFrameStart;
-  const int rows = std::min(view.rows, Screen::lines);
-  const int width = std::min(view.columns, Screen::columns);
+  if (full) body += FULL_FRAME_START;
+  const int rows = std::min(view.rows, Screen::LINES);
+  const int width = std::min(view.columns, Screen::COLUMNS);
   for (int line = 1; line <= rows; ++line) {
     Row& before = last.cells[static_cast<size_t>(line - 1)];
     draw_line(body, cursor, row_of(model, line), before, {line, width, full}, view);
   }
   if (full && view.rows > rows) {
     cursor.move(body, rows + 1, 1);
-    body += kEraseBelow;
+    body += ERASE_BELOW;
   }
   const int cursor_line = std::clamp(model.cursor_line(), 1, std::max(rows, 1));
   const int cursor_column = std::clamp(model.cursor_column(), 1, std::max(width, 1));

@@ -15,10 +15,10 @@ namespace platform::render {
 
 // The terminal the frame is for.
 struct View {
-  int rows = Screen::lines;       // terminal size; the model is drawn as far
-  int columns = Screen::columns;  // as it fits, from the top left
-  sjis::AmbiguousWidth width = sjis::AmbiguousWidth::narrow;
-  charset::Kind charset = charset::Kind::utf8;  // the terminal's character set
+  int rows = Screen::LINES;       // terminal size; the model is drawn as far
+  int columns = Screen::COLUMNS;  // as it fits, from the top left
+  sjis::AmbiguousWidth width = sjis::AmbiguousWidth::NARROW;
+  charset::Kind charset = charset::Kind::UTF8;  // the terminal's character set
   bool cursor_visible = false;  // show the cursor at the model's cursor
 };
 
@@ -26,7 +26,7 @@ struct View {
 struct Frame {
   bool valid = false;  // false: the next frame is drawn in full
   View view;
-  std::array<std::array<Cell, Screen::columns>, Screen::lines> cells{};
+  std::array<std::array<Cell, Screen::COLUMNS>, Screen::LINES> cells{};
   bool cursor_shown = false;
   int cursor_line = 0, cursor_column = 0;
 };

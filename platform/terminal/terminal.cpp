@@ -35,18 +35,18 @@ volatile sig_atomic_t g_held = 0;         // keys are held between raw reads
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
 
-constexpr size_t kRestoreCapacity = 256;
-char g_restore_bytes[kRestoreCapacity];
+constexpr size_t RESTORE_CAPACITY = 256;
+char g_restore_bytes[RESTORE_CAPACITY];
 volatile sig_atomic_t g_restore_length = 0;
 
 // Every catchable signal whose default action ends the process and that no
 // fault raises; the real-time signals, which end it too, are added at init.
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGXFSZ,
+constexpr int TERMINATING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGXFSZ,
                                        SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                        SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 // Crash signals hand over to whatever handler was there before ours (a
 // sanitizer's, or the default) once the terminal is back.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction g_previous[NSIG];
 alignas(16) char g_alt_stack[64 * 1024];
 
@@ -160,7 +160,7 @@ void install_crash_handlers() {
   stack.ss_sp = g_alt_stack;
   stack.ss_size = sizeof g_alt_stack;
   sigaltstack(&stack, nullptr);
-  for (int sig : kCrashSignals) {
+  for (int sig : CRASH_SIGNALS) {
     sigaction(sig, nullptr, &g_previous[sig]);
     struct sigaction action {};
     action.sa_sigaction = on_crash;
@@ -194,7 +194,7 @@ void init() {
     g_held_modes.c_lflag |= ISIG;
   }
   std::atexit(restore_at_exit);
-  for (int sig : kTerminatingSignals) install(sig, on_terminate, SA_RESTART, true);
+  for (int sig : TERMINATING_SIGNALS) install(sig, on_terminate, SA_RESTART, true);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_terminate, SA_RESTART, true);
   install(SIGINT, on_interrupt, 0, true);  // no SA_RESTART: a blocked read returns EINTR
   install(SIGTSTP, on_stop, SA_RESTART, true);
@@ -277,7 +277,7 @@ void restore() {
 }
 
 void set_restore_sequence(std::string_view bytes) {
-  size_t n = bytes.size() < kRestoreCapacity ? bytes.size() : kRestoreCapacity;
+  size_t n = bytes.size() < RESTORE_CAPACITY ? bytes.size() : RESTORE_CAPACITY;
   // No handler may run while the bytes are half copied.
   sigset_t all, old;
   sigfillset(&all);

@@ -17,23 +17,23 @@
 namespace platform::sjis {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-constexpr std::string_view kOneCellStandIn = "?";
-constexpr std::string_view kTwoCellStandIn = "\xef\xbc\x9f";  // U+FF1F ？
+constexpr char32_t REPLACEMENT = 0xFFFD;
+constexpr std::string_view ONE_CELL_STAND_IN = "?";
+constexpr std::string_view TWO_CELL_STAND_IN = "\xef\xbc\x9f";  // U+FF1F ？
 
 // The PC-98 box row: 0x86 0xA2+n is U+2500+n.
-constexpr uint8_t kBoxLead = 0x86;
-constexpr uint8_t kBoxFirstTrail = 0xA2;
-constexpr char32_t kBoxFirst = 0x2500;
-constexpr char32_t kBoxLast = kBoxFirst + (0xFC - kBoxFirstTrail);  // U+255A
+constexpr uint8_t BOX_LEAD = 0x86;
+constexpr uint8_t BOX_FIRST_TRAIL = 0xA2;
+constexpr char32_t BOX_FIRST = 0x2500;
+constexpr char32_t BOX_LAST = BOX_FIRST + (0xFC - BOX_FIRST_TRAIL);  // U+255A
 
 // Half-width katakana: the single bytes 0xA1..0xDF are U+FF61..U+FF9F.
-constexpr uint8_t kKanaFirst = 0xA1;
-constexpr uint8_t kKanaLast = 0xDF;
-constexpr char32_t kKanaBase = 0xFF61;
+constexpr uint8_t KANA_FIRST = 0xA1;
+constexpr uint8_t KANA_LAST = 0xDF;
+constexpr char32_t KANA_BASE = 0xFF61;
 
-constexpr int kLeadCount = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);  // 60
-constexpr int kTrailCount = 0xFC - 0x40 + 1;                       // 189, 0x7F unused
+constexpr int LEAD_COUNT = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);  // 60
+constexpr int TRAIL_COUNT = 0xFC - 0x40 + 1;                       // 189, 0x7F unused
 
 int lead_index(uint8_t lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
 
@@ -63,12 +63,12 @@ class DecodeTable {
   }
 
   char32_t at(uint8_t lead, uint8_t trail) const {
-    return codes_[static_cast<size_t>(lead_index(lead) * kTrailCount + (trail - 0x40))];
+    return codes_[static_cast<size_t>(lead_index(lead) * TRAIL_COUNT + (trail - 0x40))];
   }
 
  private:
   char32_t& slot(uint8_t lead, uint8_t trail) {
-    return codes_[static_cast<size_t>(lead_index(lead) * kTrailCount + (trail - 0x40))];
+    return codes_[static_cast<size_t>(lead_index(lead) * TRAIL_COUNT + (trail - 0x40))];
   }
 
   static char32_t convert(iconv_t cd, int lead, int trail) {
@@ -85,7 +85,7 @@ class DecodeTable {
     return is_private_use(c) ? 0 : c;
   }
 
-  std::array<char32_t, static_cast<size_t>(kLeadCount * kTrailCount)> codes_;
+  std::array<char32_t, static_cast<size_t>(LEAD_COUNT * TRAIL_COUNT)> codes_;
 };
 
 const DecodeTable& decode_table() {
@@ -160,7 +160,7 @@ struct FormPair {
   char32_t jis;
   uint16_t code;
 };
-constexpr FormPair kFormPairs[] = {
+constexpr FormPair FORM_PAIRS[] = {
     {0xFF5E, 0x301C, 0x8160},  // ～ 〜
     {0xFF0D, 0x2212, 0x817C},  // － −
     {0x2225, 0x2016, 0x8161},  // ∥ ‖
@@ -171,22 +171,22 @@ constexpr FormPair kFormPairs[] = {
 };
 // On a Japanese DOS the single bytes 0x5C and 0x7E are the yen sign (the
 // path separator) and the overline.
-constexpr char32_t kYen = 0x00A5;
-constexpr char32_t kOverline = 0x203E;
+constexpr char32_t YEN = 0x00A5;
+constexpr char32_t OVERLINE = 0x203E;
 
 // Shift-JIS bytes of one character, or empty when Shift-JIS cannot hold it.
 std::string encode(char32_t c) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
-  if (c == kYen) return "\\";
-  if (c == kOverline) return "~";
-  for (const FormPair& pair : kFormPairs) {
+  if (c == YEN) return "\\";
+  if (c == OVERLINE) return "~";
+  for (const FormPair& pair : FORM_PAIRS) {
     if (c == pair.jis) return {static_cast<char>(pair.code >> 8), static_cast<char>(pair.code & 0xFF)};
   }
-  if (c >= kKanaBase && c <= kKanaBase + (kKanaLast - kKanaFirst)) {
-    return std::string(1, static_cast<char>(kKanaFirst + (c - kKanaBase)));
+  if (c >= KANA_BASE && c <= KANA_BASE + (KANA_LAST - KANA_FIRST)) {
+    return std::string(1, static_cast<char>(KANA_FIRST + (c - KANA_BASE)));
   }
-  if (c >= kBoxFirst && c <= kBoxLast) {
-    return {static_cast<char>(kBoxLead), static_cast<char>(kBoxFirstTrail + (c - kBoxFirst))};
+  if (c >= BOX_FIRST && c <= BOX_LAST) {
+    return {static_cast<char>(BOX_LEAD), static_cast<char>(BOX_FIRST_TRAIL + (c - BOX_FIRST))};
   }
   const auto& table = encode_table();
   auto it = table.find(c);
@@ -214,11 +214,11 @@ int cells_of(uint8_t lead, uint8_t trail) { return is_one_cell_graphic(lead, tra
 char32_t decode(uint8_t lead, uint8_t trail) {
   if (trail == 0) {
     if (lead < 0x80) return lead;
-    if (lead >= kKanaFirst && lead <= kKanaLast) return kKanaBase + (lead - kKanaFirst);
+    if (lead >= KANA_FIRST && lead <= KANA_LAST) return KANA_BASE + (lead - KANA_FIRST);
     return 0;
   }
   if (!is_lead_byte(lead) || !is_trail_byte(trail)) return 0;
-  if (lead == kBoxLead && trail >= kBoxFirstTrail) return kBoxFirst + (trail - kBoxFirstTrail);
+  if (lead == BOX_LEAD && trail >= BOX_FIRST_TRAIL) return BOX_FIRST + (trail - BOX_FIRST_TRAIL);
   if (is_one_cell_graphic(lead, trail)) return 0;
   return decode_table().at(lead, trail);
 }
@@ -226,26 +226,26 @@ char32_t decode(uint8_t lead, uint8_t trail) {
 std::string char_utf8(uint8_t lead, uint8_t trail) {
   char32_t c = decode(lead, trail);
   std::string out;
-  append_utf8(out, c != 0 || (trail == 0 && lead == 0) ? c : kReplacement);
+  append_utf8(out, c != 0 || (trail == 0 && lead == 0) ? c : REPLACEMENT);
   return out;
 }
 
 std::string glyph_utf8(uint8_t lead, uint8_t trail, AmbiguousWidth width) {
   if (trail == 0) {
     char32_t c = decode(lead, 0);
-    if (c == 0 && lead != 0) return std::string(kOneCellStandIn);
+    if (c == 0 && lead != 0) return std::string(ONE_CELL_STAND_IN);
     std::string out;
     append_utf8(out, c);
     return out;
   }
-  if (cells_of(lead, trail) == 1) return std::string(kOneCellStandIn);
+  if (cells_of(lead, trail) == 1) return std::string(ONE_CELL_STAND_IN);
   char32_t c = decode(lead, trail);
-  if (c == 0) return std::string(kTwoCellStandIn);
+  if (c == 0) return std::string(TWO_CELL_STAND_IN);
   std::string out;
   append_utf8(out, c);
   table::TerminalWidth drawn = table::terminal_width(c);
-  bool two_columns = drawn == table::TerminalWidth::wide ||
-                     (drawn == table::TerminalWidth::ambiguous && width == AmbiguousWidth::wide);
+  bool two_columns = drawn == table::TerminalWidth::WIDE ||
+                     (drawn == table::TerminalWidth::AMBIGUOUS && width == AmbiguousWidth::WIDE);
   if (!two_columns) {
     append_utf8(out, table::is_box_drawing(c) ? table::box_right_arm(c) : U' ');
   }
@@ -254,10 +254,10 @@ std::string glyph_utf8(uint8_t lead, uint8_t trail, AmbiguousWidth width) {
 
 std::string glyph_left_column_utf8(uint8_t lead, uint8_t trail, AmbiguousWidth width) {
   char32_t c = decode(lead, trail);
-  if (c == 0 || cells_of(lead, trail) == 1) return std::string(kOneCellStandIn);
+  if (c == 0 || cells_of(lead, trail) == 1) return std::string(ONE_CELL_STAND_IN);
   table::TerminalWidth drawn = table::terminal_width(c);
-  if (drawn == table::TerminalWidth::wide ||
-      (drawn == table::TerminalWidth::ambiguous && width == AmbiguousWidth::wide)) {
+  if (drawn == table::TerminalWidth::WIDE ||
+      (drawn == table::TerminalWidth::AMBIGUOUS && width == AmbiguousWidth::WIDE)) {
     return " ";
   }
   std::string out;
@@ -282,7 +282,7 @@ std::string StreamDecoder::feed(std::string_view piece) {
         out += glyph_(lead, b, width_);
         continue;
       }
-      out += kOneCellStandIn;  // a lead byte that nothing can follow; b stands alone
+      out += ONE_CELL_STAND_IN;  // a lead byte that nothing can follow; b stands alone
     }
     if (is_lead_byte(b)) {
       pending_ = b;
@@ -296,7 +296,7 @@ std::string StreamDecoder::feed(std::string_view piece) {
 std::string StreamDecoder::finish() {
   if (pending_ < 0) return {};
   pending_ = -1;
-  return std::string(kOneCellStandIn);
+  return std::string(ONE_CELL_STAND_IN);
 }
 
 std::optional<std::string> from_utf8(std::string_view text) {
@@ -313,7 +313,7 @@ std::optional<std::string> from_utf8(std::string_view text) {
 }
 
 char32_t jis_form(char32_t microsoft_form) {
-  for (const FormPair& pair : kFormPairs) {
+  for (const FormPair& pair : FORM_PAIRS) {
     if (microsoft_form == pair.microsoft) return pair.jis;
   }
   return 0;

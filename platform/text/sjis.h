@@ -16,7 +16,7 @@
 namespace platform::sjis {
 
 // How the terminal draws East Asian ambiguous characters (box drawing, arrows).
-enum class AmbiguousWidth { narrow, wide };
+enum class AmbiguousWidth { NARROW, WIDE };
 
 // 0x81..0x9F or 0xE0..0xFC: the first byte of a double-byte character.
 bool is_lead_byte(uint8_t byte);

@@ -17,7 +17,7 @@ struct Range {
 // PC-98 box row hold (every other character of theirs is Wide or Fullwidth,
 // but for the neutral U+254C..U+254F). Taken from the Unicode East Asian
 // Width property of each character that the "CP932" converter yields.
-constexpr std::array<Range, 68> kAmbiguous = {{
+constexpr std::array<Range, 68> AMBIGUOUS = {{
     {0x00A7, 0x00A8}, {0x00B0, 0x00B1}, {0x00B4, 0x00B4}, {0x00B6, 0x00B6},
     {0x00D7, 0x00D7}, {0x00F7, 0x00F7}, {0x0391, 0x03A1}, {0x03A3, 0x03A9},
     {0x03B1, 0x03C1}, {0x03C3, 0x03C9}, {0x0401, 0x0401}, {0x0410, 0x044F},
@@ -41,7 +41,7 @@ constexpr std::array<Range, 68> kAmbiguous = {{
 // l = light (─), h = heavy (━), d = double (═), s = a dashed or double
 // horizontal continued by itself, ' ' = no arm to the right.
 //                                  0123456789ABCDEF
-constexpr std::string_view kArms = "ss  ss  ss  lhlh"   // U+2500 ─━│┃┄┅┆┇┈┉┊┋┌┍┎┏
+constexpr std::string_view ARMS = "ss  ss  ss  lhlh"   // U+2500 ─━│┃┄┅┆┇┈┉┊┋┌┍┎┏
                                    "    lhlh    lhll"   // U+2510 ┐┑┒┓└┕┖┗┘┙┚┛├┝┞┟
                                    "lhhh        llhh"   // U+2520 ┠┡┢┣┤┥┦┧┨┩┪┫┬┭┮┯
                                    "llhhllhhllhhllhh"   // U+2530 ┰┱┲┳┴┵┶┷┸┹┺┻┼┽┾┿
@@ -49,23 +49,23 @@ constexpr std::string_view kArms = "ss  ss  ss  lhlh"   // U+2500 ─━│┃�
                                    "s dld   dld   dl"   // U+2550 ═║╒╓╔╕╖╗╘╙╚╛╜╝╞╟
                                    "d   dlddlddldl  "   // U+2560 ╠╡╢╣╤╥╦╧╨╩╪╫╬╭╮╯
                                    "l     l   h h l ";  // U+2570 ╰╱╲╳╴╵╶╷╸╹╺╻╼╽╾╿
-static_assert(kArms.size() == 0x80);
+static_assert(ARMS.size() == 0x80);
 
 }  // namespace
 
 TerminalWidth terminal_width(char32_t c) {
-  if (c >= 0x254C && c <= 0x254F) return TerminalWidth::narrow;
-  if (c >= 0x2574 && c <= 0x257F) return TerminalWidth::narrow;
-  auto it = std::upper_bound(kAmbiguous.begin(), kAmbiguous.end(), c,
+  if (c >= 0x254C && c <= 0x254F) return TerminalWidth::NARROW;
+  if (c >= 0x2574 && c <= 0x257F) return TerminalWidth::NARROW;
+  auto it = std::upper_bound(AMBIGUOUS.begin(), AMBIGUOUS.end(), c,
                              [](char32_t value, const Range& r) { return value < r.first; });
-  if (it != kAmbiguous.begin() && c <= std::prev(it)->last) return TerminalWidth::ambiguous;
-  return TerminalWidth::wide;
+  if (it != AMBIGUOUS.begin() && c <= std::prev(it)->last) return TerminalWidth::AMBIGUOUS;
+  return TerminalWidth::WIDE;
 }
 
 bool is_box_drawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
 
 char32_t box_right_arm(char32_t c) {
-  switch (kArms[c - 0x2500]) {
+  switch (ARMS[c - 0x2500]) {
     case 'l': return 0x2500;
     case 'h': return 0x2501;
     case 'd': return 0x2550;

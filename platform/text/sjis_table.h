@@ -8,9 +8,9 @@ namespace platform::sjis::table {
 
 // How a terminal draws a character that takes two cells on the PC-98 screen.
 enum class TerminalWidth {
-  wide,       // East Asian Wide or Fullwidth: two columns everywhere
-  ambiguous,  // East Asian Ambiguous: one column unless the terminal is set wide
-  narrow,     // one column everywhere (the neutral dashed box characters)
+  WIDE,       // East Asian Wide or Fullwidth: two columns everywhere
+  AMBIGUOUS,  // East Asian Ambiguous: one column unless the terminal is set wide
+  NARROW,     // one column everywhere (the neutral dashed box characters)
 };
 
 // REQUIRES: c is a character that code page 932 or the PC-98 box row holds;

@@ -148,6 +148,7 @@ class Interrupted : public ::testing::Test {
     EXPECT_EQ(check_files(writer, expected, false), "");
   }
 
+ protected:
   test_support::TempDir dir_;
 };
 

@@ -70,9 +70,9 @@ TEST_F(Streams, standard_output_closed_full_or_unread) {
     const char* reason;  // nullptr: ended by SIGPIPE
   };
   const Case cases[] = {
-      {"closed", Out::closed, "Bad file descriptor"},
-      {"full", Out::full, "No space left on device"},
-      {"a pipe nobody reads", Out::broken_pipe, nullptr},
+      {"closed", Out::CLOSED, "Bad file descriptor"},
+      {"full", Out::FULL, "No space left on device"},
+      {"a pipe nobody reads", Out::BROKEN_PIPE, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

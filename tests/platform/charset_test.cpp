@@ -52,7 +52,7 @@ TEST(Charset, every_box_character_of_the_table_has_its_row8_character) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.glyph);
     EXPECT_EQ(row8_box(sjis::decode(0x86, c.pc98_trail)), c.row8);
-    EXPECT_EQ(glyph(Kind::shift_jis, 0x86, c.pc98_trail, W::narrow), bytes(c.row8));
+    EXPECT_EQ(glyph(Kind::SHIFT_JIS, 0x86, c.pc98_trail, W::NARROW), bytes(c.row8));
   }
   // Every character of the PC-98 box row has one, and one that row 8 holds is itself.
   for (char32_t box = 0x2500; box <= 0x255A; ++box) {
@@ -99,20 +99,20 @@ TEST(Charset, screen_characters_in_each_locale_kind) {
       continue;
     }
     Kind kind = terminal_kind();
-    Kind expected = locale.kind == LocaleKind::shift_jis ? Kind::shift_jis
-                    : locale.kind == LocaleKind::euc_jp  ? Kind::other
-                                                         : Kind::utf8;
+    Kind expected = locale.kind == LocaleKind::SHIFT_JIS ? Kind::SHIFT_JIS
+                    : locale.kind == LocaleKind::EUC_JP  ? Kind::OTHER
+                                                         : Kind::UTF8;
     EXPECT_EQ(kind, expected);
     for (const Cell& c : cells) {
       SCOPED_TRACE(c.label);
-      const char* want = kind == Kind::utf8        ? c.utf8
-                         : kind == Kind::shift_jis ? c.shift_jis
+      const char* want = kind == Kind::UTF8        ? c.utf8
+                         : kind == Kind::SHIFT_JIS ? c.shift_jis
                                                    : c.euc_jp;
-      EXPECT_EQ(glyph(kind, c.lead, c.trail, W::narrow), want);
+      EXPECT_EQ(glyph(kind, c.lead, c.trail, W::NARROW), want);
     }
     // At a right edge of one column a two-cell character leaves a blank,
     // but for the first glyph of a UTF-8 pair.
-    EXPECT_EQ(glyph_left_column(kind, 0x86, 0xB1, W::narrow), kind == Kind::utf8 ? "┏" : " ");
+    EXPECT_EQ(glyph_left_column(kind, 0x86, 0xB1, W::NARROW), kind == Kind::UTF8 ? "┏" : " ");
   }
 }
 
@@ -126,9 +126,9 @@ TEST(Charset, typed_text_in_each_locale_kind) {
     std::string line;                 // terminal_to_utf8 of the pieces joined
   };
   const Case cases[] = {
-      {LocaleKind::euc_jp, {"\xa4", "\xa2\x1b[A", "\x8e"}, "あ\x1b[A", "あ\x1b[A?"},
-      {LocaleKind::euc_jp, {"C:\\\xb0\xec\xbb\xfe"}, "C:\\一時", "C:\\一時"},
-      {LocaleKind::euc_jp,
+      {LocaleKind::EUC_JP, {"\xa4", "\xa2\x1b[A", "\x8e"}, "あ\x1b[A", "あ\x1b[A?"},
+      {LocaleKind::EUC_JP, {"C:\\\xb0\xec\xbb\xfe"}, "C:\\一時", "C:\\一時"},
+      {LocaleKind::EUC_JP,
        {"a\xff"
         "b"},
        "ab",
@@ -147,10 +147,10 @@ TEST(Charset, typed_text_in_each_locale_kind) {
     EXPECT_EQ(terminal_to_utf8(joined), c.line) << joined;
   }
   {
-    ScopedCtype ctype(test_support::test_locale(LocaleKind::euc_jp).name);
+    ScopedCtype ctype(test_support::test_locale(LocaleKind::EUC_JP).name);
     EXPECT_EQ(utf8_to_terminal("あ①"), "\xa4\xa2?");
   }
-  for (LocaleKind kind : {LocaleKind::utf8, LocaleKind::c, LocaleKind::shift_jis}) {
+  for (LocaleKind kind : {LocaleKind::UTF8, LocaleKind::C, LocaleKind::SHIFT_JIS}) {
     ScopedCtype ctype(test_support::test_locale(kind).name);
     ASSERT_TRUE(ctype.ok());
     EXPECT_EQ(terminal_to_utf8("\x82\xa0 あ"), "\x82\xa0 あ");

@@ -95,7 +95,7 @@ TEST_F(ConsoleIn, a_line_longer_than_the_limit_is_not_held_whole) {
   for (bool terminal : {false, true}) {
     SCOPED_TRACE(terminal ? "terminal" : "pipe");
     attach(terminal);
-    const size_t limit = console_in::kLineLimit;
+    const size_t limit = console_in::LINE_LIMIT;
     type(std::string(limit, 'a'));
     type("\n" + std::string(limit + 1, 'b') + "\n");
     type(std::string(3 * limit, 'c') + "\nnext\n");

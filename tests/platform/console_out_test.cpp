@@ -118,7 +118,7 @@ TEST_F(ConsoleOut, sequences_and_characters_cut_between_writes) {
 }
 
 TEST_F(ConsoleOut, shift_jis_locale_gets_the_bytes_with_row8_boxes_and_the_sequences_translated) {
-  test_support::ScopedCtype ctype(test_support::test_locale(test_support::LocaleKind::shift_jis).name);
+  test_support::ScopedCtype ctype(test_support::test_locale(test_support::LocaleKind::SHIFT_JIS).name);
   ASSERT_TRUE(ctype.ok()) << "no Shift-JIS locale here, and localedef could not make one";
   attach_for_test(out_.write_end(), true, err_.write_end(), true);
   write_stdout("\x1b*\x86\xb1\x91\x8d");
@@ -127,7 +127,7 @@ TEST_F(ConsoleOut, shift_jis_locale_gets_the_bytes_with_row8_boxes_and_the_seque
 
 TEST_F(ConsoleOut, with_the_display_active_output_shares_the_model_cursor) {
   attach_for_test(out_.write_end(), true, err_.write_end(), true);
-  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::narrow);
+  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::NARROW);
   Screen& screen = display::screen();
   screen.reset();
   screen.write("ab");
@@ -143,7 +143,7 @@ TEST_F(ConsoleOut, with_the_display_active_output_shares_the_model_cursor) {
 
 TEST_F(ConsoleOut, redirected_output_stays_bytes_while_the_display_is_active) {
   attach_for_test(out_.write_end(), false, err_.write_end(), false);
-  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::narrow);
+  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::NARROW);
   display::screen().reset();
   write_stdout("\x1b[>1h");
   flush_stdout();
@@ -153,7 +153,7 @@ TEST_F(ConsoleOut, redirected_output_stays_bytes_while_the_display_is_active) {
 
 TEST_F(ConsoleOut, echo_goes_to_the_screen) {
   attach_for_test(out_.write_end(), false, err_.write_end(), false);
-  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::narrow);
+  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::NARROW);
   display::screen().reset();
   echo("12\b \b");
   EXPECT_EQ(display::screen().line_utf8(1).substr(0, 3), "1  ");
@@ -174,7 +174,7 @@ TEST_F(ConsoleOut, outside_text_and_echo_show_no_control_on_a_terminal) {
   EXPECT_EQ(outside_text_for_stdout(name), name);
   EXPECT_EQ(outside_text_for_stderr(name), masked);
 
-  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::narrow);
+  display::begin_for_test(-1, 24, 80, sjis::AmbiguousWidth::NARROW);
   display::screen().reset();
   echo("1\x1b[2J\a");
   echo("\b \b");

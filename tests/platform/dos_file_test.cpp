@@ -184,7 +184,7 @@ TEST(TextReader, a_megabyte_line_without_line_feed_stays_in_pieces) {
   EXPECT_EQ(lines.back().size(), (std::size_t{1} << 20) % 79);
 }
 
-TEST(DosFile, opens_regular_files_only) {
+TEST(CatalogueFile, opens_regular_files_only) {
   test_support::TempDir dir;
   dir.write("books.tqv", "Tessa");
   std::filesystem::create_directory(dir.file("folder.tqv"));
@@ -199,7 +199,7 @@ TEST(DosFile, opens_regular_files_only) {
       {"pipe.tqv", platform::Status::Kind::NOT_A_FILE},  // and the open does not wait for a writer
       {"books.tqv/x", platform::Status::Kind::NOT_FOUND},
   };
-  platform::DosFile file;
+  platform::CatalogueFile file;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const platform::Status status = file.open(dir.file(c.name));
@@ -211,10 +211,10 @@ TEST(DosFile, opens_regular_files_only) {
   }
 }
 
-TEST(DosFile, reads_a_binary_header_then_text_from_an_offset) {
+TEST(CatalogueFile, reads_a_binary_header_then_text_from_an_offset) {
   test_support::TempDir dir;
   dir.write("c.tqv", std::string("HEAD\x1a\r\n", 7) + "one\r\ntwo\r\n\x1aignored\n");
-  platform::DosFile file;
+  platform::CatalogueFile file;
   ASSERT_TRUE(file.open(dir.file("c.tqv")).ok());
   char header[7];
   ASSERT_EQ(file.read_binary(header, 7), 7u);  // binary: Ctrl-Z and CR are bytes like any other

@@ -109,14 +109,14 @@ TEST_F(FileReplace, a_failure_at_any_step_keeps_the_old_file_and_removes_the_tem
     const char* label;
   };
   const Case cases[] = {
-      {ReplaceStep::create, ENOSPC, "create: no free inode"},
-      {ReplaceStep::create, EROFS, "create: read-only file system"},
-      {ReplaceStep::write, ENOSPC, "write: disk full"},
-      {ReplaceStep::write, EFBIG, "write: file size limit"},
-      {ReplaceStep::sync, EIO, "sync: device error"},
-      {ReplaceStep::close, EDQUOT, "close: quota reported late"},
-      {ReplaceStep::rename, EXDEV, "rename: another file system"},
-      {ReplaceStep::rename, EPERM, "rename: immutable file"},
+      {ReplaceStep::CREATE, ENOSPC, "create: no free inode"},
+      {ReplaceStep::CREATE, EROFS, "create: read-only file system"},
+      {ReplaceStep::WRITE, ENOSPC, "write: disk full"},
+      {ReplaceStep::WRITE, EFBIG, "write: file size limit"},
+      {ReplaceStep::SYNC, EIO, "sync: device error"},
+      {ReplaceStep::CLOSE, EDQUOT, "close: quota reported late"},
+      {ReplaceStep::RENAME, EXDEV, "rename: another file system"},
+      {ReplaceStep::RENAME, EPERM, "rename: immutable file"},
   };
   write_file(name_, "old", 0644);
   for (const Case& c : cases) {

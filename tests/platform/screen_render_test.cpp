@@ -67,7 +67,7 @@ class FakeTerminal {
   int columns_of(wchar_t wc) const {
     bool ambiguous = (wc >= 0x2500 && wc <= 0x254B) || (wc >= 0x2550 && wc <= 0x2573) ||
                      (wc >= 0x2190 && wc <= 0x2193);
-    if (ambiguous) return width_ == W::wide ? 2 : 1;
+    if (ambiguous) return width_ == W::WIDE ? 2 : 1;
     return wcwidth(wc);
   }
 
@@ -163,18 +163,18 @@ TEST(ScreenRender, full_frame_lines_up_in_narrow_and_wide_mode) {
     W width;
     const char* fixture;
   };
-  for (const Case& c : {Case{W::narrow, "frame_narrow.txt"}, Case{W::wide, "frame_wide.txt"}}) {
+  for (const Case& c : {Case{W::NARROW, "frame_narrow.txt"}, Case{W::WIDE, "frame_wide.txt"}}) {
     SCOPED_TRACE(c.fixture);
     Screen model = table_like_model();
     Frame frame;
     FakeTerminal terminal(24, 80, c.width);
-    terminal.apply(render(model, View{24, 80, c.width, charset::Kind::utf8, false}, frame));
+    terminal.apply(render(model, View{24, 80, c.width, charset::Kind::UTF8, false}, frame));
     EXPECT_EQ(screen_text(terminal, 7), fixture(c.fixture));
     // Every character starts in the terminal column of its first cell.
     for (int line = 1; line <= 6; ++line) {
       for (int column = 1; column <= 80; ++column) {
         const Cell& cell = model.at(line, column);
-        if (cell.kind == Cell::right_half) continue;
+        if (cell.kind == Cell::RIGHT_HALF) continue;
         std::string expected = sjis::char_utf8(cell.lead, cell.trail);
         EXPECT_EQ(terminal.at(line, column), expected) << line << "," << column;
       }
@@ -186,7 +186,7 @@ TEST(ScreenRender, full_frame_lines_up_in_narrow_and_wide_mode) {
 TEST(ScreenRender, unchanged_model_writes_nothing) {
   Screen model = table_like_model();
   Frame frame;
-  View view{24, 80, W::narrow, charset::Kind::utf8, false};
+  View view{24, 80, W::NARROW, charset::Kind::UTF8, false};
   std::string first = render(model, view, frame);
   EXPECT_GT(first.size(), 100u);
   EXPECT_EQ(render(model, view, frame), "");
@@ -216,9 +216,9 @@ TEST(ScreenRender, difference_frames_match_full_frames) {
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.label);
-    for (W width : {W::narrow, W::wide}) {
+    for (W width : {W::NARROW, W::WIDE}) {
       Screen model = table_like_model();
-      View view{24, 80, width, charset::Kind::utf8, false};
+      View view{24, 80, width, charset::Kind::UTF8, false};
       Frame frame;
       FakeTerminal terminal(24, 80, width);
       terminal.apply(render(model, view, frame));
@@ -247,16 +247,16 @@ TEST(ScreenRender, a_small_terminal_shows_what_fits) {
   };
   const std::string dots38(38, '.'), dots39(39, '.');
   const Case cases[] = {
-      {W::narrow, 40, dots38 + "総", dots39 + " "},
-      {W::narrow, 42, dots38 + "総┏━", dots39 + "総 "},
-      {W::narrow, 41, dots38 + "総┏", dots39 + "総"},
-      {W::wide, 41, dots38 + "総 ", dots39 + "総"},
+      {W::NARROW, 40, dots38 + "総", dots39 + " "},
+      {W::NARROW, 42, dots38 + "総┏━", dots39 + "総 "},
+      {W::NARROW, 41, dots38 + "総┏", dots39 + "総"},
+      {W::WIDE, 41, dots38 + "総 ", dots39 + "総"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
     Frame frame;
     FakeTerminal terminal(10, c.columns, c.width);
-    terminal.apply(render(model, View{10, c.columns, c.width, charset::Kind::utf8, true}, frame));
+    terminal.apply(render(model, View{10, c.columns, c.width, charset::Kind::UTF8, true}, frame));
     EXPECT_EQ(terminal.row(1), c.row1);
     EXPECT_EQ(terminal.row(2), c.row2);
     EXPECT_EQ(terminal.row(10).substr(0, 4), "line");  // model line 10, the last that fits
@@ -286,19 +286,19 @@ TEST(ScreenRender, a_new_size_or_width_redraws_in_full_by_overwriting) {
   Screen model = table_like_model();
   model.write("\n\r\n\r\x1b" "ab");  // a control shown as "?", far from the left
   Frame frame;
-  render(model, View{24, 80, W::narrow, charset::Kind::utf8, false}, frame);
+  render(model, View{24, 80, W::NARROW, charset::Kind::UTF8, false}, frame);
   {
     SCOPED_TRACE("taller and wider");
-    expect_full_overwrite(model, View{30, 100, W::narrow, charset::Kind::utf8, false}, frame);
+    expect_full_overwrite(model, View{30, 100, W::NARROW, charset::Kind::UTF8, false}, frame);
   }
   {
     SCOPED_TRACE("wide glyphs");
-    expect_full_overwrite(model, View{30, 100, W::wide, charset::Kind::utf8, false}, frame);
+    expect_full_overwrite(model, View{30, 100, W::WIDE, charset::Kind::UTF8, false}, frame);
   }
   {
     SCOPED_TRACE("invalidated, narrower than a row");
     frame.valid = false;  // what the display does on invalidate()
-    expect_full_overwrite(model, View{12, 20, W::wide, charset::Kind::utf8, false}, frame);
+    expect_full_overwrite(model, View{12, 20, W::WIDE, charset::Kind::UTF8, false}, frame);
   }
 }
 
@@ -306,7 +306,7 @@ TEST(ScreenRender, shift_jis_terminal_gets_the_bytes_with_row8_boxes) {
   Screen model;
   model.write("a\x91\x8d\x86\xb1\x1b\x85\x40");
   Frame frame;
-  std::string out = render(model, View{24, 80, W::narrow, charset::Kind::shift_jis, false}, frame);
+  std::string out = render(model, View{24, 80, W::NARROW, charset::Kind::SHIFT_JIS, false}, frame);
   // 総 as it is, ┏ as its row-8 code, the control byte and the one-cell graphic as "?".
   EXPECT_NE(out.find("a\x91\x8d\x84\xac??"), std::string::npos) << out;
 }

@@ -79,9 +79,9 @@ TEST(Screen, every_line_covers_eighty_cells) {
 TEST(Screen, cells_of_a_double_byte_character) {
   Screen screen;
   screen.write("a\x91\x8d");
-  EXPECT_EQ(screen.at(1, 1), (Cell{'a', 0, Cell::single}));
-  EXPECT_EQ(screen.at(1, 2), (Cell{0x91, 0x8D, Cell::left_half}));
-  EXPECT_EQ(screen.at(1, 3), (Cell{0x91, 0x8D, Cell::right_half}));
+  EXPECT_EQ(screen.at(1, 1), (Cell{'a', 0, Cell::SINGLE}));
+  EXPECT_EQ(screen.at(1, 2), (Cell{0x91, 0x8D, Cell::LEFT_HALF}));
+  EXPECT_EQ(screen.at(1, 3), (Cell{0x91, 0x8D, Cell::RIGHT_HALF}));
   EXPECT_EQ(screen.at(1, 4), Cell{});
 }
 
@@ -168,7 +168,7 @@ TEST(Screen, set_window_refuses_what_does_not_fit) {
   // A two-cell character cannot go in: the cursor only moves on. The byte
   // after it fills the column, which wraps and scrolls at once.
   screen.write("\x91\x8d" "a");
-  EXPECT_EQ(screen.at(24, 80), (Cell{'a', 0, Cell::single}));
+  EXPECT_EQ(screen.at(24, 80), (Cell{'a', 0, Cell::SINGLE}));
   EXPECT_EQ(screen.at(25, 80), Cell{});
   EXPECT_EQ(screen.cursor_line(), 25);
 }

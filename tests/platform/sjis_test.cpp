@@ -131,8 +131,8 @@ TEST(Sjis, glyphs_of_the_characters_the_programs_show) {
   };
   for (const GlyphCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(glyph_utf8(c.lead, c.trail, W::narrow), c.narrow);
-    EXPECT_EQ(glyph_utf8(c.lead, c.trail, W::wide), c.wide);
+    EXPECT_EQ(glyph_utf8(c.lead, c.trail, W::NARROW), c.narrow);
+    EXPECT_EQ(glyph_utf8(c.lead, c.trail, W::WIDE), c.wide);
     EXPECT_EQ(char_utf8(c.lead, c.trail), c.plain);
   }
 }
@@ -143,22 +143,22 @@ TEST(Sjis, every_narrow_glyph_takes_as_many_columns_as_cells) {
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       if (!is_trail_byte(static_cast<uint8_t>(trail))) continue;
       auto l = static_cast<uint8_t>(lead), t = static_cast<uint8_t>(trail);
-      std::string glyph = glyph_utf8(l, t, W::narrow);
+      std::string glyph = glyph_utf8(l, t, W::NARROW);
       ASSERT_EQ(narrow_columns(glyph), cells_of(l, t)) << std::hex << lead << trail << " " << glyph;
     }
   }
   for (int b = 0x20; b <= 0xFF; ++b) {
     if (b == 0x7F || is_lead_byte(static_cast<uint8_t>(b))) continue;
-    ASSERT_EQ(narrow_columns(glyph_utf8(static_cast<uint8_t>(b), 0, W::narrow)), 1) << b;
+    ASSERT_EQ(narrow_columns(glyph_utf8(static_cast<uint8_t>(b), 0, W::NARROW)), 1) << b;
   }
 }
 
 TEST(Sjis, left_column_of_a_glyph_at_the_terminal_edge) {
-  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xB1, W::narrow), "┏");
-  EXPECT_EQ(glyph_left_column_utf8(0x81, 0xAA, W::narrow), "↑");
-  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xB1, W::wide), " ");
-  EXPECT_EQ(glyph_left_column_utf8(0x91, 0x8D, W::narrow), " ");
-  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xEE, W::wide), "╌");
+  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xB1, W::NARROW), "┏");
+  EXPECT_EQ(glyph_left_column_utf8(0x81, 0xAA, W::NARROW), "↑");
+  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xB1, W::WIDE), " ");
+  EXPECT_EQ(glyph_left_column_utf8(0x91, 0x8D, W::NARROW), " ");
+  EXPECT_EQ(glyph_left_column_utf8(0x86, 0xEE, W::WIDE), "╌");
 }
 
 struct TextCase {
@@ -180,17 +180,17 @@ TEST(Sjis, text_to_utf8) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(to_utf8(c.sjis, W::narrow), c.narrow);
+    EXPECT_EQ(to_utf8(c.sjis, W::NARROW), c.narrow);
   }
-  EXPECT_EQ(to_utf8("\x86\xb1\x86\xa3\x81\xaa", W::wide), "┏━↑");
+  EXPECT_EQ(to_utf8("\x86\xb1\x86\xa3\x81\xaa", W::WIDE), "┏━↑");
 }
 
 TEST(Sjis, stream_decoder_holds_a_lead_byte_between_pieces) {
-  StreamDecoder decoder(W::narrow);
+  StreamDecoder decoder(W::NARROW);
   EXPECT_EQ(decoder.feed("a\x91"), "a");
   EXPECT_EQ(decoder.feed("\x8d\x86"), "総");
   EXPECT_EQ(decoder.feed("\xb1"), "┏━");
-  decoder.set_width(W::wide);
+  decoder.set_width(W::WIDE);
   EXPECT_EQ(decoder.feed("\x86\xb1"), "┏");
   EXPECT_EQ(decoder.feed("\x91"), "");
   EXPECT_EQ(decoder.finish(), "?");
@@ -260,21 +260,21 @@ TEST(Sjis, from_locale_converts_from_the_locales_set) {
   };
   using test_support::LocaleKind;
   const Case cases[] = {
-      {LocaleKind::utf8, "1998.tbl", "1998.tbl"},
-      {LocaleKind::utf8, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
-      {LocaleKind::utf8, "caf\xc3\xa9-\xf0\x9f\x98\x80", "caf?-?"},
-      {LocaleKind::utf8, "a\xff" "b", "a?b"},
-      {LocaleKind::c, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
-      {LocaleKind::c, "a\xff" "b", "a?b"},
-      {LocaleKind::euc_jp, "\xc1\xed\xb7\xd7.tqv", "\x91\x8d\x8c\x76.tqv"},
-      {LocaleKind::euc_jp, "a\xff" "b", "a?b"},
-      {LocaleKind::shift_jis, "\x91\x8d\xff.tqv", "\x91\x8d\xff.tqv"},
+      {LocaleKind::UTF8, "1998.tbl", "1998.tbl"},
+      {LocaleKind::UTF8, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
+      {LocaleKind::UTF8, "caf\xc3\xa9-\xf0\x9f\x98\x80", "caf?-?"},
+      {LocaleKind::UTF8, "a\xff" "b", "a?b"},
+      {LocaleKind::C, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
+      {LocaleKind::C, "a\xff" "b", "a?b"},
+      {LocaleKind::EUC_JP, "\xc1\xed\xb7\xd7.tqv", "\x91\x8d\x8c\x76.tqv"},
+      {LocaleKind::EUC_JP, "a\xff" "b", "a?b"},
+      {LocaleKind::SHIFT_JIS, "\x91\x8d\xff.tqv", "\x91\x8d\xff.tqv"},
   };
   for (const Case& c : cases) {
     const test_support::TestLocale locale = test_support::test_locale(c.kind);
     test_support::ScopedCtype ctype(locale.name);
     ASSERT_TRUE(ctype.ok()) << locale.label;
-    EXPECT_EQ(locale_is_utf8(), c.kind == LocaleKind::utf8 || c.kind == LocaleKind::c) << locale.label;
+    EXPECT_EQ(locale_is_utf8(), c.kind == LocaleKind::UTF8 || c.kind == LocaleKind::C) << locale.label;
     EXPECT_EQ(from_locale(c.name), c.shown) << locale.label << " " << c.name;
   }
 }

@@ -37,9 +37,9 @@ TEST(WidthSetting, takes_narrow_and_wide_in_any_case_and_warns_once_about_other_
     std::optional<W> width;
   };
   const Case cases[] = {
-      {nullptr, std::nullopt}, {"", std::nullopt},    {"narrow", W::narrow},
-      {"Narrow", W::narrow},   {"NARROW", W::narrow}, {"wide", W::wide},
-      {"WIDE", W::wide},       {"Wide", W::wide},     {"double", std::nullopt},
+      {nullptr, std::nullopt}, {"", std::nullopt},    {"narrow", W::NARROW},
+      {"Narrow", W::NARROW},   {"NARROW", W::NARROW}, {"wide", W::WIDE},
+      {"WIDE", W::WIDE},       {"Wide", W::WIDE},     {"double", std::nullopt},
       {" wide", std::nullopt}, {"2", std::nullopt},
   };
   std::string warnings = stderr_of([&] {

@@ -101,9 +101,9 @@ TEST_F(Locales, the_year_table_lines_up_in_every_locale_kind) {
         for (size_t at; (at = expected.find(from)) != std::string::npos;)
           expected.replace(at, from.size(), to);
       };
-      if (locale.kind == LocaleKind::shift_jis || locale.kind == LocaleKind::euc_jp)
+      if (locale.kind == LocaleKind::SHIFT_JIS || locale.kind == LocaleKind::EUC_JP)
         replace_all("┈", "─");
-      if (locale.kind == LocaleKind::euc_jp) replace_all("～", "〜");
+      if (locale.kind == LocaleKind::EUC_JP) replace_all("～", "〜");
       EXPECT_EQ(rows[i], expected) << "row " << i + 1;
     }
   }
@@ -228,7 +228,7 @@ TEST_F(Locales, hostile_names_reach_the_terminal_without_their_controls) {
   for (const std::string& name : HOSTILE) {
     std::ofstream(dir_.path() + "/" + name, std::ios::binary) << test_support::catalogue(BOOKS);
   }
-  const TestLocale utf8 = test_support::test_locale(LocaleKind::utf8);
+  const TestLocale utf8 = test_support::test_locale(LocaleKind::UTF8);
   struct Run {
     const char* label;
     std::vector<std::string> args;

@@ -69,7 +69,7 @@ namespace {
 using test_support::describe_modes;
 using test_support::same_modes;
 
-constexpr int kTimeout = 5000;
+constexpr int TIMEOUT = 5000;
 
 // key_echo reads keys as the totalizer does and reports each on stderr.
 PtyOptions key_echo(std::vector<std::string> args = {}) {
@@ -89,14 +89,14 @@ class KeyEcho : public ::testing::Test {
     const auto& modes = session_->initial_modes();
     ASSERT_TRUE(modes);
     before_ = *modes;
-    ASSERT_TRUE(session_->read_until("ready", kTimeout)) << session_->output();
+    ASSERT_TRUE(session_->read_until("ready", TIMEOUT)) << session_->output();
   }
   // Types bytes and expects the report line for them.
   // The key comes while the program waits (a waiting BS reads as 8, not 16).
   void expect_report(const std::string& bytes, const std::string& report) {
-    ASSERT_TRUE(session_->wait_sleeping(kTimeout));
+    ASSERT_TRUE(session_->wait_sleeping(TIMEOUT));
     ASSERT_TRUE(session_->write(bytes));
-    EXPECT_TRUE(session_->read_until(report + "\r\n", kTimeout))
+    EXPECT_TRUE(session_->read_until(report + "\r\n", TIMEOUT))
         << "after typing " << ::testing::PrintToString(bytes) << ": " << session_->unread();
   }
   void expect_modes_restored() {
@@ -141,7 +141,7 @@ TEST_F(KeyEcho, terminal_keys_arrive_as_pc98_key_codes_and_modes_come_back) {
   // the dropped paste marker and focus report must not have been taken as ESC
   expect_report("\x1b[201~\x1b[Ip", "key 112");
   expect_report("q", "key 113");
-  auto status = session_->wait_exit(kTimeout);
+  auto status = session_->wait_exit(TIMEOUT);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -151,7 +151,7 @@ TEST_F(KeyEcho, terminal_keys_arrive_as_pc98_key_codes_and_modes_come_back) {
 TEST_F(KeyEcho, a_lone_esc_is_esc_after_the_delay) {
   start();
   expect_report("\x1b", "key 27");
-  auto status = session_->wait_exit(kTimeout);
+  auto status = session_->wait_exit(TIMEOUT);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   expect_modes_restored();
@@ -160,7 +160,7 @@ TEST_F(KeyEcho, a_lone_esc_is_esc_after_the_delay) {
 TEST_F(KeyEcho, a_typed_utf8_character_arrives_as_its_shift_jis_bytes) {
   start();
   expect_report("\xe3\x81\x82", "key 130");  // あ = 0x82 0xA0
-  EXPECT_TRUE(session_->read_until("key 160\r\n", kTimeout)) << session_->unread();
+  EXPECT_TRUE(session_->read_until("key 160\r\n", TIMEOUT)) << session_->unread();
   expect_report("q", "key 113");
 }
 
@@ -170,7 +170,7 @@ TEST_F(KeyEcho, every_terminating_signal_restores_the_modes_and_ends_by_that_sig
     start();
     ASSERT_TRUE(raw_now());
     ASSERT_TRUE(session_->send_signal(sig));
-    auto status = session_->wait_exit(kTimeout);
+    auto status = session_->wait_exit(TIMEOUT);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status));
     if (WIFSIGNALED(*status)) {
@@ -184,14 +184,14 @@ TEST_F(KeyEcho, a_stop_gives_the_terminal_back_and_resuming_takes_raw_mode_again
   start();
   ASSERT_TRUE(raw_now());
   ASSERT_TRUE(session_->send_signal(SIGTSTP));
-  ASSERT_TRUE(session_->wait_stopped(kTimeout));
+  ASSERT_TRUE(session_->wait_stopped(TIMEOUT));
   expect_modes_restored();
   ASSERT_TRUE(session_->send_signal(SIGCONT));
-  ASSERT_TRUE(session_->wait_continued(kTimeout));
+  ASSERT_TRUE(session_->wait_continued(TIMEOUT));
   EXPECT_TRUE(raw_now());
   expect_report("\x1b[B", "key 10");
   expect_report("q", "key 113");
-  auto status = session_->wait_exit(kTimeout);
+  auto status = session_->wait_exit(TIMEOUT);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   expect_modes_restored();
@@ -200,7 +200,7 @@ TEST_F(KeyEcho, a_stop_gives_the_terminal_back_and_resuming_takes_raw_mode_again
 TEST_F(KeyEcho, a_fatal_exit_restores_the_modes) {
   start({"--fail"});
   expect_report("x", "key 120");
-  auto status = session_->wait_exit(kTimeout);
+  auto status = session_->wait_exit(TIMEOUT);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 255);
   expect_modes_restored();
@@ -211,7 +211,7 @@ TEST_F(KeyEcho, a_resize_while_waiting_keeps_reading_keys) {
   ASSERT_TRUE(session_->set_window_size(30, 100));
   expect_report("\x1b[A", "key 11");
   expect_report("q", "key 113");
-  EXPECT_TRUE(session_->wait_exit(kTimeout));
+  EXPECT_TRUE(session_->wait_exit(TIMEOUT));
 }
 
 TEST_F(KeyEcho, setup_style_raw_reads_deliver_console_bytes) {
@@ -222,7 +222,7 @@ TEST_F(KeyEcho, setup_style_raw_reads_deliver_console_bytes) {
   expect_report("\x1bOP" "y", "byte 121");  // F1 gives no console byte
   expect_report("\x03", "byte 3");   // Ctrl-C in a raw read is a key
   expect_report("q", "byte 113");
-  auto status = session_->wait_exit(kTimeout);
+  auto status = session_->wait_exit(TIMEOUT);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   expect_modes_restored();
@@ -234,7 +234,7 @@ TEST_F(KeyEcho, whole_lines_are_edited_and_echoed_and_a_break_runs_the_handler) 
   EXPECT_NE(session_->output().find("abc"), session_->output().find("line [abc]"))
       << "the typed line is echoed";
   expect_report("\x03", "break");  // Ctrl-C at a line is the keyboard break
-  auto status = session_->wait_exit(kTimeout);
+  auto status = session_->wait_exit(TIMEOUT);
   ASSERT_TRUE(status);
   EXPECT_EQ(WEXITSTATUS(*status), 255);
   expect_modes_restored();
@@ -260,8 +260,8 @@ TEST(KeyEchoInput, input_that_is_not_a_terminal_ends_the_key_reader_with_esc) {
       options.stdin_file = "/dev/null";
     }
     PtySession session(options);
-    EXPECT_TRUE(session.read_until(c.expect, kTimeout)) << session.output();
-    auto status = session.wait_exit(kTimeout);
+    EXPECT_TRUE(session.read_until(c.expect, TIMEOUT)) << session.output();
+    auto status = session.wait_exit(TIMEOUT);
     ASSERT_TRUE(status);
     EXPECT_EQ(WEXITSTATUS(*status), 0);
   }

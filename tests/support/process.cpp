@@ -135,14 +135,14 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   bool feeding = options.stdin_bytes.has_value() && !options.stdin_closed;
   if (feeding && ::pipe2(in_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
   int child_out = -1;
-  if (options.stdout_mode == StdoutMode::capture || options.stdout_mode == StdoutMode::broken_pipe) {
+  if (options.stdout_mode == StdoutMode::CAPTURE || options.stdout_mode == StdoutMode::BROKEN_PIPE) {
     if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
     child_out = out_pipe[1];
-    if (options.stdout_mode == StdoutMode::broken_pipe) {
+    if (options.stdout_mode == StdoutMode::BROKEN_PIPE) {
       ::close(out_pipe[0]);  // nobody will ever read: the first write breaks
       out_pipe[0] = -1;
     }
-  } else if (options.stdout_mode == StdoutMode::full) {
+  } else if (options.stdout_mode == StdoutMode::FULL) {
     child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   }
   // Input is written before the child runs, so the child finds a few

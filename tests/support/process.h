@@ -15,10 +15,10 @@ namespace test_support {
 
 // Where the child's standard output goes.
 enum class StdoutMode {
-  capture,      // a pipe read into ProcessResult::out
-  closed,       // descriptor 1 not open at all
-  full,         // /dev/full: every write fails with ENOSPC
-  broken_pipe,  // a pipe nobody reads: the first write gets EPIPE (or SIGPIPE)
+  CAPTURE,      // a pipe read into ProcessResult::out
+  CLOSED,       // descriptor 1 not open at all
+  FULL,         // /dev/full: every write fails with ENOSPC
+  BROKEN_PIPE,  // a pipe nobody reads: the first write gets EPIPE (or SIGPIPE)
 };
 
 struct ProcessOptions {
@@ -27,7 +27,7 @@ struct ProcessOptions {
   std::string stdin_file = "/dev/null";
   std::optional<std::string> stdin_bytes;  // all of standard input, then its end (wins over stdin_file)
   bool stdin_closed = false;      // descriptor 0 not open at all (wins over both)
-  StdoutMode stdout_mode = StdoutMode::capture;
+  StdoutMode stdout_mode = StdoutMode::CAPTURE;
   std::vector<std::string> env;   // "NAME=value" set on top of the test's environment
   bool merge_stderr = false;      // stderr to wherever stdout goes, as 2>&1
   int timeout_seconds = 60;       // then the child is killed (a hang, not a timing)
@@ -43,7 +43,7 @@ struct ProcessResult {
   int exit_status = -1;  // 0..255, or -1 when the child did not exit normally
   int signal = 0;        // the signal that ended it, else 0
   bool timed_out = false;
-  std::string out;       // standard output with StdoutMode::capture (and stderr with merge_stderr)
+  std::string out;       // standard output with StdoutMode::CAPTURE (and stderr with merge_stderr)
   std::string err;
 };
 

@@ -70,21 +70,21 @@ const Japanese& japanese() {
 
 TestLocale test_locale(LocaleKind kind) {
   switch (kind) {
-    case LocaleKind::utf8:
+    case LocaleKind::UTF8:
       return {kind, "C.UTF-8", usable("C.UTF-8") ? "C.UTF-8" : "", "UTF-8"};
-    case LocaleKind::c:
+    case LocaleKind::C:
       return {kind, "C", "C", "UTF-8"};  // the terminal is taken as UTF-8
-    case LocaleKind::shift_jis:
+    case LocaleKind::SHIFT_JIS:
       return {kind, "ja_JP.SJIS", japanese().shift_jis, "CP932"};
-    case LocaleKind::euc_jp:
+    case LocaleKind::EUC_JP:
       return {kind, "ja_JP.EUC-JP", japanese().euc_jp, "EUC-JP"};
   }
   return {kind, "", "", ""};
 }
 
 std::vector<TestLocale> test_locales() {
-  return {test_locale(LocaleKind::utf8), test_locale(LocaleKind::c),
-          test_locale(LocaleKind::shift_jis), test_locale(LocaleKind::euc_jp)};
+  return {test_locale(LocaleKind::UTF8), test_locale(LocaleKind::C),
+          test_locale(LocaleKind::SHIFT_JIS), test_locale(LocaleKind::EUC_JP)};
 }
 
 std::vector<std::string> locale_env(const TestLocale& locale) {

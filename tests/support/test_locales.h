@@ -10,7 +10,7 @@
 
 namespace test_support {
 
-enum class LocaleKind { utf8, c, shift_jis, euc_jp };
+enum class LocaleKind { UTF8, C, SHIFT_JIS, EUC_JP };
 
 struct TestLocale {
   LocaleKind kind;

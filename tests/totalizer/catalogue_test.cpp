@@ -283,7 +283,7 @@ TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    platform::DosFile file;
+    platform::CatalogueFile file;
     ASSERT_TRUE(file.open(dir.write("h.tqv", c.bytes)).ok());
     uint16_t count = 7;
     EXPECT_EQ(read_catalogue_header(file, count), c.result);
@@ -294,7 +294,7 @@ TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {
     SCOPED_TRACE(at);
     std::string bytes = good;
     bytes[static_cast<std::size_t>(at)] ^= 0x20;
-    platform::DosFile file;
+    platform::CatalogueFile file;
     ASSERT_TRUE(file.open(dir.write("h.tqv", bytes)).ok());
     uint16_t count = 0;
     EXPECT_EQ(read_catalogue_header(file, count), -1);

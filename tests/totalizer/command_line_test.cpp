@@ -79,7 +79,7 @@ TEST(ParseCommandLine, options_come_before_the_names_and_double_dash_ends_them) 
 // --- whole runs ---
 
 test_support::ProcessResult run_in(const test_support::TempDir& dir, Arguments args,
-                                   test_support::StdoutMode mode = test_support::StdoutMode::capture) {
+                                   test_support::StdoutMode mode = test_support::StdoutMode::CAPTURE) {
   test_support::ProcessOptions options;
   options.args = std::move(args);
   options.working_dir = dir.path();
@@ -113,7 +113,7 @@ TEST(CommandLineRun, help_and_version_go_to_standard_output_with_status_0) {
   }
   for (char c : help_text()) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";
   // Help that cannot be written is told, and the run fails.
-  auto full = run_in(dir, {"--help"}, test_support::StdoutMode::full);
+  auto full = run_in(dir, {"--help"}, test_support::StdoutMode::FULL);
   EXPECT_EQ(full.exit_status, 255);
   EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
   EXPECT_TRUE(test_support::entries(dir.path()).empty()) << "nothing written into the folder";

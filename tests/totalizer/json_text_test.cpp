@@ -95,10 +95,10 @@ TEST(NameAsUtf8, reads_the_name_in_the_locale_encoding) {
     std::string name;
     std::string utf8;
   } cases[] = {
-      {LocaleKind::utf8, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
-      {LocaleKind::c, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},  // C is taken as UTF-8
-      {LocaleKind::shift_jis, "\x94\x4C\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
-      {LocaleKind::euc_jp, "\xC7\xAD\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
+      {LocaleKind::UTF8, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
+      {LocaleKind::C, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},  // C is taken as UTF-8
+      {LocaleKind::SHIFT_JIS, "\x94\x4C\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
+      {LocaleKind::EUC_JP, "\xC7\xAD\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
   };
   for (const Case& c : cases) {
     test_support::TestLocale locale = test_support::test_locale(c.kind);

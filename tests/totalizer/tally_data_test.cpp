@@ -35,7 +35,7 @@ using test_support::read_file;
 
 test_support::ProcessResult run_in(const test_support::TempDir& dir, Arguments args,
                                    std::string locale = "C.UTF-8",
-                                   test_support::StdoutMode mode = test_support::StdoutMode::capture) {
+                                   test_support::StdoutMode mode = test_support::StdoutMode::CAPTURE) {
   test_support::ProcessOptions options;
   options.args = std::move(args);
   options.working_dir = dir.path();
@@ -101,11 +101,11 @@ std::string only_lines(const std::string& lines, std::vector<std::string> kinds)
 }
 
 std::string hex(const std::string& bytes) {
-  static const char DIGITS[] = "0123456789abcdef";
+  static const char digits[] = "0123456789abcdef";
   std::string text;
   for (unsigned char c : bytes) {
-    text += DIGITS[c >> 4];
-    text += DIGITS[c & 15];
+    text += digits[c >> 4];
+    text += digits[c & 15];
   }
   return text;
 }
@@ -243,7 +243,7 @@ TEST_F(TallyData, names_are_written_as_typed_in_valid_utf8_and_escaped) {
   // A wildcard gives the names it matched; in a Shift-JIS locale a name is
   // read as Shift-JIS, as its progress line shows it.
   dir.write("\x94\x4c\xff.tqv", catalogue({{100, 20240101}}));
-  test_support::TestLocale shift_jis = test_support::test_locale(test_support::LocaleKind::shift_jis);
+  test_support::TestLocale shift_jis = test_support::test_locale(test_support::LocaleKind::SHIFT_JIS);
   ASSERT_FALSE(shift_jis.name.empty()) << "no Shift-JIS locale, and localedef could not make one";
   test_support::ProcessOptions options;
   options.args = {"--json", "pl*", "\x94\x4c\xff"};
@@ -275,7 +275,7 @@ TEST_F(TallyData, fails_as_the_browser_does_with_nothing_on_standard_output) {
     }
   }
   // Data that cannot be written is told, and the run fails.
-  auto full = run_in(dir, {"--csv", "good"}, "C.UTF-8", test_support::StdoutMode::full);
+  auto full = run_in(dir, {"--csv", "good"}, "C.UTF-8", test_support::StdoutMode::FULL);
   EXPECT_EQ(full.exit_status, 255);
   EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
 }

@@ -108,7 +108,7 @@ TEST_F(YearExport, p_twice_replaces_the_first_table) {
 TEST_F(YearExport, a_failed_write_keeps_the_old_table_and_is_reported) {
   std::ofstream("2024.tbl", std::ios::binary) << "old table\r\n";
   year_view_test::load(scenario_named("latest_year"));
-  platform::fail_next_replace(platform::ReplaceStep::write, ENOSPC);
+  platform::fail_next_replace(platform::ReplaceStep::WRITE, ENOSPC);
   export_year_table(0, 3);
   EXPECT_EQ(test_support::read_file("2024.tbl"), "old table\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"2024.tbl"});

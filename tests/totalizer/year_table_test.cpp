@@ -229,7 +229,7 @@ TEST(YearTableScreen, lines_take_78_columns_in_a_utf8_terminal) {
   std::vector<std::string> lines = year_table_lines(year_table_view(0, 1), "");
   for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i + 1));
-    std::string text = platform::sjis::to_utf8(lines[i], platform::sjis::AmbiguousWidth::narrow);
+    std::string text = platform::sjis::to_utf8(lines[i], platform::sjis::AmbiguousWidth::NARROW);
     std::wstring wide(text.size() + 1, L'\0');
     size_t count = std::mbstowcs(wide.data(), text.c_str(), wide.size());
     ASSERT_NE(count, static_cast<size_t>(-1));
@@ -243,7 +243,7 @@ TEST(YearTableScreen, a_failed_export_is_told_on_line_24_until_the_next_drawing)
   const Scenario& scenario = year_view_test::scenario_named("latest_year");
   draw(scenario);
   int bells = screen.bells();
-  platform::fail_next_replace(platform::ReplaceStep::create, EROFS);
+  platform::fail_next_replace(platform::ReplaceStep::CREATE, EROFS);
   export_year_table(0, scenario.position);
   testing::internal::CaptureStderr();  // not a terminal: told there as well
   draw(scenario);
