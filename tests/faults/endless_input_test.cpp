@@ -40,24 +40,23 @@ struct Fed {
 // end (a program that stops reading for 20 s is killed too). Not a timing:
 // a slow program is fed less, and the memory asserted never grows with less
 // input.
-Fed feed(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-         const std::string& head, const std::string& repeat, long total, const std::string& tail,
-         int seconds, bool endless, const std::string& out_file) {
+// Starts program in dir, its standard input the read end of in, standard
+// output and standard error into out_file, in a session of its own.
+pid_t start_reader(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& dir, const int in[2], const std::string& out_file) {
   // Under AddressSanitizer freed memory waits in a quarantine of up to
   // 256 MiB before it is used again; without it the peak shows what the
   // program holds.
   std::string asan = "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
   if (const char* given = getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
-  int fds[2];
-  if (pipe(fds) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(fds[0], 0);
+    dup2(in[0], 0);
     int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(out, 2);
-    close(fds[0]);
-    close(fds[1]);
+    close(in[0]);
+    close(in[1]);
     if (chdir(dir.c_str()) != 0) _exit(127);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -67,45 +66,34 @@ Fed feed(const std::string& program, const std::vector<std::string>& args, const
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  close(fds[0]);
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  Fed result;
-  std::string chunk = head;
-  bool open_end = true;
-  auto put = [&](const std::string& bytes) {
-    size_t at = 0;
-    while (open_end && at < bytes.size()) {
-      pollfd p{fds[1], POLLOUT, 0};
-      if (poll(&p, 1, 20000) <= 0) {
-        open_end = false;
-        break;
-      }
-      ssize_t n = write(fds[1], bytes.data() + at, bytes.size() - at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        open_end = false;  // the program has gone
-        break;
-      }
-      at += static_cast<size_t>(n);
-      result.fed += n;
+  close(in[0]);
+  return pid;
+}
+
+// Writes bytes into fd while the reader takes them; open_end turns false when
+// the reader has gone or has taken nothing for 20 s.
+void put(int fd, const std::string& bytes, bool& open_end, long& fed) {
+  size_t at = 0;
+  while (open_end && at < bytes.size()) {
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 20000) <= 0) {
+      open_end = false;
+      break;
     }
-  };
-  put(head);
-  std::string block;
-  while (!repeat.empty() && block.size() < 65536) block += repeat;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (long sent = 0; open_end && sent < total && std::chrono::steady_clock::now() < deadline;
-       sent += static_cast<long>(block.size())) {
-    put(total - sent < static_cast<long>(block.size()) ? block.substr(0, total - sent) : block);
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      open_end = false;  // the program has gone
+      break;
+    }
+    at += static_cast<size_t>(n);
+    fed += n;
   }
-  put(tail);
-  result.exited = !open_end;
-  if (endless) kill(pid, SIGKILL);
-  close(fds[1]);
-  sigaction(SIGPIPE, &old, nullptr);
+}
+
+// Waits up to 10 s for pid to end (then kills it) and fills in its wait
+// status and peak memory.
+void reap(pid_t pid, Fed& result) {
   rusage usage{};
   int status = 0;
   bool reaped = false;
@@ -119,6 +107,35 @@ Fed feed(const std::string& program, const std::vector<std::string>& args, const
   }
   result.status = status;
   result.peak_kib = usage.ru_maxrss;
+}
+
+Fed feed(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+         const std::string& head, const std::string& repeat, long total, const std::string& tail,
+         int seconds, bool endless, const std::string& out_file) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = start_reader(program, args, dir, fds, out_file);
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  Fed result;
+  bool open_end = true;
+  put(fds[1], head, open_end, result.fed);
+  std::string block;
+  while (!repeat.empty() && block.size() < 65536) block += repeat;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (long sent = 0; open_end && sent < total && std::chrono::steady_clock::now() < deadline;
+       sent += static_cast<long>(block.size())) {
+    put(fds[1], total - sent < static_cast<long>(block.size()) ? block.substr(0, total - sent) : block,
+        open_end, result.fed);
+  }
+  put(fds[1], tail, open_end, result.fed);
+  result.exited = !open_end;
+  if (endless) kill(pid, SIGKILL);
+  close(fds[1]);
+  sigaction(SIGPIPE, &old, nullptr);
+  reap(pid, result);
   return result;
 }
 

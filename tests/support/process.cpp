@@ -129,46 +129,54 @@ bool strace_works() {
   return works;
 }
 
-ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
-  int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
+namespace {
+
+// The parent's ends of the child's streams; -1 where there is none.
+struct Streams {
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+  int child_out = -1;  // the child's standard output: a pipe's write end, /dev/full or none
+  std::size_t fed = 0;
+};
+
+// Makes the pipes that options ask for and writes what the input pipe takes
+// before the child runs. False when a pipe cannot be made.
+bool open_streams(const ProcessOptions& options, Streams& streams) {
+  if (::pipe2(streams.err, O_CLOEXEC) != 0) return false;
   bool feeding = options.stdin_bytes.has_value() && !options.stdin_closed;
-  if (feeding && ::pipe2(in_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
-  int child_out = -1;
+  if (feeding && ::pipe2(streams.in, O_CLOEXEC) != 0) return false;
   if (options.stdout_mode == StdoutMode::CAPTURE || options.stdout_mode == StdoutMode::BROKEN_PIPE) {
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fails_to_start("pipe failed");
-    child_out = out_pipe[1];
+    if (::pipe2(streams.out, O_CLOEXEC) != 0) return false;
+    streams.child_out = streams.out[1];
     if (options.stdout_mode == StdoutMode::BROKEN_PIPE) {
-      ::close(out_pipe[0]);  // nobody will ever read: the first write breaks
-      out_pipe[0] = -1;
+      ::close(streams.out[0]);  // nobody will ever read: the first write breaks
+      streams.out[0] = -1;
     }
   } else if (options.stdout_mode == StdoutMode::FULL) {
-    child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    streams.child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   }
   // Input is written before the child runs, so the child finds a few
   // kilobytes of keys there all at once; what the pipe cannot hold follows
   // as the child reads.
-  std::size_t fed = 0;
   if (feeding) {
     ::signal(SIGPIPE, SIG_IGN);
-    ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
-    if (feed(in_pipe[1], *options.stdin_bytes, fed)) {
-      ::close(in_pipe[1]);
-      in_pipe[1] = -1;
+    ::fcntl(streams.in[1], F_SETFL, O_NONBLOCK);
+    if (feed(streams.in[1], *options.stdin_bytes, streams.fed)) {
+      ::close(streams.in[1]);
+      streams.in[1] = -1;
     }
   }
+  return true;
+}
 
-  pid_t pid = ::fork();
-  if (pid == 0) run_child(program, options, in_pipe[0], child_out, err_pipe[1]);
-  if (in_pipe[0] >= 0) ::close(in_pipe[0]);
-  if (child_out >= 0) ::close(child_out);
-  ::close(err_pipe[1]);
-
-  ProcessResult result;
+// Reads the child's output and feeds the rest of its input until both
+// output pipes are at their end or the time is up (the child is then killed).
+void exchange(pid_t pid, const ProcessOptions& options, Streams& streams, ProcessResult& result) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-  pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
+  pollfd fds[3] = {{streams.out[0], POLLIN, 0}, {streams.err[0], POLLIN, 0}, {streams.in[1], POLLOUT, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open_pipes = (out_pipe[0] >= 0 ? 1 : 0) + 1;
+  int open_pipes = (streams.out[0] >= 0 ? 1 : 0) + 1;
   while (open_pipes > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -189,7 +197,7 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
         --open_pipes;
       }
     }
-    if (fds[2].fd >= 0 && fds[2].revents != 0 && feed(fds[2].fd, *options.stdin_bytes, fed)) {
+    if (fds[2].fd >= 0 && fds[2].revents != 0 && feed(fds[2].fd, *options.stdin_bytes, streams.fed)) {
       ::close(fds[2].fd);
       fds[2].fd = -1;
     }
@@ -197,6 +205,21 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   for (pollfd& fd : fds) {
     if (fd.fd >= 0) ::close(fd.fd);
   }
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
+  Streams streams;
+  if (!open_streams(options, streams)) return fails_to_start("pipe failed");
+  pid_t pid = ::fork();
+  if (pid == 0) run_child(program, options, streams.in[0], streams.child_out, streams.err[1]);
+  if (streams.in[0] >= 0) ::close(streams.in[0]);
+  if (streams.child_out >= 0) ::close(streams.child_out);
+  ::close(streams.err[1]);
+
+  ProcessResult result;
+  exchange(pid, options, streams, result);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
