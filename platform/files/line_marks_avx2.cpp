@@ -1,0 +1,80 @@
+// The AVX2 form of the line marking: 32 bytes a compare, the LF positions
+// taken from the word's mask bit by bit. Only these functions are compiled
+// for AVX2 (the rest of the program runs on any x86-64), and mark_block
+// calls this form only where the processor has AVX2.
+#include "platform/files/line_marks_forms.h"
+
+#if TOVIX_AVX2_MARKS
+
+#include <immintrin.h>
+
+#define TOVIX_AVX2 __attribute__((target("avx2")))
+
+namespace platform::line_marks {
+namespace {
+
+using forms::CTRL_Z;
+
+// The masks of one 64-byte word.
+struct WordMarks {
+  uint64_t feeds;
+  uint64_t returns;
+  uint64_t stops;
+};
+
+// The bytes of the 64 at bytes that equal value, as a mask.
+TOVIX_AVX2 [[gnu::always_inline]] inline uint64_t equal_mask(__m256i low, __m256i high, __m256i value) {
+  const auto low_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, value)));
+  const auto high_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, value)));
+  return static_cast<uint64_t>(high_bits) << 32 | low_bits;
+}
+
+TOVIX_AVX2 [[gnu::always_inline]] inline WordMarks mark_word(const char* bytes) {
+  // Each 32 bytes loaded once for the three marks.
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+  const __m256i ctrl_z = _mm256_set1_epi8(CTRL_Z);
+  const __m256i stops = _mm256_or_si256(_mm256_cmpeq_epi8(low, ctrl_z), _mm256_cmpeq_epi8(high, ctrl_z));
+  // Ctrl-Z hardly ever stands in a block: its mask is made only when it does.
+  return {equal_mask(low, high, _mm256_set1_epi8('\n')), equal_mask(low, high, _mm256_set1_epi8('\r')),
+          _mm256_testz_si256(stops, stops) ? 0 : equal_mask(low, high, ctrl_z)};
+}
+
+// Writes the positions of the bits of feeds (base + bit) at ends + count
+// and moves count on. The first two are written whether there are such
+// bits or not (ends has slack; a later one overwrites them), so that the
+// usual word, with none, one or two LFs, takes no branch.
+[[gnu::always_inline]] inline void write_ends(uint64_t feeds, uint16_t base, uint16_t* ends, std::size_t& count) {
+  constexpr uint64_t TOP_BIT = uint64_t{1} << 63;  // keeps the bit search defined on an empty mask
+  for (int step = 0; step < 2; ++step) {
+    ends[count] = static_cast<uint16_t>(base + __builtin_ctzll(feeds | TOP_BIT));
+    count += feeds != 0;
+    feeds &= feeds - 1;
+  }
+  while (feeds != 0) {
+    ends[count++] = static_cast<uint16_t>(base + __builtin_ctzll(feeds));
+    feeds &= feeds - 1;
+  }
+}
+
+}  // namespace
+
+TOVIX_AVX2 Result mark_block_avx2(const char* block, std::size_t size, const Marks& marks) {
+  uint64_t* const feeds_of = marks.feeds;
+  uint16_t* const ends = marks.ends;
+  Result result{size, false, 0, true};
+  forms::Scan scan{(size + 63) / 64};
+  std::size_t count = 0;
+  for (std::size_t word = 0; word < scan.words; ++word) {
+    const WordMarks marked = mark_word(block + 64 * word);
+    const uint64_t feeds = forms::settle_word(word, size, marked.feeds, marked.returns, marked.stops, result, scan);
+    feeds_of[word] = feeds;
+    write_ends(feeds, static_cast<uint16_t>(64 * word), ends, count);
+  }
+  forms::finish(scan, count, marks, result);
+  return result;
+}
+
+}  // namespace platform::line_marks
+
+#endif  // TOVIX_AVX2_MARKS
