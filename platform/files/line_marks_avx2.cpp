@@ -1,5 +1,4 @@
-// The AVX2 form of the line marking: 32 bytes a compare, the LF positions
-// taken from the word's mask bit by bit. Only these functions are compiled
+// The AVX2 form of the line marking: 32 bytes a compare. Only these functions are compiled
 // for AVX2 (the rest of the program runs on any x86-64), and mark_block
 // calls this form only where the processor has AVX2.
 #include "platform/files/line_marks_forms.h"
@@ -13,6 +12,7 @@
 namespace platform::line_marks {
 namespace {
 
+using forms::BIT_POSITIONS;
 using forms::CTRL_Z;
 
 // The masks of one 64-byte word.
@@ -40,20 +40,19 @@ TOVIX_AVX2 [[gnu::always_inline]] inline WordMarks mark_word(const char* bytes) 
           _mm256_testz_si256(stops, stops) ? 0 : equal_mask(low, high, ctrl_z)};
 }
 
-// Writes the positions of the bits of feeds (base + bit) at ends + count
-// and moves count on. The first two are written whether there are such
-// bits or not (ends has slack; a later one overwrites them), so that the
-// usual word, with none, one or two LFs, takes no branch.
-[[gnu::always_inline]] inline void write_ends(uint64_t feeds, uint16_t base, uint16_t* ends, std::size_t& count) {
-  constexpr uint64_t TOP_BIT = uint64_t{1} << 63;  // keeps the bit search defined on an empty mask
-  for (int step = 0; step < 2; ++step) {
-    ends[count] = static_cast<uint16_t>(base + __builtin_ctzll(feeds | TOP_BIT));
-    count += feeds != 0;
-    feeds &= feeds - 1;
-  }
-  while (feeds != 0) {
-    ends[count++] = static_cast<uint16_t>(base + __builtin_ctzll(feeds));
-    feeds &= feeds - 1;
+// Writes the positions of the LFs of word number word, given as a mask, at
+// ends + count and moves count on: eight entries for each 8 bytes, those
+// past the last LF overwritten by the next ones (ends has slack).
+TOVIX_AVX2 [[gnu::always_inline]] inline void write_ends(uint64_t feeds, std::size_t word, uint16_t* ends,
+                                                         std::size_t& count) {
+  __m128i base = _mm_set1_epi16(static_cast<int16_t>(64 * word));
+  const __m128i eight = _mm_set1_epi16(8);
+  for (int part = 0; part < 8; ++part) {
+    const auto byte = static_cast<uint8_t>(feeds >> (8 * part));
+    const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[byte]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count), _mm_add_epi16(offsets, base));
+    count += BIT_POSITIONS.counts[byte];
+    base = _mm_add_epi16(base, eight);
   }
 }
 
@@ -69,7 +68,7 @@ TOVIX_AVX2 Result mark_block_avx2(const char* block, std::size_t size, const Mar
     const WordMarks marked = mark_word(block + 64 * word);
     const uint64_t feeds = forms::settle_word(word, size, marked.feeds, marked.returns, marked.stops, result, scan);
     feeds_of[word] = feeds;
-    write_ends(feeds, static_cast<uint16_t>(64 * word), ends, count);
+    write_ends(feeds, word, ends, count);
   }
   forms::finish(scan, count, marks, result);
   return result;

@@ -32,6 +32,24 @@ namespace forms {
 
 constexpr char CTRL_Z = 0x1A;
 
+// For each byte value, the positions of its set bits (lowest first, the
+// rest zero) and how many there are: the fast forms write the LF positions
+// eight bytes of the block at a time (a line is a few bytes long).
+struct BitPositions {
+  alignas(16) uint16_t positions[256][8];
+  uint8_t counts[256];
+  constexpr BitPositions() : positions(), counts() {
+    for (int value = 0; value < 256; ++value) {
+      int count = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((value >> bit) & 1) positions[value][count++] = static_cast<uint16_t>(bit);
+      }
+      counts[value] = static_cast<uint8_t>(count);
+    }
+  }
+};
+inline constexpr BitPositions BIT_POSITIONS;
+
 // The mask of the bits below bit (all 64 when bit is 64).
 inline uint64_t below(std::size_t bit) { return bit >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit) - 1; }
 

@@ -1,5 +1,4 @@
-// The SSE2 form of the line marking: 16 bytes a compare, the LF positions
-// written eight bytes of the block at a time from a table.
+// The SSE2 form of the line marking: 16 bytes a compare.
 #include "platform/files/line_marks_forms.h"
 
 #if TOVIX_SSE2_MARKS
@@ -11,24 +10,8 @@
 namespace platform::line_marks {
 namespace {
 
+using forms::BIT_POSITIONS;
 using forms::CTRL_Z;
-
-// For each byte value, the positions of its set bits (lowest first, the
-// rest zero) and how many there are.
-struct BitPositions {
-  alignas(16) uint16_t positions[256][8];
-  uint8_t counts[256];
-  constexpr BitPositions() : positions(), counts() {
-    for (int value = 0; value < 256; ++value) {
-      int count = 0;
-      for (int bit = 0; bit < 8; ++bit) {
-        if ((value >> bit) & 1) positions[value][count++] = static_cast<uint16_t>(bit);
-      }
-      counts[value] = static_cast<uint8_t>(count);
-    }
-  }
-};
-constexpr BitPositions BIT_POSITIONS;
 
 // One word's marks as the fast marking finds them.
 struct WordMarks {
