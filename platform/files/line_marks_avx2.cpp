@@ -12,7 +12,6 @@
 namespace platform::line_marks {
 namespace {
 
-using forms::BIT_POSITIONS;
 using forms::CTRL_Z;
 
 // The masks of one 64-byte word.
@@ -40,6 +39,23 @@ TOVIX_AVX2 [[gnu::always_inline]] inline WordMarks mark_word(const char* bytes) 
           _mm256_testz_si256(stops, stops) ? 0 : equal_mask(low, high, ctrl_z)};
 }
 
+// For each byte value, the positions of its set bits as bytes (lowest
+// first, the rest zero) and after them how many there are: one row gives
+// both, widened to the 16-bit entries of ends as it is loaded.
+struct BytePositions {
+  alignas(16) uint8_t rows[256][16];
+  constexpr BytePositions() : rows() {
+    for (int value = 0; value < 256; ++value) {
+      for (int bit = 0; bit < 8; ++bit) rows[value][8] = static_cast<uint8_t>(rows[value][8] + ((value >> bit) & 1));
+      for (int bit = 0, count = 0; bit < 8; ++bit) {
+        if ((value >> bit) & 1) rows[value][count++] = static_cast<uint8_t>(bit);
+      }
+    }
+  }
+};
+constexpr BytePositions BYTE_POSITIONS;
+constexpr int COUNT_AT = 8;  // the byte of a row that holds its count
+
 // Writes the positions of the LFs of word number word, given as a mask, at
 // ends + count and moves count on: eight entries for each 8 bytes, those
 // past the last LF overwritten by the next ones (ends has slack).
@@ -48,10 +64,10 @@ TOVIX_AVX2 [[gnu::always_inline]] inline void write_ends(uint64_t feeds, std::si
   __m128i base = _mm_set1_epi16(static_cast<int16_t>(64 * word));
   const __m128i eight = _mm_set1_epi16(8);
   for (int part = 0; part < 8; ++part) {
-    const auto byte = static_cast<uint8_t>(feeds >> (8 * part));
-    const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[byte]));
+    const uint8_t* const row = BYTE_POSITIONS.rows[static_cast<uint8_t>(feeds >> (8 * part))];
+    const __m128i offsets = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count), _mm_add_epi16(offsets, base));
-    count += BIT_POSITIONS.counts[byte];
+    count += row[COUNT_AT];
     base = _mm_add_epi16(base, eight);
   }
 }
