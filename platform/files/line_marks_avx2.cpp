@@ -22,13 +22,13 @@ struct WordMarks {
 };
 
 // The bytes of the 64 at bytes that equal value, as a mask.
-TOVIX_AVX2 [[gnu::always_inline]] inline uint64_t equal_mask(__m256i low, __m256i high, __m256i value) {
+[[gnu::always_inline]] TOVIX_AVX2 inline uint64_t equal_mask(__m256i low, __m256i high, __m256i value) {
   const auto low_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, value)));
   const auto high_bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, value)));
   return static_cast<uint64_t>(high_bits) << 32 | low_bits;
 }
 
-TOVIX_AVX2 [[gnu::always_inline]] inline WordMarks mark_word(const char* bytes) {
+[[gnu::always_inline]] TOVIX_AVX2 inline WordMarks mark_word(const char* bytes) {
   // Each 32 bytes loaded once for the three marks.
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
@@ -59,7 +59,7 @@ constexpr int COUNT_AT = 8;  // the byte of a row that holds its count
 // Writes the positions of the LFs of word number word, given as a mask, at
 // ends + count and moves count on: eight entries for each 8 bytes, those
 // past the last LF overwritten by the next ones (ends has slack).
-TOVIX_AVX2 [[gnu::always_inline]] inline void write_ends(uint64_t feeds, std::size_t word, uint16_t* ends,
+[[gnu::always_inline]] TOVIX_AVX2 inline void write_ends(uint64_t feeds, std::size_t word, uint16_t* ends,
                                                          std::size_t& count) {
   __m128i base = _mm_set1_epi16(static_cast<int16_t>(64 * word));
   const __m128i eight = _mm_set1_epi16(8);
