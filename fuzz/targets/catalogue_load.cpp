@@ -253,8 +253,8 @@ std::string shifted_file(const std::string& file) {
 
 }  // namespace
 
-// The reader's one-pass marking of the input's first block against the
-// plain byte-by-byte marking.
+// Every fast form of the reader's one-pass marking of the input's first
+// block against the plain byte-by-byte marking.
 void compare_markings(const std::string& file) {
   namespace marks = platform::line_marks;
   const size_t size = std::min(file.size(), READ_BLOCK);
@@ -262,13 +262,16 @@ void compare_markings(const std::string& file) {
   const size_t words = (size + 63) / 64 + 1;
   std::vector<uint64_t> feeds[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
   std::vector<uint16_t> ends[2] = {std::vector<uint16_t>(size + 64), std::vector<uint16_t>(size + 64)};
-  const marks::Result fast = marks::mark_block(block.data(), size, {feeds[0].data(), ends[0].data()});
   const marks::Result plain = marks::mark_block_plain(block.data(), size, {feeds[1].data(), ends[1].data()});
   const size_t used = (plain.data_size + 63) / 64 + 1;
-  if (fast.data_size != plain.data_size || fast.stopped != plain.stopped || fast.clean != plain.clean ||
-      fast.end_count != plain.end_count || !std::equal(feeds[0].begin(), feeds[0].begin() + used, feeds[1].begin()) ||
-      !std::equal(ends[0].begin(), ends[0].begin() + plain.end_count, ends[1].begin())) {
-    std::abort();
+  for (const marks::Form& form : marks::available_forms()) {
+    const marks::Result fast = form.mark(block.data(), size, {feeds[0].data(), ends[0].data()});
+    if (fast.data_size != plain.data_size || fast.stopped != plain.stopped || fast.clean != plain.clean ||
+        fast.end_count != plain.end_count ||
+        !std::equal(feeds[0].begin(), feeds[0].begin() + used, feeds[1].begin()) ||
+        !std::equal(ends[0].begin(), ends[0].begin() + plain.end_count, ends[1].begin())) {
+      std::abort();
+    }
   }
 }
 

@@ -1,17 +1,18 @@
 // The bytes of a DOS text block that the reader looks for, found in one pass
 // over the block: where the data ends (its size, or the first Ctrl-Z), the
 // LFs as a bit mask, 64 bytes a word, and their positions in order, and
-// whether every CR stands right before an LF. The fast form
-// (SSE2 where the processor has it) has a plain byte-by-byte form beside it
-// that gives the same result; the tests and the fuzz target compare them.
-// Built with TOVIX_PLAIN_SCAN defined, the reader runs the plain forms alone
-// (here and in TextReader), as on a processor without SSE2; CI builds and
-// tests it so.
+// whether every CR stands right before an LF. The fast forms (SSE2, and
+// AVX2 where the processor has it, chosen once at the first block) have a
+// plain byte-by-byte form beside them that gives the same result; the tests
+// and the fuzz target compare every form with it. Built with
+// TOVIX_PLAIN_SCAN defined, the reader runs the plain forms alone (here and
+// in TextReader), as on a processor without SSE2; CI builds and tests it so.
 #ifndef PLATFORM_LINE_MARKS_H_
 #define PLATFORM_LINE_MARKS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace platform::line_marks {
 
@@ -37,6 +38,16 @@ struct Result {
 // (size + 63) / 64 + 1 words, ends for size + 64 entries; size <= 65472.
 Result mark_block(const char* block, std::size_t size, const Marks& marks);
 Result mark_block_plain(const char* block, std::size_t size, const Marks& marks);
+
+// One form of the marking, all with mark_block's contract.
+struct Form {
+  const char* name;  // "plain", "SSE2", "AVX2"
+  Result (*mark)(const char* block, std::size_t size, const Marks& marks);
+};
+
+// The forms this build has and this processor runs: the plain one first,
+// the one mark_block uses last.
+std::span<const Form> available_forms();
 
 }  // namespace platform::line_marks
 

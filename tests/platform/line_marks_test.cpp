@@ -62,19 +62,37 @@ TEST(LineMarks, the_plain_marking_says_what_the_bytes_hold) {
     EXPECT_EQ(plain.result.stopped, c.stopped);
     EXPECT_EQ(plain.result.clean, c.clean);
     EXPECT_EQ(plain.ends, c.ends);
+    for (const marks::Form& form : marks::available_forms()) {
+      SCOPED_TRACE(form.name);
+      expect_same(mark(c.bytes, form.mark), plain);
+    }
     expect_same(mark(c.bytes, marks::mark_block), plain);
   }
 }
 
-TEST(LineMarks, the_fast_marking_agrees_with_the_plain_one) {
-  // Blocks of every length around the 16- and 64-byte steps and up to a
-  // whole reader block, rich in LF, CR and Ctrl-Z, the three at word and
-  // chunk edges among them.
+TEST(LineMarks, the_reader_runs_the_fastest_form_here) {
+  const auto forms = marks::available_forms();
+  ASSERT_FALSE(forms.empty());
+  EXPECT_STREQ(forms.front().name, "plain");
+#ifdef TOVIX_PLAIN_SCAN
+  EXPECT_EQ(forms.size(), 1u);
+#endif
+  // A block the forms mark alike, and one the last form alone is asked about:
+  // mark_block answers as the last.
+  const std::string bytes = "a\rb\n\n" + std::string(70, 'x') + "\r\n";
+  expect_same(mark(bytes, marks::mark_block), mark(bytes, forms.back().mark));
+}
+
+TEST(LineMarks, every_fast_form_agrees_with_the_plain_one) {
+  // Blocks of every length around the 16-, 32- and 64-byte steps and up to
+  // a whole reader block, rich in LF, CR and Ctrl-Z, the three at word and
+  // chunk edges among them; a CR as the last byte and runs of LFs (more
+  // than two in a word) come up at every length.
   std::mt19937 random(2026);
   const char alphabet[] = {'\n', '\r', '\x1a', 'a', ' ', '\0', '\x8d', '\xff'};
   std::vector<std::size_t> sizes;
   for (std::size_t size = 0; size <= 200; ++size) sizes.push_back(size);
-  for (std::size_t size : {1023u, 1024u, 1025u, 32767u, 32768u}) sizes.push_back(size);
+  for (std::size_t size : {1023u, 1024u, 1025u, 32767u, 32768u, 65471u, 65472u}) sizes.push_back(size);
   for (std::size_t size : sizes) {
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE(testing::Message() << "size " << size << " round " << round);
@@ -86,7 +104,12 @@ TEST(LineMarks, the_fast_marking_agrees_with_the_plain_one) {
         if (pick < static_cast<int>(sizeof alphabet)) c = alphabet[pick];
         if (round == 0 && c == '\x1a') c = '\n';
       }
-      expect_same(mark(bytes, marks::mark_block), mark(bytes, marks::mark_block_plain));
+      if (round == 1 && size > 0) bytes.back() = '\r';
+      const Marked plain = mark(bytes, marks::mark_block_plain);
+      for (const marks::Form& form : marks::available_forms()) {
+        SCOPED_TRACE(form.name);
+        expect_same(mark(bytes, form.mark), plain);
+      }
       if (testing::Test::HasFailure()) return;
     }
   }
