@@ -29,6 +29,9 @@ using test_support::PtyOptions;
 using test_support::PtySession;
 
 constexpr int WAIT_MS = 10000;
+// "ファイル出力できません" (the table file cannot be written), as a UTF-8
+// terminal shows it.
+constexpr char EXPORT_FAILED[] = "ファイル出力できません";
 
 // One catalogue record: price (yen, -1 none) and date (YYYYMMDD, 0 none).
 using test_support::Book;
@@ -175,11 +178,7 @@ TEST_F(Browser, an_export_into_a_directory_deleted_meanwhile_fails_and_the_run_e
   start(session, options());
   std::filesystem::remove_all(dir_);  // the program's current directory goes
   ASSERT_TRUE(session->write("p"));
-  // "ファイル出力できません" (the table file cannot be written)
-  EXPECT_TRUE(session->read_until("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
-                                  "\xe5\x87\xba\xe5\x8a\x9b\xe3\x81\xa7\xe3\x81\x8d"
-                                  "\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93",
-                                  WAIT_MS))
+  EXPECT_TRUE(session->read_until(EXPORT_FAILED, WAIT_MS))
       << session->output();
   ASSERT_TRUE(session->write("q"));
   EXPECT_EQ(exit_code(*session), 255) << session->output();
@@ -192,11 +191,8 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
   std::optional<PtySession> session;
   start(session, options());
   ASSERT_TRUE(session->write("p"));
-  // "ファイル出力できません" (the table file cannot be written), with the bell.
-  EXPECT_TRUE(session->read_until("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
-                                  "\xe5\x87\xba\xe5\x8a\x9b\xe3\x81\xa7\xe3\x81\x8d"
-                                  "\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93",
-                                  WAIT_MS))
+  // The message, with the bell.
+  EXPECT_TRUE(session->read_until(EXPORT_FAILED, WAIT_MS))
       << session->output();
   EXPECT_NE(session->output().find('\a'), std::string::npos) << "the bell reaches the terminal";
   EXPECT_TRUE(std::filesystem::is_directory(path("2024.tbl")));

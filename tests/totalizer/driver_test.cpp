@@ -369,40 +369,37 @@ TEST(Loading, thousands_of_arguments_with_one_file_open_at_a_time) {
   EXPECT_NE(result.out.find(progress(19999, "one.tqv") + count_line(1)), std::string::npos);
 }
 
-TEST(Loading, on_a_terminal_the_message_continues_the_progress_line) {
+// Runs tqvtotal NAME on a terminal in an empty folder, expects it to fail
+// with 255 after the usage line, and gives what the terminal received.
+std::string failed_run_on_terminal(const std::string& name) {
   test_support::TempDir dir;
   test_support::PtyOptions options;
   options.program = TQVTOTAL_PATH;
-  options.args = {"missing"};
+  options.args = {name};
   options.working_dir = dir.path();
   options.env = {"LC_ALL=C.UTF-8"};
   options.stdin_file = "/dev/null";
   test_support::PtySession session(options);
-  ASSERT_TRUE(session.started());
+  EXPECT_TRUE(session.started());
   EXPECT_TRUE(session.read_until("Usage : tqvtotal", 10000)) << session.output();
   auto status = session.wait_exit(10000);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(WEXITSTATUS(*status), 255);
+  EXPECT_TRUE(status.has_value());
+  if (status.has_value()) {
+    EXPECT_EQ(WEXITSTATUS(*status), 255);
+  }
+  return session.output();
+}
+
+TEST(Loading, on_a_terminal_the_message_continues_the_progress_line) {
   // The message follows "--- " on the same line, in whatever encoding the
   // terminal shows it; its "tqv" is ASCII in all of them.
-  EXPECT_NE(session.output().find("[missing.tqv  ] --- tqv"), std::string::npos) << session.output();
+  std::string output = failed_run_on_terminal("missing");
+  EXPECT_NE(output.find("[missing.tqv  ] --- tqv"), std::string::npos) << output;
 }
 
 TEST(Loading, on_a_terminal_the_reason_line_shows_a_control_byte_of_the_name_as_a_question_mark) {
-  test_support::TempDir dir;
-  test_support::PtyOptions options;
-  options.program = TQVTOTAL_PATH;
-  options.args = {"mi\x1b[2Jss"};
-  options.working_dir = dir.path();
-  options.env = {"LC_ALL=C.UTF-8"};
-  options.stdin_file = "/dev/null";
-  test_support::PtySession session(options);
-  ASSERT_TRUE(session.started());
-  EXPECT_TRUE(session.read_until("Usage : tqvtotal", 10000)) << session.output();
-  auto status = session.wait_exit(10000);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(WEXITSTATUS(*status), 255);
-  EXPECT_NE(session.output().find("mi?[2Jss.tqv: No such file or directory"), std::string::npos) << session.output();
+  std::string output = failed_run_on_terminal("mi\x1b[2Jss");
+  EXPECT_NE(output.find("mi?[2Jss.tqv: No such file or directory"), std::string::npos) << output;
 }
 
 }  // namespace
