@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -87,9 +83,7 @@ int TextReader::read_line(char* buffer, int size) {
 }
 
 void TextReader::index_lines(int size) {
-  static_assert(BLOCK_SIZE <= 32768, "positions in the block are compared as signed 16-bit numbers");
-  const std::size_t words = (filled_ + 63) / 64;
-  uint16_t* const ends = line_ends_.get();
+  const uint16_t* const ends = line_ends_.get();
   const std::size_t count = line_end_count_;
 
   // The lines that may not come whole from read_line: their LF stands more
@@ -101,27 +95,32 @@ void TextReader::index_lines(int size) {
     std::size_t previous = line == 0 ? 0 : std::size_t{ends[line - 1]} + 1;
     if (std::size_t{ends[line]} + 1 - previous > limit) long_lines_[longs++] = static_cast<uint16_t>(line);
   };
-  // Usually no line comes near the limit: when every 32 bytes of the block
-  // (aligned) hold an LF, no two LFs stand 64 bytes apart.
-  bool lines_short = limit >= 64;
-  for (std::size_t word = 0; word < words && lines_short; ++word) {
-    lines_short = static_cast<uint32_t>(line_feeds_[word]) != 0 && (line_feeds_[word] >> 32) != 0;
-  }
-  std::size_t line = lines_short ? count : 0;
-  if (line < count) check(line++);
-#if defined(__SSE2__) && !defined(TOVIX_PLAIN_SCAN)
-  if (limit < 32767) {
-    const __m128i most = _mm_set1_epi16(static_cast<int16_t>(limit));
-    for (; line + 8 <= count; line += 8) {
-      __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + line));
-      __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + line - 1));
-      if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_sub_epi16(here, before), most)) != 0) {
-        for (std::size_t i = line; i < line + 8; ++i) check(i);
-      }
+#if !defined(TOVIX_PLAIN_SCAN)
+  if (limit >= 64) {
+    // Past the first line, a line that long has more than 63 bytes without
+    // LF before its own, and so holds a whole aligned half word (32 bytes)
+    // without LF: only the line of the first LF after such a half can be
+    // too long, and only those lines are looked at.
+    if (count > 0) check(0);
+    std::size_t checked = 0;  // the line looked at last
+    const std::size_t words = (filled_ + 63) / 64;
+    for (std::size_t word = 0; word < words; ++word) {
+      const uint64_t feeds = line_feeds_[word];
+      const bool low_empty = static_cast<uint32_t>(feeds) == 0;
+      if (!low_empty && (feeds >> 32) != 0) continue;
+      // The first LF after the empty half (the low one, or else the high one).
+      const std::size_t after = 64 * word + (low_empty ? 32 : 64);
+      const std::size_t line = static_cast<std::size_t>(std::lower_bound(ends + checked, ends + count, after) - ends);
+      if (line == count) break;
+      if (line != checked) check(line);
+      checked = line;
     }
-  }
+  } else
 #endif
-  for (; line < count; ++line) check(line);
+  {
+    // Every line looked at, one by one.
+    for (std::size_t line = 0; line < count; ++line) check(line);
+  }
   long_line_count_ = longs;
   indexed_size_ = size;
   next_end_ = 0;

@@ -113,7 +113,9 @@ class TextReader {
   // The entry of line_ends_ of the first LF at or after position_.
   std::size_t first_end_ahead() const;
 
-  static constexpr std::size_t BLOCK_SIZE = 32 * 1024;
+  // The largest block whose positions, and the marking's 64 bytes of slack
+  // after them, fit 16 bits.
+  static constexpr std::size_t BLOCK_SIZE = 64 * 1024 - 64;
   static constexpr std::size_t BLOCK_WORDS = BLOCK_SIZE / 64;
   static constexpr std::size_t PADDING = 64;  // zeros after the data (LineRuns::READABLE, the marking)
   static constexpr std::size_t NONE = ~std::size_t{0};

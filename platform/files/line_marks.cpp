@@ -9,7 +9,7 @@ namespace {
 // Every form this build has, the plain one first and the fastest last; the
 // processor is asked once which of them it runs.
 struct Forms {
-  Form list[3];
+  Form list[4];
   std::size_t count = 0;
   Forms() {
     list[count++] = {"plain", mark_block_plain};
@@ -19,6 +19,12 @@ struct Forms {
 #if TOVIX_AVX2_MARKS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) list[count++] = {"AVX2", mark_block_avx2};
+#endif
+#if TOVIX_AVX512_MARKS
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi2")) {
+      list[count++] = {"AVX-512", mark_block_avx512};
+    }
 #endif
   }
 };

@@ -2,7 +2,7 @@
 // over the block: where the data ends (its size, or the first Ctrl-Z), the
 // LFs as a bit mask, 64 bytes a word, and their positions in order, and
 // whether every CR stands right before an LF. The fast forms (SSE2, and
-// AVX2 where the processor has it, chosen once at the first block) have a
+// AVX2 and AVX-512 where the processor has them, chosen once at the first block) have a
 // plain byte-by-byte form beside them that gives the same result; the tests
 // and the fuzz target compare every form with it. Built with
 // TOVIX_PLAIN_SCAN defined, the reader runs the plain forms alone (here and
@@ -41,7 +41,7 @@ Result mark_block_plain(const char* block, std::size_t size, const Marks& marks)
 
 // One form of the marking, all with mark_block's contract.
 struct Form {
-  const char* name;  // "plain", "SSE2", "AVX2"
+  const char* name;  // "plain", "SSE2", "AVX2", "AVX-512"
   Result (*mark)(const char* block, std::size_t size, const Marks& marks);
 };
 

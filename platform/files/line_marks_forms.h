@@ -1,5 +1,5 @@
 // The fast forms of the line marking, one per instruction set, each in its
-// own source so that the AVX2 one alone is compiled for AVX2, and the step
+// own source so that the AVX2 and AVX-512 ones alone are compiled for them, and the step
 // they share: what a word's marks mean at the end of the data and for the
 // CRs. line_marks.cpp chooses among them; nothing else includes this.
 #ifndef PLATFORM_LINE_MARKS_FORMS_H_
@@ -13,10 +13,11 @@
 #if !defined(TOVIX_PLAIN_SCAN) && defined(__SSE2__)
 #define TOVIX_SSE2_MARKS 1
 #endif
-// The AVX2 form is built for AVX2 alone (a function attribute) and run only
-// where the processor reports it.
+// The AVX2 and AVX-512 forms are built for their instruction sets alone (a
+// function attribute) and run only where the processor reports them.
 #if !defined(TOVIX_PLAIN_SCAN) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TOVIX_AVX2_MARKS 1
+#define TOVIX_AVX512_MARKS 1
 #endif
 
 namespace platform::line_marks {
@@ -26,6 +27,9 @@ Result mark_block_sse2(const char* block, std::size_t size, const Marks& marks);
 #endif
 #if TOVIX_AVX2_MARKS
 Result mark_block_avx2(const char* block, std::size_t size, const Marks& marks);
+#endif
+#if TOVIX_AVX512_MARKS
+Result mark_block_avx512(const char* block, std::size_t size, const Marks& marks);
 #endif
 
 namespace forms {

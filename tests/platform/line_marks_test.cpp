@@ -38,6 +38,12 @@ void expect_same(const Marked& fast, const Marked& plain) {
   EXPECT_EQ(fast.ends, plain.ends);
 }
 
+std::vector<uint16_t> every_position(std::size_t count) {
+  std::vector<uint16_t> positions(count);
+  for (std::size_t at = 0; at < count; ++at) positions[at] = static_cast<uint16_t>(at);
+  return positions;
+}
+
 TEST(LineMarks, the_plain_marking_says_what_the_bytes_hold) {
   struct Case {
     const char* label;
@@ -54,6 +60,7 @@ TEST(LineMarks, the_plain_marking_says_what_the_bytes_hold) {
       {"Ctrl-Z ends the data", "a\n\x1a\r\rb\n", 2, true, true, {1}},
       {"a CR right before Ctrl-Z", "a\r\x1a" "b\n", 2, true, true, {}},
       {"Ctrl-Z first", "\x1a\n", 0, true, true, {}},
+      {"a word and more of LFs alone", std::string(70, '\n'), 70, false, true, every_position(70)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
