@@ -21,7 +21,7 @@ struct Forms {
     if (__builtin_cpu_supports("avx2")) list[count++] = {"AVX2", mark_block_avx2};
 #endif
 #if TOVIX_AVX512_MARKS
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
         __builtin_cpu_supports("avx512vbmi2")) {
       list[count++] = {"AVX-512", mark_block_avx512};
     }
