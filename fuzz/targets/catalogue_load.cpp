@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/dos_file.h"
 #include "platform/files/line_marks.h"
 #include "platform/files/little_endian.h"
 #include "totalizer/catalogue.h"
@@ -40,10 +41,11 @@
 namespace {
 
 constexpr size_t LARGEST_INPUT = 512 * 1024;  // 27594 records at most: below every limit
-constexpr size_t READ_BLOCK = 32 * 1024;    // what the text reader reads at once
-constexpr int FILLER_RECORDS = 22;          // blank records before the shifted file's own
-// With the 22 blank records of the shifted file in front.
-static_assert((LARGEST_INPUT + READ_BLOCK) / RECORD_LINES + 23 < 32766, "the tally's limits stay out of reach");
+constexpr size_t READ_BLOCK = platform::TextReader::BLOCK_SIZE;  // what the text reader reads at once
+constexpr int FILLER_RECORDS = 44;  // blank records before the shifted file's own
+// With the blank records of the shifted file in front.
+static_assert((LARGEST_INPUT + READ_BLOCK) / RECORD_LINES + FILLER_RECORDS + 1 < 32766,
+              "the tally's limits stay out of reach");
 
 // The in-memory file, made once and refilled for every input.
 int memory_file() {
@@ -230,8 +232,8 @@ bool load(const std::string& file, const ReferenceTally* expected) {
   return true;
 }
 
-// The file with 22 blank records put in front of its own, so that its first
-// record lines meet the end of the text reader's first block (32 KiB), where
+// The file with blank records put in front of its own, so that its first
+// record lines meet the end of the text reader's first block, where
 // the reader's fast paths hand over to its slow one; how many of its bytes
 // stand before that edge follows the input's size. Empty when the header
 // reads no record.

@@ -55,6 +55,10 @@ class ByteSource {
 // lines.
 class TextReader {
  public:
+  // What the reader reads at once: the largest block whose positions, and
+  // the marking's 64 bytes of slack after them, fit 16 bits.
+  static constexpr std::size_t BLOCK_SIZE = 64 * 1024 - 64;
+
   TextReader();
 
   // Starts reading from source (nullptr: nothing to read). The reader does
@@ -113,9 +117,6 @@ class TextReader {
   // The entry of line_ends_ of the first LF at or after position_.
   std::size_t first_end_ahead() const;
 
-  // The largest block whose positions, and the marking's 64 bytes of slack
-  // after them, fit 16 bits.
-  static constexpr std::size_t BLOCK_SIZE = 64 * 1024 - 64;
   static constexpr std::size_t BLOCK_WORDS = BLOCK_SIZE / 64;
   static constexpr std::size_t PADDING = 64;  // zeros after the data (LineRuns::READABLE, the marking)
   static constexpr std::size_t NONE = ~std::size_t{0};
