@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/terminal_grid.h"
 
 namespace platform::render {
 namespace {
@@ -75,15 +76,7 @@ class FakeTerminal {
     ASSERT_GE(columns, 1) << glyph;
     ASSERT_LE(column_ + columns - 1, columns_) << "glyph " << glyph << " past the last column";
     ASSERT_LE(line_, rows_);
-    auto& cells = grid_[static_cast<size_t>(line_ - 1)];
-    // Writing over half of a wide glyph blanks its other half, as terminals do.
-    for (int k = 0; k < columns; ++k) {
-      size_t c = static_cast<size_t>(column_ - 1 + k);
-      if (cells[c].empty() && c > 0) cells[c - 1] = " ";
-      if (c + 1 < cells.size() && cells[c + 1].empty()) cells[c + 1] = " ";
-    }
-    cells[static_cast<size_t>(column_ - 1)] = glyph;
-    for (int k = 1; k < columns; ++k) cells[static_cast<size_t>(column_ - 1 + k)] = "";
+    test_support::put_glyph(grid_[static_cast<size_t>(line_ - 1)], static_cast<size_t>(column_ - 1), glyph, columns);
     column_ = std::min(column_ + columns, columns_);  // auto-wrap is off
   }
 

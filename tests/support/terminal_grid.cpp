@@ -123,16 +123,18 @@ size_t TerminalGrid::escape(std::string_view bytes, size_t i) {
   return j + 1;
 }
 
-void TerminalGrid::put(const std::string& glyph, int columns) {
-  if (column_ + columns - 1 > columns_) column_ = std::max(1, columns_ - columns + 1);
-  auto& cells = grid_[static_cast<size_t>(line_ - 1)];
-  for (int k = 0; k < columns; ++k) {
-    size_t c = static_cast<size_t>(column_ - 1 + k);
+void put_glyph(std::vector<std::string>& cells, size_t first, const std::string& glyph, int columns) {
+  for (size_t c = first; c < first + static_cast<size_t>(columns); ++c) {
     if (cells[c].empty() && c > 0) cells[c - 1] = " ";
     if (c + 1 < cells.size() && cells[c + 1].empty()) cells[c + 1] = " ";
   }
-  cells[static_cast<size_t>(column_ - 1)] = glyph;
-  for (int k = 1; k < columns; ++k) cells[static_cast<size_t>(column_ - 1 + k)] = "";
+  cells[first] = glyph;
+  for (size_t c = first + 1; c < first + static_cast<size_t>(columns); ++c) cells[c] = "";
+}
+
+void TerminalGrid::put(const std::string& glyph, int columns) {
+  if (column_ + columns - 1 > columns_) column_ = std::max(1, columns_ - columns + 1);
+  put_glyph(grid_[static_cast<size_t>(line_ - 1)], static_cast<size_t>(column_ - 1), glyph, columns);
   column_ = std::min(column_ + columns, columns_);
 }
 

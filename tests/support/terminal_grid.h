@@ -14,6 +14,12 @@
 
 namespace test_support {
 
+// Writes glyph, which takes columns columns, into a row of cells from the
+// cell at index first on: the glyph in the first cell, "" in the others, and
+// a blank in the other half of any two-column glyph it writes over, as
+// terminals do. REQUIRES: the columns fit in cells.
+void put_glyph(std::vector<std::string>& cells, size_t first, const std::string& glyph, int columns);
+
 class TerminalGrid {
  public:
   // charset: "UTF-8" (ambiguous characters one column, or two when
