@@ -322,7 +322,6 @@ TEST_F(Traced, a_kill_at_every_call_of_the_replacement) {
   }
 }
 
-
 // A signal that ends the run, sent at the entry of each call of the
 // replacement (strace delivers it as the call returns): the run ends by that
 // signal, the old file or the complete new one is there, and no temporary
