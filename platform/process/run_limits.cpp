@@ -46,12 +46,41 @@ void on_no_memory() {
   end_with_last_resort();  // a report returns only by mistake
 }
 
+void (*volatile sent_file_size_handler)(int) = nullptr;
+
+// SIGXFSZ: the write that passed the limit raised it (the kernel sends it as
+// from the process itself) and returns EFBIG, which its writer reports, so
+// the signal is let go; one sent from elsewhere ends the program.
+void on_file_size_signal(int sig, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == ::getpid()) return;
+  if (void (*handler)(int) = sent_file_size_handler) {
+    handler(sig);
+    return;
+  }
+  ::signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+}
+
+void catch_file_size_signal() {
+  struct sigaction previous {};
+  ::sigaction(SIGXFSZ, nullptr, &previous);
+  if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_sigaction = on_file_size_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 // At load time, before any constructor of the program runs.
 __attribute__((constructor(101))) void prepare() {
   std::set_new_handler(on_no_memory);
   reserve = std::malloc(RESERVE_BYTES);
-  // A file-size limit shows as EFBIG from the write that reaches it.
-  ::signal(SIGXFSZ, SIG_IGN);
+  catch_file_size_signal();
 }
 
 }  // namespace
@@ -61,7 +90,8 @@ void set_report(void (*report)(), std::string_view last_resort) {
   last_resort_size = last_resort.size();
   program_report = report;
   std::set_new_handler(on_no_memory);
-  ::signal(SIGXFSZ, SIG_IGN);
 }
+
+void set_sent_file_size_signal_handler(void (*handler)(int)) { sent_file_size_handler = handler; }
 
 }  // namespace platform::run_limits

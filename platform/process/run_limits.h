@@ -25,6 +25,12 @@ namespace platform::run_limits {
 // Called first thing in main.
 void set_report(void (*report)(), std::string_view last_resort);
 
+// What a SIGXFSZ sent by another process runs (the terminal's handler of the
+// signals that end the program); nullptr, the start, ends the program by
+// the signal's default action. Ignored where the signal was ignored when the
+// program started (nohup and the like): then none ends it.
+void set_sent_file_size_signal_handler(void (*handler)(int));
+
 }  // namespace platform::run_limits
 
 #endif  // PLATFORM_RUN_LIMITS_H_

@@ -126,6 +126,7 @@ struct State {
   bool failed = false;
   int error = 0;  // errno of the failed write
   bool flush_registered = false;
+  bool err_in_locale = false;  // a redirected standard error converted as a terminal's
 };
 
 State& state() {
@@ -229,7 +230,7 @@ void write_stderr(std::string_view bytes) {
   // What standard output holds goes first, so that both streams into one
   // file or pipe read in the order things happened.
   flush_stdout();
-  if (!s.err.terminal()) {
+  if (!s.err.terminal() && !s.err_in_locale) {
     write_all(s.err.fd, bytes);
   } else if (display::active()) {
     s.err.translator.to_model(bytes, display::screen());
@@ -238,6 +239,8 @@ void write_stderr(std::string_view bytes) {
     write_all(s.err.fd, s.err.translator.to_terminal(bytes));
   }
 }
+
+void set_stderr_in_locale() { state().err_in_locale = true; }
 
 void echo(std::string_view bytes) {
   State& s = state();
