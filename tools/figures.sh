@@ -89,7 +89,9 @@ setup_bin="$PWD/$release/setup/setup"
 peak() {
   local label=$1; shift
   local report
-  report=$( (cd "$work" && "$@") 2>&1 >/dev/null | grep '^peak' | tail -1)
+  # The status is in the report: a run that timeout stops (124, as endless
+  # input means) must not end this script under set -e.
+  report=$( (cd "$work" && "$@") 2>&1 >/dev/null | grep '^peak' | tail -1) || true
   printf '  %-44s %s\n' "$label" "$report"
 }
 measured='/usr/bin/time -f "peak %M KiB, status %x"'
@@ -105,7 +107,7 @@ section "faults, files and the terminal (dev build)"
 cmake --preset dev -B "$dev" >/dev/null
 cmake --build "$dev" -j "$jobs" --target fault_tests pty_tests >/dev/null
 { "$dev/tests/fault_tests"; "$dev/tests/pty_tests" --gtest_filter='TerminalMatrix.*'; } |
-  grep -E '^figure:|tests? ran|PASSED|FAILED' | sed 's/^figure: /  /'
+  grep -E '^figure:|tests? ran|PASSED|FAILED' | sed 's/^figure: /  /' || true  # a failure shows as FAILED
 
 if [ -n "${FUZZ_SECONDS:-}" ]; then
   section "fuzzing, $FUZZ_SECONDS s per target"
