@@ -67,6 +67,13 @@ t_exact=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${exact[
 t_other=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${other[@]}")
 echo "  2,000 names in a directory of 50,000 entries: $t_other s typed in the other case," \
      "$t_exact s typed exactly"
+# The same while another program keeps writing the directory.
+(cd "$names" && while :; do : >busy; rm -f busy; done) &
+busy_writer=$!
+t_busy=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${other[@]}")
+kill "$busy_writer" 2>/dev/null || true
+wait "$busy_writer" 2>/dev/null || true
+echo "  the same 2,000 in the other case while another program writes the directory: $t_busy s"
 # A name of 25,000 components (50 KB) on a stack of 1 MiB.
 deep=$(printf 'x/%.0s' $(seq 1 25000))f.tqv
 status=0
