@@ -1,10 +1,11 @@
 # Installation and the Debian package: tqvtotal, tovix-setup (the setup
-# programme under a name of its own), sjis2utf8 for reading table files, their
-# manual pages, the licence and the changelog.
+# programme under a name of its own), sjis2utf8 for reading table files,
+# tqvmake for making catalogue files, their manual pages, the licence and the
+# changelog.
 
 # Manual pages and the changelog go compressed, as Debian keeps them. The
 # version in a page's title line is project(VERSION)'s.
-set(pages tqvtotal.1 tovix-setup.1 sjis2utf8.1)
+set(pages tqvtotal.1 tovix-setup.1 sjis2utf8.1 tqvmake.1)
 set(compressed)
 foreach(page ${pages})
   set(page_with_version ${PROJECT_BINARY_DIR}/man/${page})

@@ -11,7 +11,7 @@ for tool in mandoc groff; do
   fi
 done
 status=0
-for program in tqvtotal tovix-setup sjis2utf8; do
+for program in tqvtotal tovix-setup sjis2utf8 tqvmake; do
   page=$source_dir/man/$program.1
   if [ ! -f "$page" ]; then
     echo "FAILED: no manual page for $program"
