@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/process/write_all.h"
+
 namespace platform::run_limits {
 namespace {
 
@@ -21,15 +23,7 @@ volatile std::size_t last_resort_size = 0;
 volatile int reporting = 0;
 
 [[noreturn]] void end_with_last_resort() {
-  if (const char* bytes = last_resort_bytes) {
-    std::size_t left = last_resort_size;
-    while (left > 0) {
-      ssize_t written = ::write(STDERR_FILENO, bytes, left);
-      if (written <= 0) break;
-      bytes += written;
-      left -= static_cast<std::size_t>(written);
-    }
-  }
+  if (const char* bytes = last_resort_bytes) write_all(STDERR_FILENO, std::string_view(bytes, last_resort_size));
   ::_exit(255);
 }
 
