@@ -52,12 +52,17 @@ bool tally_written(const ProcessResult& result, const test_support::TempDir&) {
   return result.exit_status == 0 && result.out.starts_with("year,month,books,yen\n");
 }
 
+bool table_left(const ProcessResult& result, const test_support::TempDir&) {
+  return result.exit_status == 0 && result.err.empty();
+}
+
 bool settings_saved(const ProcessResult& result, const test_support::TempDir& dir) {
   return result.exit_status == 0 && dir.read("tovix.ini").size() == 200;
 }
 
 const LimitedRun RUNS[] = {
     {"tqvtotal --csv", TQVTOTAL_PATH, {"--csv", "books"}, "", tally_written},
+    {"tqvtotal with its table, left with q", TQVTOTAL_PATH, {"books"}, "q", table_left},
     {"setup saving every default", SETUP_PATH, {}, test_support::SAVE_DEFAULTS, settings_saved},
 };
 
