@@ -1,10 +1,11 @@
 # Installation and the Debian package: tqvtotal, tovix-setup (the setup
-# programme under a name of its own), sjis2utf8 for reading table files, their
-# manual pages, the licence and the changelog.
+# programme under a name of its own), sjis2utf8 for reading table files,
+# tqvmake for making catalogue files, their manual pages, the licence and the
+# changelog.
 
 # Manual pages and the changelog go compressed, as Debian keeps them. The
 # version in a page's title line is project(VERSION)'s.
-set(pages tqvtotal.1 tovix-setup.1 sjis2utf8.1)
+set(pages tqvtotal.1 tovix-setup.1 sjis2utf8.1 tqvmake.1)
 set(compressed)
 foreach(page ${pages})
   set(page_with_version ${PROJECT_BINARY_DIR}/man/${page})
@@ -36,7 +37,11 @@ install(FILES packaging/copyright ${changelog} DESTINATION ${doc_dir})
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "tovix-tools")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_CONTACT "tovix tools maintainers <tovix-tools@example.org>")
+# The package's Maintainer: whoever makes the package sets it
+# (-DTOVIX_MAINTAINER="Name <address>"); the default is only a placeholder.
+set(TOVIX_MAINTAINER "tovix tools maintainers <tovix-tools@example.org>" CACHE STRING
+    "The Maintainer field of the Debian package: \"Name <address>\" of whoever makes the package")
+set(CPACK_PACKAGE_CONTACT "${TOVIX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "book-catalogue totalizer and editor setup for the terminal")
 # The extended description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tqvtotal reads the catalogue files (.tqv) of the Tovix book-catalogue

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/process/keyboard_break.h"
+#include "platform/process/run_limits.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
 #include "platform/text/format.h"
@@ -91,6 +92,17 @@ void show_banner() {
   std::memset(settings.temp_dir, 0, DIR_FIELD_SIZE);
   platform::keyboard_break::set_handler(on_break);
 }
+
+namespace {
+
+[[noreturn]] void report_no_memory() {
+  platform::console_out::write_stderr(texts::NO_MEMORY_MESSAGE);
+  std::exit(255);
+}
+
+}  // namespace
+
+void set_memory_report() { platform::run_limits::set_report(report_no_memory, texts::NO_MEMORY_MESSAGE); }
 
 void on_break(int) {
   platform::console_out::write_stderr(texts::USER_BREAK_MESSAGE);

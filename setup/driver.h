@@ -10,6 +10,11 @@
 // break, a file that cannot be written) ends the programme with 255.
 int run_setup();
 
+// Makes memory that runs out at any allocation of the run end it as every
+// abort does: its message on standard error and 255, the old settings file
+// untouched. The first thing main does.
+void set_memory_report();
+
 // Clears the screen ("\x1b*"), prints the banner and the four help lines,
 // empties both directories and installs on_break as the keyboard-break
 // handler.

@@ -67,6 +67,13 @@ t_exact=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${exact[
 t_other=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${other[@]}")
 echo "  2,000 names in a directory of 50,000 entries: $t_other s typed in the other case," \
      "$t_exact s typed exactly"
+# The same while another program keeps writing the directory.
+(cd "$names" && while :; do : >busy; rm -f busy; done) &
+busy_writer=$!
+t_busy=$(cd "$names" && seconds "$OLDPWD/$release/totalizer/tqvtotal" "${other[@]}")
+kill "$busy_writer" 2>/dev/null || true
+wait "$busy_writer" 2>/dev/null || true
+echo "  the same 2,000 in the other case while another program writes the directory: $t_busy s"
 # A name of 25,000 components (50 KB) on a stack of 1 MiB.
 deep=$(printf 'x/%.0s' $(seq 1 25000))f.tqv
 status=0
@@ -89,7 +96,9 @@ setup_bin="$PWD/$release/setup/setup"
 peak() {
   local label=$1; shift
   local report
-  report=$( (cd "$work" && "$@") 2>&1 >/dev/null | grep '^peak' | tail -1)
+  # The status is in the report: a run that timeout stops (124, as endless
+  # input means) must not end this script under set -e.
+  report=$( (cd "$work" && "$@") 2>&1 >/dev/null | grep '^peak' | tail -1) || true
   printf '  %-44s %s\n' "$label" "$report"
 }
 measured='/usr/bin/time -f "peak %M KiB, status %x"'
@@ -105,7 +114,7 @@ section "faults, files and the terminal (dev build)"
 cmake --preset dev -B "$dev" >/dev/null
 cmake --build "$dev" -j "$jobs" --target fault_tests pty_tests >/dev/null
 { "$dev/tests/fault_tests"; "$dev/tests/pty_tests" --gtest_filter='TerminalMatrix.*'; } |
-  grep -E '^figure:|tests? ran|PASSED|FAILED' | sed 's/^figure: /  /'
+  grep -E '^figure:|tests? ran|PASSED|FAILED' | sed 's/^figure: /  /' || true  # a failure shows as FAILED
 
 if [ -n "${FUZZ_SECONDS:-}" ]; then
   section "fuzzing, $FUZZ_SECONDS s per target"

@@ -1,6 +1,7 @@
-// make_catalogue: writes catalogue files (.tqv) as the catalogue editor
-// does, from a text list of books or from seeded random books, for tests,
-// examples and benchmarks. Run it without arguments for its usage.
+// make_catalogue, installed as tqvmake: writes catalogue files (.tqv) as the
+// catalogue editor does, from a text list of books or from seeded random
+// books, for a try of tqvtotal, tests, examples and benchmarks. Run it with
+// --help for its usage; it names itself as it was called.
 #include <iconv.h>
 
 // GCC 12 reports a false -Wrestrict inside std::string assignment at -O3.
@@ -9,6 +10,7 @@
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +22,14 @@
 #include <vector>
 
 #include "platform/files/little_endian.h"
+#include "version.h"
 
 namespace {
 
-constexpr char USAGE[] = R"(usage: make_catalogue [options] LIST OUTPUT
-       make_catalogue [options] --random N OUTPUT
+// The usage, with NAME for the name the program was called by.
+constexpr char USAGE[] = R"(usage: NAME [options] LIST OUTPUT
+       NAME [options] --random N OUTPUT
+       NAME --help | --version
 
 Writes the catalogue file OUTPUT: the 17 bytes "Tessaquilvaran1.3", the
 record count (2 bytes, little-endian), then 19 Shift-JIS text lines per
@@ -49,6 +54,10 @@ Options:
   --count N       header record count to write instead of the number of
                   books (0 to 65535), for files that promise more or fewer
   --lf            LF line ends instead of CR LF
+  --help          show this help and exit
+  --version       show the name and revision and exit
+Exit status: 0 when the file is written; 1 on an error (said on standard
+error); 2 for arguments that do not fit the usage.
 )";
 
 constexpr char MAGIC[] = "Tessaquilvaran1.3";
@@ -72,8 +81,18 @@ struct Options {
   std::vector<std::string> files;
 };
 
+// The name the program was called by (tqvmake installed, make_catalogue in
+// the build tree).
+std::string program_name = "make_catalogue";
+
+std::string usage() {
+  std::string text = USAGE;
+  for (std::size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, program_name);
+  return text;
+}
+
 [[noreturn]] void die(const std::string& message) {
-  std::cerr << "make_catalogue: " << message << "\n";
+  std::cerr << program_name << ": " << message << "\n";
   std::exit(1);
 }
 
@@ -129,7 +148,10 @@ Options parse_options(int argc, char** argv) {
     } else if (argument == "--lf") {
       options.lf_only = true;
     } else if (argument == "--help" || argument == "-h") {
-      std::cout << USAGE;
+      std::cout << usage();
+      std::exit(0);
+    } else if (argument == "--version") {
+      std::cout << program_name << " (tovix tools) " << TOVIX_VERSION << "\n";
       std::exit(0);
     } else if (argument.size() > 1 && argument[0] == '-') {
       die("unknown option " + argument);
@@ -139,7 +161,7 @@ Options parse_options(int argc, char** argv) {
   }
   std::size_t wanted = options.random_count ? 1 : 2;
   if (options.files.size() != wanted) {
-    std::cerr << USAGE;
+    std::cerr << usage();
     std::exit(2);
   }
   return options;
@@ -262,6 +284,12 @@ void write_catalogue(const std::string& path, const std::vector<Book>& books, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0) {
+    const std::string called = argv[0];
+    program_name = called.substr(called.find_last_of('/') + 1);
+  }
+  // A file-size limit fails the write, which is told, rather than killing.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options = parse_options(argc, argv);
   std::vector<Book> books = options.random_count ? random_books(options) : read_list(options.files[0]);
   write_catalogue(options.files.back(), books, options);

@@ -6,6 +6,8 @@
 # out. Where lintian is installed it checks the package too, and any error or
 # warning fails the run.
 #   tools/package.sh
+# TOVIX_MAINTAINER="Name <address>" sets the package's Maintainer field (the
+# CMake cache variable of that name; without it the field is a placeholder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/prerequisites.sh
@@ -13,7 +15,7 @@ need_packages "${PACKAGE_PACKAGES[@]}"
 
 build_dir=${TOVIX_BUILD_DIR:-build/release}
 echo "Building the programs in $build_dir ..." >&2
-cmake --preset release -B "$build_dir" >/dev/null
+cmake --preset release -B "$build_dir" ${TOVIX_MAINTAINER:+"-DTOVIX_MAINTAINER=$TOVIX_MAINTAINER"} >/dev/null
 cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)"
 
 echo "Making the package ..." >&2

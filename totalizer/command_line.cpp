@@ -86,7 +86,7 @@ std::string help_text() {
          "catalogue, standard output not written).\n";
 }
 
-std::string version_text() { return std::string("tqvtotal (tovix tools) Rev ") + TOVIX_VERSION + "\n"; }
+std::string version_text() { return std::string("tqvtotal (tovix tools) ") + TOVIX_VERSION + "\n"; }
 
 std::string bad_options_text() {
   return "tqvtotal: --csv and --json exclude each other (see tqvtotal --help)\n";

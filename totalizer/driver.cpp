@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/run_limits.h"
 #include "platform/terminal/console_out.h"
 #include "platform/text/sjis.h"
 #include "totalizer/catalogue.h"
@@ -113,6 +114,14 @@ void fail(FailKind kind) {
   out::flush_stdout();
   std::exit(255);
 }
+
+namespace {
+
+[[noreturn]] void report_no_memory() { fail(FailKind::NO_MEMORY); }
+
+}  // namespace
+
+void set_memory_report() { platform::run_limits::set_report(report_no_memory, texts::NO_MEMORY_MESSAGE); }
 
 void write_reason_line_after(FailKind kind, const std::string& line) {
   out::write_stderr(kind_message(static_cast<int16_t>(kind)));

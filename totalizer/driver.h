@@ -52,6 +52,10 @@ std::string fail_message(int16_t kind);
 // is written out first) and ends the program with exit status 255.
 [[noreturn]] void fail(FailKind kind);
 
+// Makes memory that runs out at any allocation of the run end it through
+// fail(FailKind::NO_MEMORY). The first thing main does.
+void set_memory_report();
+
 // fail with one line between the message of kind and the usage line: line
 // (in the locale's encoding, e.g. "NAME: reason"), with its line end added.
 [[noreturn]] void write_reason_line_after(FailKind kind, const std::string& line);

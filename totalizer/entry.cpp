@@ -19,6 +19,8 @@ constexpr int EXIT_FAILED = 255;
 int status_after_output() { return out::report_stdout_error() ? EXIT_FAILED : 0; }
 
 int run_tally_data(RunKind kind, const std::vector<std::string>& names) {
+  // The data is in the locale's encoding, and so is every message beside it.
+  out::set_stderr_in_locale();
   std::vector<LoadedCatalogue> files = load_catalogues(names, false);
   sort_tallies();
   out::write_stdout_as_is(kind == RunKind::CSV ? tally_csv() : tally_json(files));

@@ -10,8 +10,10 @@
 // The options are read as typed; then the start-up expands the wildcards
 // that the shell left in the names, as the DOS start-up code did. Memory
 // that runs out here (a huge directory, a huge command line) or anywhere
-// later ends the run as the loader does: the memory message and 255.
+// later ends the run as the loader does: the memory message and 255 (an
+// allocation that fails runs that report at once and throws nothing).
 int main(int argc, char** argv) {
+  set_memory_report();
   try {
     CommandLine line = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     line.names = platform::expand_wildcards(line.names);

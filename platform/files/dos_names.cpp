@@ -1,7 +1,10 @@
 // DOS names on Linux: a name typed in any case found in its directory, and
-// the start-up's wildcard expansion. Each directory is read at most once in
-// a run (again only when it has changed since), however many names are
-// looked up in it.
+// the start-up's wildcard expansion. A directory is read once for all the
+// names looked up in it; it is read again for a name only when the listing
+// cannot answer (the name is not in it, or the entry it gives is gone) and
+// the directory has changed since, so that a directory another program
+// keeps writing is not read again for every name. A wildcard takes the
+// listing as the directory holds it now.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -92,15 +95,20 @@ bool read_listing(const char* path, const struct stat& info, Listing& listing) {
   return true;
 }
 
+// How a listing already read is taken.
+enum class Reading { AS_READ, CURRENT };
+
 // The listing of directory (a prefix as typed, "" for the current
-// directory), read when it is not yet known or has changed; nullptr when it
-// cannot be read. Valid until the next call.
-const Listing* listing_of(const std::string& directory) {
+// directory), read when it is not yet known, and with CURRENT also when the
+// directory has changed since; nullptr when it cannot be read. Valid until
+// the next call.
+const Listing* listing_of(const std::string& directory, Reading reading) {
   static std::unordered_map<std::string, Listing> listings;
+  auto known = listings.find(directory);
+  if (known != listings.end() && reading == Reading::AS_READ) return &known->second;
   const char* path = directory.empty() ? "." : directory.c_str();
   struct stat info;
   if (::stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
-  auto known = listings.find(directory);
   if (known != listings.end() && is_current(known->second, info)) return &known->second;
   Listing listing;
   if (!read_listing(path, info, listing)) return nullptr;
@@ -108,13 +116,19 @@ const Listing* listing_of(const std::string& directory) {
 }
 
 // The one entry of directory whose name is part without regard to case, or
-// nullptr (none, or more than one).
+// nullptr (none, or more than one). The listing as read answers while the
+// entry it gives is there; else the directory is read again if it changed.
 const std::string* unique_match(const std::string& directory, std::string_view part) {
-  const Listing* listing = listing_of(directory);
-  if (listing == nullptr) return nullptr;
-  auto found = listing->by_folded_name.find(folded(part));
-  if (found == listing->by_folded_name.end() || found->second == Listing::AMBIGUOUS) return nullptr;
-  return &listing->entries[found->second].name;
+  for (Reading reading : {Reading::AS_READ, Reading::CURRENT}) {
+    const Listing* listing = listing_of(directory, reading);
+    if (listing == nullptr) return nullptr;
+    auto found = listing->by_folded_name.find(folded(part));
+    if (found == listing->by_folded_name.end() || found->second == Listing::AMBIGUOUS) continue;
+    const std::string& name = listing->entries[found->second].name;
+    struct stat info;
+    if (::lstat((directory + name).c_str(), &info) == 0) return &name;
+  }
+  return nullptr;
 }
 
 bool is_regular_entry(const std::string& directory, const Listing::Entry& entry) {
@@ -192,7 +206,7 @@ std::vector<std::string> expand_wildcards(const std::vector<std::string>& argume
     const std::string& directory = parts.first;
     const std::string& pattern = parts.second;
     std::vector<std::string> names;
-    const Listing* listing = has_wildcard(pattern) ? listing_of(directory) : nullptr;
+    const Listing* listing = has_wildcard(pattern) ? listing_of(directory, Reading::CURRENT) : nullptr;
     if (listing != nullptr) {
       for (const Listing::Entry& entry : listing->entries) {
         if (entry.name[0] != '.' && wildcard_matches(pattern, entry.name) && is_regular_entry(directory, entry)) {

@@ -126,6 +126,7 @@ struct State {
   bool failed = false;
   int error = 0;  // errno of the failed write
   bool flush_registered = false;
+  bool err_in_locale = false;  // a redirected standard error converted as a terminal's
 };
 
 State& state() {
@@ -229,7 +230,7 @@ void write_stderr(std::string_view bytes) {
   // What standard output holds goes first, so that both streams into one
   // file or pipe read in the order things happened.
   flush_stdout();
-  if (!s.err.terminal()) {
+  if (!s.err.terminal() && !s.err_in_locale) {
     write_all(s.err.fd, bytes);
   } else if (display::active()) {
     s.err.translator.to_model(bytes, display::screen());
@@ -237,6 +238,13 @@ void write_stderr(std::string_view bytes) {
   } else {
     write_all(s.err.fd, s.err.translator.to_terminal(bytes));
   }
+}
+
+void set_stderr_in_locale() {
+  // The characters are decoded through a table made on first use, here;
+  // where it cannot be made (no memory left for the converter) the bytes go
+  // as they are rather than as a row of question marks.
+  state().err_in_locale = sjis::decode(0x82, 0xA0) != 0;  // あ
 }
 
 void echo(std::string_view bytes) {

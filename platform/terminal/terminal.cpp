@@ -12,6 +12,7 @@
 
 #include "platform/process/exit_cleanup.h"
 #include "platform/process/keyboard_break.h"
+#include "platform/process/run_limits.h"
 #include "platform/process/write_all.h"
 
 namespace platform::terminal {
@@ -41,7 +42,9 @@ volatile sig_atomic_t g_restore_length = 0;
 
 // Every catchable signal whose default action ends the process and that no
 // fault raises; the real-time signals, which end it too, are added at init.
-constexpr int TERMINATING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGXFSZ,
+// (SIGXFSZ is caught by the run's limits, which hand the one another process
+// sends to on_terminate.)
+constexpr int TERMINATING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
                                        SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                        SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 // Crash signals hand over to whatever handler was there before ours (a
@@ -195,6 +198,7 @@ void init() {
   }
   std::atexit(restore_at_exit);
   for (int sig : TERMINATING_SIGNALS) install(sig, on_terminate, SA_RESTART, true);
+  run_limits::set_sent_file_size_signal_handler(on_terminate);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_terminate, SA_RESTART, true);
   install(SIGINT, on_interrupt, 0, true);  // no SA_RESTART: a blocked read returns EINTR
   install(SIGTSTP, on_stop, SA_RESTART, true);

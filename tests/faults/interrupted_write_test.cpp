@@ -112,10 +112,10 @@ class Interrupted : public ::testing::Test {
       if (name.rfind("." + writer.file + ".", 0) == 0) std::remove(dir_.file(name).c_str());
   }
 
-  // The file size limit at byte n of the new file, for each n of limits: with
-  // SIGXFSZ ignored the write comes back short, then fails with EFBIG, and
-  // the program reports it; left at its default, SIGXFSZ ends the program,
-  // whose handler removes the temporary file on the way out.
+  // The file size limit at byte n of the new file, for each n of limits: the
+  // write comes back short, then fails with EFBIG, and the program reports
+  // it, whether the parent left SIGXFSZ ignored or at its default (which the
+  // write would otherwise end the program with).
   void cut_at_bytes(const Writer& writer, const std::string& expected, const std::vector<long>& limits) {
     std::vector<std::string> failures;
     for (long limit : limits) {
@@ -126,15 +126,12 @@ class Interrupted : public ::testing::Test {
         run.ignore_xfsz = ignored;
         ProcessResult result = test_support::run_detached(run);
         std::string problems = check_files(writer, OLD, false);
-        if (ignored) {
-          if (result.exit_status != writer.failed_status) problems += " status " + std::to_string(result.exit_status);
-          if (result.err.find(writer.file + ": " + std::strerror(EFBIG)) == std::string::npos)
-            problems += " no message naming the file and the reason";
-        } else if (result.signal != SIGXFSZ) {
-          problems += " not ended by SIGXFSZ (status " + std::to_string(result.exit_status) + ")";
-        }
+        if (result.signal != 0) problems += " ended by signal " + std::to_string(result.signal);
+        if (result.exit_status != writer.failed_status) problems += " status " + std::to_string(result.exit_status);
+        if (result.err.find(writer.file + ": " + std::strerror(EFBIG)) == std::string::npos)
+          problems += " no message naming the file and the reason";
         if (!problems.empty())
-          failures.push_back("limit " + std::to_string(limit) + (ignored ? " ignored:" : " killed:") + problems);
+          failures.push_back("limit " + std::to_string(limit) + (ignored ? " ignored:" : " default:") + problems);
         sweep(writer);
       }
     }

@@ -70,6 +70,7 @@ TEST(Charset, every_box_character_of_the_table_has_its_row8_character) {
 
 // One screen character in each kind of terminal set: the bytes it gets.
 TEST(Charset, screen_characters_in_each_locale_kind) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   struct Cell {
     const char* label;
     uint8_t lead, trail;
@@ -119,6 +120,7 @@ TEST(Charset, screen_characters_in_each_locale_kind) {
 // What a terminal of each kind types, as the UTF-8 the key decoder takes, and
 // typed text echoed back.
 TEST(Charset, typed_text_in_each_locale_kind) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   struct Case {
     LocaleKind kind;
     std::vector<std::string> pieces;  // as read from the terminal

@@ -118,6 +118,7 @@ TEST_F(ConsoleOut, sequences_and_characters_cut_between_writes) {
 }
 
 TEST_F(ConsoleOut, shift_jis_locale_gets_the_bytes_with_row8_boxes_and_the_sequences_translated) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   test_support::ScopedCtype ctype(test_support::test_locale(test_support::LocaleKind::SHIFT_JIS).name);
   ASSERT_TRUE(ctype.ok()) << "no Shift-JIS locale here, and localedef could not make one";
   attach_for_test(out_.write_end(), true, err_.write_end(), true);

@@ -260,6 +260,32 @@ TEST(ResolveDosName, finds_a_name_without_regard_to_case) {
   }
 }
 
+// The listing read for the first name keeps answering; a name it cannot
+// answer for (new since, or gone under the name it gives) is looked up in
+// the directory as it is now.
+TEST(ResolveDosName, a_changed_directory_is_read_again_only_for_a_name_the_listing_cannot_answer) {
+  test_support::TempDir dir;
+  const std::string base = dir.path() + "/";
+  dir.write("FIRST.TQV", "");
+  dir.write("KEPT.TQV", "");
+  dir.write("MOVED.TQV", "");
+  EXPECT_EQ(platform::resolve_dos_name(base + "first.tqv"), base + "FIRST.TQV");  // read here
+  dir.write("LATE.TQV", "");
+  std::filesystem::rename(dir.file("MOVED.TQV"), dir.file("Moved.Tqv"));
+  struct Case {
+    const char* typed;
+    const char* found;
+  } cases[] = {
+      {"kept.tqv", "KEPT.TQV"},    // in the listing and there: no reading needed
+      {"late.tqv", "LATE.TQV"},    // not in the listing: read again
+      {"moved.tqv", "Moved.Tqv"},  // the listing's MOVED.TQV is gone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(platform::resolve_dos_name(base + c.typed), base + c.found);
+  }
+}
+
 TEST(WildcardMatches, matches_as_dos_does) {
   struct Case {
     const char* pattern;

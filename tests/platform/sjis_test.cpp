@@ -254,6 +254,7 @@ TEST(Sjis, every_character_survives_a_round_trip) {
 // A name in each kind of locale: UTF-8 and C (taken as UTF-8) convert,
 // EUC-JP converts from its own set, Shift-JIS stays as it is.
 TEST(Sjis, from_locale_converts_from_the_locales_set) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   struct Case {
     test_support::LocaleKind kind;
     std::string name, shown;

@@ -78,6 +78,7 @@ class Locales : public ::testing::Test {
 };
 
 TEST_F(Locales, the_year_table_lines_up_in_every_locale_kind) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   std::ofstream(dir_.path() + "/books.tqv", std::ios::binary) << test_support::catalogue(BOOKS);
   std::vector<std::string> reference;
   for (const TestLocale& locale : test_support::test_locales()) {
@@ -111,6 +112,7 @@ TEST_F(Locales, the_year_table_lines_up_in_every_locale_kind) {
 
 // あ then ↑: one character and one key in every locale, so ↑ is not lost.
 TEST_F(Locales, a_typed_character_is_one_key_in_every_locale_kind) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   std::ofstream(dir_.path() + "/books.tqv", std::ios::binary) << test_support::catalogue(BOOKS);
   for (const TestLocale& locale : test_support::test_locales()) {
     SCOPED_TRACE(locale.label);
@@ -150,6 +152,7 @@ void answer_setup(PtySession& s, const std::string& line, const std::string& las
 // C:\一時〜 typed in the locale's set is stored as Shift-JIS, the JIS form
 // of 〜 too; the dialogue reads as text of that set.
 TEST_F(Locales, setup_stores_typed_text_as_shift_jis_in_every_locale_kind) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   for (const TestLocale& locale : test_support::test_locales()) {
     SCOPED_TRACE(locale.label);
     ASSERT_FALSE(locale.name.empty());

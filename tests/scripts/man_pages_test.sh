@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Every manual page is clean under mandoc -Tlint and groff -ww, and every
+# Every manual page is clean under mandoc -Tlint and groff -ww, in UTF-8
+# and in plain ASCII (man in a locale without UTF-8, where each character
+# beyond ASCII has its stand-in: a Japanese word its reading), and every
 # installed program has one.
 #   man_pages_test.sh SOURCE_DIR
 set -uo pipefail
@@ -11,7 +13,7 @@ for tool in mandoc groff; do
   fi
 done
 status=0
-for program in tqvtotal tovix-setup sjis2utf8; do
+for program in tqvtotal tovix-setup sjis2utf8 tqvmake; do
   page=$source_dir/man/$program.1
   if [ ! -f "$page" ]; then
     echo "FAILED: no manual page for $program"
@@ -19,7 +21,12 @@ for program in tqvtotal tovix-setup sjis2utf8; do
     continue
   fi
   lint=$(mandoc -Tlint "$page" 2>&1)
-  warnings=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 "$page" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 "$page" 2>&1 >/dev/null
+             LC_ALL=C groff -ww -man -Tascii "$page" 2>&1 >/dev/null)
+  # A character the page leaves without a stand-in shows in ASCII as nothing.
+  if LC_ALL=C groff -man -Tascii "$page" 2>/dev/null | grep -q '()'; then
+    warnings+=$'\n'"an empty () in the ASCII page"
+  fi
   if [ -n "$lint$warnings" ]; then
     echo "FAILED: $page"
     printf '%s\n' "$lint" "$warnings"

@@ -87,6 +87,14 @@ std::vector<TestLocale> test_locales() {
           test_locale(LocaleKind::SHIFT_JIS), test_locale(LocaleKind::EUC_JP)};
 }
 
+std::string missing_japanese_locales() {
+  for (const char* name : {"ja_JP.SJIS", "ja_JP.EUC-JP"}) {
+    const bool had = std::string(name) == "ja_JP.SJIS" ? !japanese().shift_jis.empty() : !japanese().euc_jp.empty();
+    if (!had) return std::string("no locale ") + name + ", and localedef could not make one (the locales package)";
+  }
+  return "";
+}
+
 std::vector<std::string> locale_env(const TestLocale& locale) {
   std::vector<std::string> env = {"LC_ALL=" + locale.name, "LANG=" + locale.name};
   if (!compiled_folder().empty()) env.push_back("LOCPATH=" + compiled_folder());

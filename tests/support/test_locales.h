@@ -28,6 +28,18 @@ std::vector<TestLocale> test_locales();
 // LC_ALL, LANG and, where a locale was compiled here, LOCPATH.
 std::vector<std::string> locale_env(const TestLocale& locale);
 
+// Empty when both Japanese locales can be had; else why not, for the
+// tests that need them to skip with (the system lacks them, and localedef,
+// which the locales package brings with the character maps, made none).
+std::string missing_japanese_locales();
+
+// Skips the test where the Japanese locales cannot be had, with the reason.
+#define SKIP_WITHOUT_JAPANESE_LOCALES()                                            \
+  do {                                                                            \
+    const std::string missing_locales_ = test_support::missing_japanese_locales(); \
+    if (!missing_locales_.empty()) GTEST_SKIP() << missing_locales_;               \
+  } while (false)
+
 // Sets LC_CTYPE of this process for the lifetime of the object, and back.
 class ScopedCtype {
  public:

@@ -106,7 +106,7 @@ TEST(CommandLineRun, help_and_version_go_to_standard_output_with_status_0) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
   }
-  EXPECT_EQ(version_text(), "tqvtotal (tovix tools) Rev 1.50\n");
+  EXPECT_EQ(version_text(), "tqvtotal (tovix tools) 1.50\n");
   for (const char* part : {"Usage: tqvtotal [--csv | --json] [--] FILE...\n", "--csv", "--json", "--version",
                            "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q"}) {
     EXPECT_NE(help_text().find(part), std::string::npos) << part;

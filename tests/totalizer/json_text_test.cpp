@@ -89,6 +89,7 @@ TEST(Utf8OfShiftJis, decodes_pairs_kana_and_box_characters_and_replaces_the_rest
 }
 
 TEST(NameAsUtf8, reads_the_name_in_the_locale_encoding) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
   using test_support::LocaleKind;
   struct Case {
     LocaleKind kind;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loading_texts.h"
@@ -104,6 +106,38 @@ TEST(LoadLimits, names_in_the_other_case_read_their_directory_once) {
   auto result = test_support::run_process("/usr/bin/strace", options);
   ASSERT_EQ(result.exit_status, 255) << result.err;  // the empty BOOK1*.TQV have no header
   EXPECT_NE(result.out.find("[data/books.tqv] ---     1 record.\n"), std::string::npos);
+  EXPECT_EQ(directory_readings(dir.read("trace")), 1) << dir.read("trace").substr(0, 2000);
+}
+
+// Another program keeps writing the directory while the names are looked
+// up: the listing read for the first name answers for all the others, which
+// it holds, however often the directory changes meanwhile.
+TEST(LoadLimits, a_busy_directory_is_not_read_again_for_names_its_listing_holds) {
+  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  test_support::TempDir dir;
+  std::filesystem::create_directory(dir.file("data"));
+  for (int i = 0; i < 2000; ++i) dir.write("data/E" + std::to_string(i), "");
+  for (int i = 0; i < 200; ++i) test_support::write_catalogue(dir, "data/B" + std::to_string(i) + ".TQV", 1, record("100", "20240101"));
+  std::atomic<bool> writing{true};
+  std::atomic<int> changes{0};
+  std::thread writer([&] {
+    while (writing) {
+      dir.write("data/busy", "");
+      std::filesystem::remove(dir.file("data/busy"));
+      ++changes;
+    }
+  });
+  test_support::ProcessOptions options;
+  options.working_dir = dir.path();
+  options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
+  options.args = {"-f", "-qq", "-o", dir.file("trace"), "-e", "trace=openat,open", TQVTOTAL_PATH, "--csv"};
+  for (int i = 0; i < 200; ++i) options.args.push_back("data/b" + std::to_string(i));
+  auto result = test_support::run_process("/usr/bin/strace", options);
+  writing = false;
+  writer.join();
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_NE(result.out.find("2024,1,200,20000\n"), std::string::npos) << result.out;
+  EXPECT_GT(changes.load(), 0);
   EXPECT_EQ(directory_readings(dir.read("trace")), 1) << dir.read("trace").substr(0, 2000);
 }
 

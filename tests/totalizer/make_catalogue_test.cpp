@@ -2,6 +2,7 @@
 // and the benchmark build on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -73,6 +74,32 @@ TEST(MakeCatalogue, refuses_what_a_catalogue_cannot_hold) {
     auto result = make({dir.file("bad.txt"), dir.file("bad.tqv")});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_NE(result.err.find("bad.txt:1:"), std::string::npos) << result.err;
+  }
+}
+
+// Installed as tqvmake, it names itself so in its help, its version line and
+// its messages.
+TEST(MakeCatalogue, names_itself_as_it_was_called) {
+  test_support::TempDir dir;
+  std::filesystem::create_symlink(MAKE_CATALOGUE_PATH, dir.file("tqvmake"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_start, err_start;
+  } cases[] = {
+      {{"--help"}, 0, "usage: tqvmake [options] LIST OUTPUT\n       tqvmake [options] --random N OUTPUT\n", ""},
+      {{"--version"}, 0, "tqvmake (tovix tools) 1.50\n", ""},
+      {{}, 2, "", "usage: tqvmake "},
+      {{dir.file("missing.txt"), dir.file("out.tqv")}, 1, "", "tqvmake: cannot read "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0]);
+    test_support::ProcessOptions options;
+    options.args = c.args;
+    auto result = test_support::run_process(dir.file("tqvmake"), options);
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_TRUE(result.out.starts_with(c.out_start)) << result.out;
+    EXPECT_TRUE(result.err.starts_with(c.err_start)) << result.err;
   }
 }
 

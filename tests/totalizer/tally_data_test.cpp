@@ -16,6 +16,7 @@
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
+#include "support/sjis_text.h"
 #include "support/temp_dir.h"
 #include "support/test_locales.h"
 
@@ -243,8 +244,8 @@ TEST_F(TallyData, names_are_written_as_typed_in_valid_utf8_and_escaped) {
   // A wildcard gives the names it matched; in a Shift-JIS locale a name is
   // read as Shift-JIS, as its progress line shows it.
   dir.write("\x94\x4c\xff.tqv", catalogue({{100, 20240101}}));
+  SKIP_WITHOUT_JAPANESE_LOCALES();  // (what comes before holds in any case)
   test_support::TestLocale shift_jis = test_support::test_locale(test_support::LocaleKind::SHIFT_JIS);
-  ASSERT_FALSE(shift_jis.name.empty()) << "no Shift-JIS locale, and localedef could not make one";
   test_support::ProcessOptions options;
   options.args = {"--json", "pl*", "\x94\x4c\xff"};
   options.working_dir = dir.path();
@@ -255,6 +256,9 @@ TEST_F(TallyData, names_are_written_as_typed_in_valid_utf8_and_escaped) {
             "file 1 " + hex("plain.tqv") + "\nfile 1 " + hex("\xe7\x8c\xab" + FFFD) + "\n");
 }
 
+// The browser's messages on a redirected standard error stay Shift-JIS; in
+// the data modes they come in the locale's encoding, as the data does
+// (C.UTF-8 here, and the Shift-JIS bytes themselves in a Shift-JIS locale).
 TEST_F(TallyData, fails_as_the_browser_does_with_nothing_on_standard_output) {
   test_support::TempDir dir;
   dir.write("good.tqv", catalogue({{100, 20240101}}));
@@ -271,8 +275,17 @@ TEST_F(TallyData, fails_as_the_browser_does_with_nothing_on_standard_output) {
       auto data = run_in(dir, with_option(option, names));
       EXPECT_EQ(data.exit_status, 255);
       EXPECT_EQ(data.out, "");
-      EXPECT_EQ(data.err, browser.err);
+      EXPECT_EQ(data.err, test_support::utf8_of_sjis(browser.err));
     }
+  }
+  test_support::TestLocale shift_jis = test_support::test_locale(test_support::LocaleKind::SHIFT_JIS);
+  if (!shift_jis.name.empty()) {
+    test_support::ProcessOptions options;
+    options.args = {"--csv", "good", "missing"};
+    options.working_dir = dir.path();
+    options.env = test_support::locale_env(shift_jis);
+    auto in_shift_jis = test_support::run_process(TQVTOTAL_PATH, options);
+    EXPECT_EQ(in_shift_jis.err, run_in(dir, {"good", "missing"}).err);
   }
   // Data that cannot be written is told, and the run fails.
   auto full = run_in(dir, {"--csv", "good"}, "C.UTF-8", test_support::StdoutMode::FULL);

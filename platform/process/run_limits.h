@@ -1,0 +1,36 @@
+// How a run meets the system's limits on memory and on the size of a file.
+// Memory that runs out, at whatever allocation and however early, ends the
+// run through the program's own report (its memory message, status 255),
+// never through an exception that itself finds no memory to be made in. A
+// file-size limit (ulimit -f) makes a write fail with EFBIG, as a full disk
+// makes it fail with ENOSPC, instead of killing the program with SIGXFSZ:
+// every writer (a replaced file, standard output into a file) reports it as
+// its own write failure.
+//
+// Both hold from before main: the handler for failed allocations and the
+// ignored SIGXFSZ are set up when the program is loaded, with a reserve of
+// memory set aside that is given back for the report to run in.
+#ifndef PLATFORM_RUN_LIMITS_H_
+#define PLATFORM_RUN_LIMITS_H_
+
+#include <string_view>
+
+namespace platform::run_limits {
+
+// The program's report of exhausted memory, run when an allocation fails
+// (in normal context, the reserve given back first). It writes the memory
+// message and ends the run; it never returns. Should the report itself run
+// out of memory, last_resort (bytes as they are, kept by pointer: a literal)
+// goes to standard error as it is and the run ends with 255 at once.
+// Called first thing in main.
+void set_report(void (*report)(), std::string_view last_resort);
+
+// What a SIGXFSZ sent by another process runs (the terminal's handler of the
+// signals that end the program); nullptr, the start, ends the program by
+// the signal's default action. Ignored where the signal was ignored when the
+// program started (nohup and the like): then none ends it.
+void set_sent_file_size_signal_handler(void (*handler)(int));
+
+}  // namespace platform::run_limits
+
+#endif  // PLATFORM_RUN_LIMITS_H_
