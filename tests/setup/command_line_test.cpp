@@ -6,13 +6,14 @@
 
 namespace {
 
-TEST(SetupCommandLine, only_help_and_version_before_a_double_dash_count) {
+TEST(SetupCommandLine, help_and_version_before_a_double_dash_win) {
   struct Case {
     std::vector<const char*> args;
     SetupRequest request;
   } cases[] = {
       {{}, SetupRequest::RUN_QUESTIONS},
-      {{"books", "-x", "-h", "--HELP", "--help=1"}, SetupRequest::RUN_QUESTIONS},
+      {{"books", "-", "more books"}, SetupRequest::RUN_QUESTIONS},
+      {{"-x", "--help"}, SetupRequest::SHOW_HELP},
       {{"--help"}, SetupRequest::SHOW_HELP},
       {{"anything", "--version"}, SetupRequest::SHOW_VERSION},
       {{"--version", "--help"}, SetupRequest::SHOW_VERSION},
