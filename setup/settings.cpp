@@ -19,12 +19,12 @@ namespace {
 constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
 
 // The fields of the record, for the table.
-template <auto FIELD>
-int16_t& word_of(Settings& s) { return s.*FIELD; }
-template <size_t KEY>
-int16_t& function_key(Settings& s) { return s.function_keys[KEY]; }
-template <auto FIELD>
-DirField& text_of(Settings& s) { return s.*FIELD; }
+template <auto field>
+int16_t& word_of(Settings& s) { return s.*field; }
+template <size_t key>
+int16_t& function_key(Settings& s) { return s.function_keys[key]; }
+template <auto field>
+DirField& text_of(Settings& s) { return s.*field; }
 
 constexpr SettingEntry word(const char* name, Encoding encoding, int16_t& (*field)(Settings&),
                             size_t offset, int16_t default_word, const char* question,
