@@ -75,7 +75,8 @@ constexpr bool covers_the_file_once() {
   uint8_t owners[settings_block::SIZE] = {};
   for (const SettingEntry& e : ENTRIES) {
     if (e.offset == settings_block::NOT_IN_FILE) continue;
-    const size_t size = e.word != nullptr ? settings_block::WORD_SIZE : DIR_FIELD_SIZE;
+    const bool directory = e.encoding == Encoding::DIRECTORY || e.encoding == Encoding::TEMP_DIRECTORY;
+    const size_t size = directory ? DIR_FIELD_SIZE : settings_block::WORD_SIZE;
     if (e.offset + size > settings_block::SIZE) return false;
     for (size_t at = e.offset; at < e.offset + size; ++at) ++owners[at];
   }
