@@ -11,6 +11,7 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
+#include "setup/locale_text.h"
 #include "setup/texts.h"
 
 namespace {
@@ -312,15 +313,7 @@ namespace {
 // The field's text in the form the console gives a line.
 std::string line_form(const DirField& field) {
   const std::string_view text(field, std::strlen(field));
-  if (!io.line_is_utf8()) return std::string(text);
-  std::string utf8;
-  for (size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    const bool pair = platform::sjis::is_lead_byte(lead) && at + 1 < text.size();
-    utf8 += platform::sjis::char_utf8(lead, pair ? static_cast<uint8_t>(text[at + 1]) : 0);
-    at += pair ? 2 : 1;
-  }
-  return utf8;
+  return io.line_is_utf8() ? locale_text::sjis_to_utf8(text) : std::string(text);
 }
 
 Asked ask_line(const char* prompt, DirField& field, bool offering) {
