@@ -36,6 +36,13 @@ bool print(const std::string& text) {
   return false;
 }
 
+// A value for standard output: on a terminal its control bytes (a
+// directory's) shown as "?", so that none acts on the terminal; elsewhere
+// the bytes as they are, to be read back.
+std::string shown_value(const SettingsBlock& block, const SettingEntry& entry) {
+  return platform::console_out::outside_text_for_stdout(value_text(block, entry));
+}
+
 // The question of a setting as its comment: without its line breaks and arrow.
 std::string comment_of(const SettingEntry& entry) {
   std::string_view question = entry.question;
@@ -51,7 +58,8 @@ void warn_odd_values(const SettingsBlock& block, const char* format) {
     if (e.name == nullptr) {
       tell(platform::format(texts::ODD_WORD_FORMAT, e.offset, stored_word(block, e), e.default_word));
     } else {
-      tell(platform::format(format, e.name, value_text(block, e).c_str()));
+      const std::string value = platform::console_out::outside_text_for_stderr(value_text(block, e));
+      tell(platform::format(format, e.name, value.c_str()));
     }
   }
 }
@@ -82,7 +90,7 @@ int show(const SettingsRequest& request) {
       refuse("--get", *request.get, texts::UNKNOWN_SETTING_MESSAGE);
       return 255;
     }
-    out = locale_text::to_locale(value_text(*block, *entry)) + "\n";
+    out = locale_text::to_locale(shown_value(*block, *entry)) + "\n";
   } else if (request.json) {
     const char* separator = "{\n";
     for (const SettingEntry& e : setting_entries()) {
@@ -95,7 +103,7 @@ int show(const SettingsRequest& request) {
     for (const SettingEntry& e : setting_entries()) {
       if (e.name == nullptr) continue;
       out += locale_text::to_locale("# " + comment_of(e) + "\n" + e.name + "=" +
-                                    value_text(*block, e) + "\n");
+                                    shown_value(*block, e) + "\n");
     }
   }
   return print(out) ? 0 : 255;

@@ -1,7 +1,8 @@
 // setup on a pseudo-terminal of its own: ↑ goes back to the question asked
 // before with the answer given there offered again (a directory's text on
 // the line ready to edit), the questions asked by condition following the
-// answers then given; --edit offers the file's values.
+// answers then given; --edit offers the file's values; a value shown on the
+// terminal has its control bytes masked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -135,6 +136,15 @@ TEST_F(SetupGoingBack, edit_offers_the_files_values_and_its_directories_on_the_l
   std::string want = before;
   want.replace(40, 80, std::string("D:\\ATA") + std::string(74, '\0'));
   EXPECT_EQ(file(), want);
+}
+
+TEST_F(SetupGoingBack, values_shown_on_a_terminal_have_their_control_bytes_masked) {
+  PtySession make(options({"--set", "data_dir=A\x1b[2Jb\tc"}));
+  ASSERT_EQ(exit_status(make), 0) << make.unread();
+  PtySession get(options({"--get", "data_dir"}));
+  EXPECT_EQ(exit_status(get), 0);
+  get.read_for(100);
+  EXPECT_EQ(get.output(), "A?[2Jb?c\r\n");
 }
 
 }  // namespace
