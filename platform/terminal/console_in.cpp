@@ -423,9 +423,6 @@ LineEnd edit_from_queue(Input& input, TerminalLine& read) {
   return LineEnd::OPEN;
 }
 
-// A whole line from a terminal, edited here: the terminal holds the keys
-// without echo or line editing, its signal keys on (Ctrl-C a break, Ctrl-Z a
-// stop, as the terminal's own line input had them).
 // The start of a line: its bytes taken as if typed, in the terminal's form.
 void start_line(const Input& input, TerminalLine& read, std::string_view start) {
   Input typed;
@@ -440,6 +437,10 @@ void start_line(const Input& input, TerminalLine& read, std::string_view start) 
   echo_on_tty(input, read.line.text());
 }
 
+// A whole line from a terminal, edited here: the terminal holds the keys
+// without echo or line editing, its signal keys on (Ctrl-C a break, Ctrl-Z a
+// stop, as the terminal's own line input had them).
+// The line starts out holding start; with up_ends ↑ ends it as BACK.
 LineEnd line_from_terminal(Input& input, std::string& line, std::string_view start, bool up_ends) {
   bool was_raw = terminal::in_raw();
   if (was_raw) terminal::leave_raw();
