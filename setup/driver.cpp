@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/process/keyboard_break.h"
 #include "platform/process/run_limits.h"
@@ -19,66 +20,91 @@
 
 namespace {
 
-enum class Ask { MODE, YES_NO, PLAIN_NUMBER, FUNCTION_NUMBER, TEXT, TEMP_DIR };
-
-struct Question {
-  Ask kind;
-  const char* prompt;
-  int16_t* word;              // the field of a word question
-  DirField* text;             // the field of a text question
-  const YesNo* asked_when;    // asked only when this answer is yes; nullptr: always
-};
-
-// The questions in the order they are asked.
-const Question QUESTIONS[] = {
-    {Ask::MODE, texts::CIRCLE_NAME_QUESTION, &settings.circle_name_input, nullptr, nullptr},
-    {Ask::YES_NO, texts::CATEGORY_QUESTION, &settings.category_input, nullptr, nullptr},
-    {Ask::YES_NO, texts::AUTHOR_QUESTION, &settings.author_input, nullptr, nullptr},
-    {Ask::YES_NO, texts::SEARCH_FROM_TOP_QUESTION, &settings.search_from_top, nullptr, nullptr},
-    {Ask::YES_NO, texts::COPY_EVENT_QUESTION, &settings.copy_event, nullptr, nullptr},
-    {Ask::YES_NO, texts::AUTO_DATE_QUESTION, &settings.auto_date, nullptr, nullptr},
-    {Ask::YES_NO, texts::FEP_QUESTION, &settings.fep_control, nullptr, nullptr},
-    {Ask::YES_NO, texts::CASE_SENSITIVE_QUESTION, &settings.case_sensitive_search, nullptr, nullptr},
-    {Ask::YES_NO, texts::EMS_QUESTION, &settings.use_ems, nullptr, nullptr},
-    {Ask::PLAIN_NUMBER, texts::EMS_PAGES_QUESTION, &settings.ems_pages, nullptr, &settings.use_ems},
-    {Ask::YES_NO, texts::TEMP_FILES_QUESTION, &settings.use_temp_files, nullptr, nullptr},
-    {Ask::TEMP_DIR, texts::TEMP_DIR_QUESTION, nullptr, &settings.temp_dir, &settings.use_temp_files},
-    {Ask::YES_NO, texts::SIMPLE_SCREEN_QUESTION, &settings.simple_screen, nullptr, nullptr},
-    {Ask::TEXT, texts::DATA_DIR_QUESTION, nullptr, &settings.data_dir, nullptr},
-    {Ask::FUNCTION_NUMBER, texts::F6_QUESTION, &settings.function_keys[0], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER, texts::F7_QUESTION, &settings.function_keys[1], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER, texts::F8_QUESTION, &settings.function_keys[2], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER, texts::F9_QUESTION, &settings.function_keys[3], nullptr, nullptr},
-    {Ask::FUNCTION_NUMBER, texts::F10_QUESTION, &settings.function_keys[4], nullptr, nullptr},
-    {Ask::YES_NO, texts::SAVE_QUESTION, &settings.save_answer, nullptr, nullptr},
-};
-
 // The temporary directory needs room for the backslash added when it is
 // saved: an answer of 79 bytes that does not end in one is asked again.
-void ask_temp_dir(const char* prompt) {
+Asked ask_directory(const char* prompt, DirField& field, bool offering) {
+  return offering ? ask_text_offering(prompt, field) : ask_text(prompt, field);
+}
+
+Asked ask_temp_dir(const char* prompt, bool offering) {
   for (;;) {
     DirField before;
     std::memcpy(before, settings.temp_dir, DIR_FIELD_SIZE);
-    ask_text(prompt, settings.temp_dir);
+    if (ask_directory(prompt, settings.temp_dir, offering) == Asked::BACK) return Asked::BACK;
     const size_t length = std::strlen(settings.temp_dir);
-    if (length < DIR_FIELD_SIZE - 1 || ends_in_backslash(settings.temp_dir, length)) return;
+    if (length < DIR_FIELD_SIZE - 1 || ends_in_backslash(settings.temp_dir, length)) {
+      return Asked::ANSWERED;
+    }
     std::memcpy(settings.temp_dir, before, DIR_FIELD_SIZE);
     console_write_out(texts::NO_ROOM_FOR_BACKSLASH_MESSAGE);
   }
 }
 
-void ask(const Question& question) {
-  switch (question.kind) {
-    case Ask::MODE: ask_mode(question.prompt, *question.word); break;
-    case Ask::YES_NO: ask_yes_no(question.prompt, *question.word); break;
-    case Ask::PLAIN_NUMBER:
-      ask_number(question.prompt, *question.word, PLAIN_NUMBER);
-      console_write_out("\n");  // the number prompt ends no line
-      break;
-    case Ask::FUNCTION_NUMBER: ask_number(question.prompt, *question.word, FUNCTION_NUMBER); break;
-    case Ask::TEXT: ask_text(question.prompt, *question.text); break;
-    case Ask::TEMP_DIR: ask_temp_dir(question.prompt); break;
+// Asks the question of entry with the prompt routine of its encoding; a
+// directory question offering shows the field's text as its answer.
+Asked ask(const SettingEntry& entry, bool offering) {
+  switch (entry.encoding) {
+    case Encoding::MODE: return ask_mode(entry.question, entry.word(settings));
+    case Encoding::YES_NO: return ask_yes_no(entry.question, entry.word(settings));
+    case Encoding::PLAIN_NUMBER: {
+      const Asked asked = ask_number(entry.question, entry.word(settings), PLAIN_NUMBER);
+      if (asked == Asked::ANSWERED) console_write_out("\n");  // the number prompt ends no line
+      return asked;
+    }
+    case Encoding::FUNCTION_NUMBER:
+      return ask_number(entry.question, entry.word(settings), FUNCTION_NUMBER);
+    case Encoding::DIRECTORY: return ask_directory(entry.question, entry.text(settings), offering);
+    case Encoding::TEMP_DIRECTORY: return ask_temp_dir(entry.question, offering);
+    case Encoding::FIXED: break;
   }
+  return Asked::ANSWERED;
+}
+
+bool asked_now(const SettingEntry& entry) {
+  return entry.question != nullptr &&
+         (entry.asked_when == nullptr || entry.asked_when(settings) == YES);
+}
+
+// A question not asked keeps the value its field had at the start.
+void keep_start_value(const SettingEntry& entry, Settings& start) {
+  if (entry.word != nullptr) {
+    entry.word(settings) = entry.word(start);
+  } else {
+    std::memcpy(entry.text(settings), entry.text(start), DIR_FIELD_SIZE);
+  }
+}
+
+// The questions of the table in order, the ones asked by condition by the
+// answers given so far. ↑ goes back to the question asked before, whose
+// answer is its field's value now; a directory question answered once
+// offers its text from then on.
+void ask_questions(bool offering) {
+  Settings start = settings;
+  const std::span<const SettingEntry> entries = setting_entries();
+  std::vector<size_t> asked;  // the questions answered, in order
+  std::vector<bool> answered_once(entries.size(), offering);
+  for (size_t at = 0; at < entries.size();) {
+    const SettingEntry& entry = entries[at];
+    if (entry.question == nullptr) {
+      ++at;
+      continue;
+    }
+    if (!asked_now(entry)) {
+      keep_start_value(entry, start);
+      ++at;
+      continue;
+    }
+    set_going_back(!asked.empty());
+    if (ask(entry, answered_once[at]) == Asked::BACK) {
+      at = asked.back();
+      asked.pop_back();
+      continue;
+    }
+    answered_once[at] = true;
+    asked.push_back(at);
+    ++at;
+  }
+  set_going_back(false);
 }
 
 }  // namespace
@@ -109,11 +135,10 @@ void on_break(int) {
   std::exit(255);
 }
 
-void ask_all() {
-  for (const Question& question : QUESTIONS) {
-    if (question.asked_when != nullptr && *question.asked_when != YES) continue;
-    ask(question);
-  }
+void ask_all() { ask_all(false); }
+
+void ask_all(bool offering) {
+  ask_questions(offering);
   if (settings.save_answer == NO) {
     console_write_out(texts::ABORTED_MESSAGE);
     platform::console_out::flush_stdout();
@@ -138,7 +163,9 @@ void add_trailing_backslash(DirField& field) {
   field[length + 1] = '\0';
 }
 
-int run_setup() {
+namespace {
+
+void start_console() {
   std::setlocale(LC_CTYPE, "");
   platform::terminal::init();
   // Keys typed while a prompt is written wait, unechoed, for their question.
@@ -147,16 +174,37 @@ int run_setup() {
   // the question comes back when it continues.
   platform::console_in::set_suspend_key(true);
   platform::console_in::set_resume_handler(show_question_again);
-  reset_settings();
-  show_banner();
-  ask_all();
+}
+
+// The end of a run whose answers are in settings, the file to be base with
+// every setting written over it.
+int save(const SettingsBlock& base) {
   // Answers given to questions that could not be shown are not saved: the
   // run ends as every abort does, the old file untouched.
   if (platform::console_out::report_stdout_error()) std::exit(255);
-  write_settings();
+  write_settings_over(base);
   console_write_out(texts::SAVED_MESSAGE);
   // The file is saved; a closing message that cannot be shown is told, and
   // the status still says the save was made.
   platform::console_out::report_stdout_error();
   return 0;
+}
+
+}  // namespace
+
+int run_setup() {
+  start_console();
+  reset_settings();
+  show_banner();
+  ask_all();
+  return save(encode_settings(settings));
+}
+
+int run_setup_editing(const Settings& values, const SettingsBlock& file) {
+  start_console();
+  show_banner();
+  settings = values;
+  settings.save_answer = NO;
+  ask_all(true);
+  return save(file);
 }

@@ -15,6 +15,11 @@ int run_setup();
 // untouched. The first thing main does.
 void set_memory_report();
 
+// The same from the values of a file (--edit): the questions offer them as
+// their defaults, the directory questions offering their text; file is the
+// image that the save writes the settings over, its other bytes kept.
+int run_setup_editing(const Settings& values, const SettingsBlock& file);
+
 // Clears the screen ("\x1b*"), prints the banner and the four help lines,
 // empties both directories and installs on_break as the keyboard-break
 // handler.
@@ -29,8 +34,12 @@ void on_break(int signal_number);
 // Asks the twenty questions in order, each storing its answer into settings
 // at once (question 10 only after EMS yes, question 12 only after temporary
 // files yes). Ends the programme with 255 when the save is declined;
-// otherwise gives temp_dir its trailing backslash and returns.
+// otherwise gives temp_dir its trailing backslash and returns. On a
+// terminal ↑ goes back to the question asked before, its answer offered
+// again; a question then no longer asked keeps the value it had at the start.
 void ask_all();
+// The same, the directory questions offering their fields' text (--edit).
+void ask_all(bool offering);
 
 // True when text (length bytes of Shift-JIS) ends in a backslash character:
 // its last character, not merely its last byte, is 0x5C. The second byte of

@@ -8,8 +8,10 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
+#include "setup/locale_text.h"
 #include "setup/texts.h"
 
 namespace {
@@ -18,10 +20,13 @@ constexpr int RET = 13;
 constexpr int BACKSPACE = 8;
 constexpr int NO_KEY = -2;  // no key held back in edit_line
 constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field holds
+const uint8_t UP_SCAN_CODE = platform::keys::key_data(platform::keys::Pc98Key::UP).scan_code;
 
 int console_read_key() {
   platform::console_out::flush_stdout();
   const int key = platform::console_in::read_byte();
+  // ↑ gives byte 11 with its scan code; a Ctrl-K, or the byte from a pipe, none.
+  if (key == 0x0B && platform::console_in::last_scan_code() == UP_SCAN_CODE) return KEY_BACK;
   // Between two key reads the terminal is in its ordinary mode, which turns a
   // RET typed ahead into a line feed; a terminal's Enter key is RET.
   if (key == '\n' && platform::terminal::stdin_is_tty()) return RET;
@@ -36,6 +41,15 @@ bool console_read_line(std::string& line) {
   const bool got = platform::console_in::read_line(line);
   // A break that came with the end of the input (or with the line) wins over
   // both, before anything more is written.
+  platform::keyboard_break::end_run_if_pending();
+  return got;
+}
+
+platform::console_in::LineRead console_read_line_from(std::string& line, std::string_view start,
+                                                      bool up_ends) {
+  platform::console_out::flush_stdout();
+  platform::keyboard_break::end_run_if_pending();
+  const platform::console_in::LineRead got = platform::console_in::read_line_from(line, start, up_ends);
   platform::keyboard_break::end_run_if_pending();
   return got;
 }
@@ -67,7 +81,23 @@ struct OnShow {
 };
 OnShow on_show;
 
+bool going_back = false;
+
 void print(std::string_view bytes) { io.write_out(bytes); }
+
+// The next key; ↑ only while there is a question to go back to.
+int next_key() {
+  for (;;) {
+    const int key = io.read_key();
+    if (key != KEY_BACK || going_back) return key;
+  }
+}
+
+// ↑ ends the question's line; the question before comes on the next.
+Asked back() {
+  print("\n");
+  return Asked::BACK;
+}
 
 void print_prompt(const char* prompt, std::string_view hint) {
   std::string text(prompt);
@@ -141,14 +171,17 @@ void show_question_again() {
 
 PromptConsole console_prompt_console() {
   return {console_read_key, console_read_line, console_line_is_utf8, console_write_out,
-          console_echo};
+          console_echo, console_read_line_from};
 }
 
 void set_prompt_console(const PromptConsole& console) { io = console; }
 
+void set_going_back(bool allowed) { going_back = allowed; }
+
 YesNo read_yes_no_key(YesNo current) {
   for (;;) {
-    switch (io.read_key()) {
+    switch (next_key()) {
+      case KEY_BACK: return KEY_BACK;
       case 'Y': case 'y': return YES;
       case 'N': case 'n': return NO;
       case RET: case -1: return current;
@@ -159,7 +192,8 @@ YesNo read_yes_no_key(YesNo current) {
 
 AutoInputMode read_mode_key(AutoInputMode current) {
   for (;;) {
-    switch (io.read_key()) {
+    switch (next_key()) {
+      case KEY_BACK: return KEY_BACK;
       case 'O': case 'o': return NORMAL;  // n belongs to NO USE
       case 'E': case 'e': return EXTRA;
       case 'N': case 'n': return NO_USE;
@@ -169,22 +203,26 @@ AutoInputMode read_mode_key(AutoInputMode current) {
   }
 }
 
-void ask_yes_no(const char* prompt, YesNo& field) {
+Asked ask_yes_no(const char* prompt, YesNo& field) {
   print_prompt(prompt, field == YES ? texts::YES_HINT : texts::NO_HINT);
   const YesNo answer = read_yes_no_key(field);
+  if (answer == KEY_BACK) return back();
   print(answer == YES ? texts::YES_ECHO : texts::NO_ECHO);
   field = answer;
+  return Asked::ANSWERED;
 }
 
-void ask_mode(const char* prompt, AutoInputMode& field) {
+Asked ask_mode(const char* prompt, AutoInputMode& field) {
   static constexpr const char* hints[] = {texts::NORMAL_HINT, texts::EXTRA_HINT,
                                           texts::NO_USE_HINT};
   static constexpr const char* echoes[] = {texts::NORMAL_ECHO, texts::EXTRA_ECHO,
                                            texts::NO_USE_ECHO};
   print_prompt(prompt, hints[field]);
   const AutoInputMode answer = read_mode_key(field);
+  if (answer == KEY_BACK) return back();
   print(echoes[answer]);
   field = answer;
+  return Asked::ANSWERED;
 }
 
 void take_into_entry(char* text, int& k, std::string_view bytes) {
@@ -201,8 +239,12 @@ char* edit_line(char* buffer) {
   const int capacity = static_cast<uint8_t>(buffer[0]);
   char* const text = buffer + 2;
   int k = 0;
-  int key = io.read_key();
+  int key = next_key();
   while (key != RET && key != -1) {
+    if (key == KEY_BACK) {
+      buffer[1] = 0;
+      return nullptr;
+    }
     int next = NO_KEY;
     const char byte = static_cast<char>(key);
     if (key == BACKSPACE) {
@@ -210,9 +252,9 @@ char* edit_line(char* buffer) {
     } else if (is_unknown_control(key)) {
       // dropped
     } else if (is_lead(byte)) {
-      const int trail = io.read_key();
+      const int trail = next_key();
       if (trail == -1) break;
-      if (is_control(trail)) {
+      if (is_control(trail) || trail == KEY_BACK) {
         next = trail;  // no character: the lead byte goes, the key counts alone
       } else if (k + 2 < capacity) {
         const char pair[2] = {byte, static_cast<char>(trail)};
@@ -221,7 +263,7 @@ char* edit_line(char* buffer) {
     } else if (k + 1 < capacity) {
       take_into_entry(text, k, std::string_view(&byte, 1));
     }
-    key = next != NO_KEY ? next : io.read_key();
+    key = next != NO_KEY ? next : next_key();
   }
   text[k] = '\0';
   buffer[1] = static_cast<char>(k);
@@ -238,7 +280,7 @@ int16_t parse_number(const char* text) {
   return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
 
-void ask_number(const char* prompt, int16_t& field, NumberKind kind) {
+Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
   const bool function = kind == FUNCTION_NUMBER;
   const int shown = function ? field + 1 : field;
   for (;;) {
@@ -248,6 +290,7 @@ void ask_number(const char* prompt, int16_t& field, NumberKind kind) {
     print_prompt(prompt, hint);
     char entry[NUMBER_ENTRY_SIZE] = {NUMBER_ENTRY_CAPACITY, 0};
     const char* text = edit_line(entry);
+    if (text == nullptr) return back();
     int16_t n = parse_number(text);
     if (entry[1] == 0) {
       n = static_cast<int16_t>(shown);
@@ -261,19 +304,42 @@ void ask_number(const char* prompt, int16_t& field, NumberKind kind) {
       continue;
     }
     field = static_cast<int16_t>(function ? n - 1 : n);
-    return;
+    return Asked::ANSWERED;
   }
 }
 
-void ask_text(const char* prompt, DirField& field) {
+namespace {
+
+// The field's text in the form the console gives a line.
+std::string line_form(const DirField& field) {
+  const std::string_view text(field, std::strlen(field));
+  return io.line_is_utf8() ? locale_text::sjis_to_utf8(text) : std::string(text);
+}
+
+Asked ask_line(const char* prompt, DirField& field, bool offering) {
   for (;;) {
     print_prompt(prompt, texts::TEXT_HINT);
     std::string line;
-    if (!io.read_line(line)) return;
+    const std::string start = offering ? line_form(field) : std::string();
+    platform::console_in::LineRead got = platform::console_in::LineRead::END;
+    if (io.read_line_from != nullptr) {
+      got = io.read_line_from(line, start, going_back);
+    } else if (io.read_line(line)) {
+      got = platform::console_in::LineRead::LINE;
+      if (line.empty()) line = start;
+    }
+    if (got == platform::console_in::LineRead::BACK) return Asked::BACK;
+    if (got == platform::console_in::LineRead::END) return Asked::ANSWERED;
     const std::optional<std::string> text = field_text(std::move(line));
     if (!text) continue;
     std::memset(field, 0, DIR_FIELD_SIZE);
     std::memcpy(field, text->data(), text->size());
-    return;
+    return Asked::ANSWERED;
   }
 }
+
+}  // namespace
+
+Asked ask_text(const char* prompt, DirField& field) { return ask_line(prompt, field, false); }
+
+Asked ask_text_offering(const char* prompt, DirField& field) { return ask_line(prompt, field, true); }

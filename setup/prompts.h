@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/console_in.h"
 #include "setup/settings.h"
 
 // The third argument of ask_number. Any value other than FUNCTION_NUMBER
@@ -24,15 +25,29 @@ enum NumberKind : int {
 constexpr int NUMBER_ENTRY_CAPACITY = 4;
 constexpr int NUMBER_ENTRY_SIZE = NUMBER_ENTRY_CAPACITY + 2;
 
+// What a question's routine gives back: the answer taken (stored in the
+// field), or the ↑ key of a terminal, which asks for the question before
+// (the field is left as it was).
+enum class Asked { ANSWERED, BACK };
+
+// The value read_key gives for the ↑ key of a terminal (byte 11 with the
+// key's scan code; a Ctrl-K, or byte 11 from a pipe, is the byte itself).
+constexpr int KEY_BACK = -3;
+
+// Whether ↑ is taken (there is a question to go back to): on, the routines
+// below end with Asked::BACK at ↑ after ending the line; off (the start),
+// it is dropped as every key that a question does not know.
+void set_going_back(bool allowed);
+
 // Prints "<prompt>  <Yes/n> : " or "<prompt>  <y/No> : " by the field (1 or
 // 2), waits for Y, N or RET (the field's value), echoes "YES\n" or "NO\n"
 // and stores the answer.
-void ask_yes_no(const char* prompt, YesNo& field);
+Asked ask_yes_no(const char* prompt, YesNo& field);
 
 // Prints the hint of the field (0 <Normal/e/n>, 1 <o/Extra/n>, 2 <o/e/NO>),
 // waits for O, E, N or RET, echoes "NORMAL\n", "EXTRA\n" or "NO USE\n" and
 // stores the answer.
-void ask_mode(const char* prompt, AutoInputMode& field);
+Asked ask_mode(const char* prompt, AutoInputMode& field);
 
 // Asks until an answer is accepted: prints "<prompt>  <%d/?(help)> : " with
 // the field plus one (FUNCTION_NUMBER) or "<prompt>  <%d> : " with the field,
@@ -40,7 +55,7 @@ void ask_mode(const char* prompt, AutoInputMode& field);
 // RET alone echoes and keeps the default; for FUNCTION_NUMBER "?" first shows
 // the function table and a number outside 1..17 "\n機能番号が不正です。", and
 // both ask again. Stores n - 1 (FUNCTION_NUMBER) or n. Ends no line.
-void ask_number(const char* prompt, int16_t& field, NumberKind kind);
+Asked ask_number(const char* prompt, int16_t& field, NumberKind kind);
 
 // Prints "<prompt>  : " and reads one whole line (on a terminal with the
 // console's own editing, which knows the width of every character) into the
@@ -49,14 +64,20 @@ void ask_number(const char* prompt, int16_t& field, NumberKind kind);
 // more than 79 bytes, or one holding a character that Shift-JIS cannot hold,
 // is refused with a message and asked again. At the end of the input (or
 // Ctrl-D on an empty line) the field is left as it is.
-void ask_text(const char* prompt, DirField& field);
+Asked ask_text(const char* prompt, DirField& field);
+// The same offering the field's text as the answer: on a terminal it stands
+// on the line ready to edit (Ctrl-U empties it), from a pipe an empty line
+// keeps it.
+Asked ask_text_offering(const char* prompt, DirField& field);
 
 // Raw keys without echo until Y/y (1), N/n (2) or RET, code 13 (current);
-// every other key is dropped. The end of the input counts as RET.
+// every other key is dropped. The end of the input counts as RET. KEY_BACK
+// for ↑ while going back is on.
 YesNo read_yes_no_key(YesNo current);
 
 // Raw keys without echo until O/o (0), E/e (1), N/n (2) or RET (current);
-// every other key is dropped. The end of the input counts as RET.
+// every other key is dropped. The end of the input counts as RET. KEY_BACK
+// for ↑ while going back is on.
 AutoInputMode read_mode_key(AutoInputMode current);
 
 // The number line editor. REQUIRES: buffer[0] holds the capacity c (1..255)
@@ -70,7 +91,8 @@ AutoInputMode read_mode_key(AutoInputMode current);
 // echoed; so is a lead byte whose next key is one of them or RET or
 // backspace, which then counts on its own. Sets
 // buffer[1] to k, ends the text with a zero byte and returns it (buffer + 2).
-// RET is not echoed and no line end is written.
+// RET is not echoed and no line end is written. ↑ while going back is on
+// ends it with nullptr, buffer[1] 0.
 char* edit_line(char* buffer);
 
 // Shows the question that waits for its answer again, with what has been
@@ -96,6 +118,10 @@ struct PromptConsole {
   bool (*line_is_utf8)();                      // read_line gives UTF-8 to convert
   void (*write_out)(std::string_view bytes);   // standard output
   void (*echo)(std::string_view bytes);        // the line editor's echo at the cursor
+  // A whole line offered a start (console_in::read_line_from); nullptr:
+  // read_line, an empty line giving the start.
+  platform::console_in::LineRead (*read_line_from)(std::string& line, std::string_view start,
+                                                   bool up_ends) = nullptr;
 };
 // The console: platform console_in and console_out; lines are UTF-8 when
 // standard input is a terminal, but for a Shift-JIS one. Standard output is flushed

@@ -18,71 +18,148 @@ namespace {
 
 constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
 
-void put_le16(SettingsBlock& block, size_t offset, int16_t value) {
-  platform::put_u16_le(block.data() + offset, static_cast<uint16_t>(value));
+// The fields of the record, for the table.
+template <auto field>
+int16_t& word_of(Settings& s) { return s.*field; }
+template <size_t key>
+int16_t& function_key(Settings& s) { return s.function_keys[key]; }
+template <auto field>
+DirField& text_of(Settings& s) { return s.*field; }
+
+constexpr SettingEntry word(const char* name, Encoding encoding, int16_t& (*field)(Settings&),
+                            size_t offset, int16_t default_word, const char* question,
+                            int16_t& (*asked_when)(Settings&) = nullptr) {
+  return {name, encoding, field, nullptr, offset, default_word, question, asked_when};
 }
 
-void put_dir(SettingsBlock& block, size_t offset, const DirField& field) {
-  std::memcpy(block.data() + offset, field, DIR_FIELD_SIZE);
+constexpr SettingEntry directory(const char* name, Encoding encoding, DirField& (*field)(Settings&),
+                                 size_t offset, const char* question,
+                                 int16_t& (*asked_when)(Settings&) = nullptr) {
+  return {name, encoding, nullptr, field, offset, 0, question, asked_when};
 }
+
+using E = Encoding;
+using S = Settings;
+
+// Functions 1, 6, 10, 14 and 17 on F6 to F10 (stored minus one): save, load,
+// sort with priorities, search all, quit.
+constexpr SettingEntry ENTRIES[] = {
+    word("circle_name_input", E::MODE, word_of<&S::circle_name_input>, 2, EXTRA, texts::CIRCLE_NAME_QUESTION),
+    word("category_input", E::YES_NO, word_of<&S::category_input>, 4, YES, texts::CATEGORY_QUESTION),
+    word("author_input", E::YES_NO, word_of<&S::author_input>, 6, YES, texts::AUTHOR_QUESTION),
+    word("search_from_top", E::YES_NO, word_of<&S::search_from_top>, 8, NO, texts::SEARCH_FROM_TOP_QUESTION),
+    word("copy_event", E::YES_NO, word_of<&S::copy_event>, 10, YES, texts::COPY_EVENT_QUESTION),
+    word("auto_date", E::YES_NO, word_of<&S::auto_date>, 12, YES, texts::AUTO_DATE_QUESTION),
+    word("fep_control", E::YES_NO, word_of<&S::fep_control>, 14, NO, texts::FEP_QUESTION),
+    word("case_sensitive_search", E::YES_NO, word_of<&S::case_sensitive_search>, 30, NO, texts::CASE_SENSITIVE_QUESTION),
+    word("use_ems", E::YES_NO, word_of<&S::use_ems>, 32, YES, texts::EMS_QUESTION),
+    word("ems_pages", E::PLAIN_NUMBER, word_of<&S::ems_pages>, 34, 0, texts::EMS_PAGES_QUESTION, word_of<&S::use_ems>),
+    word("use_temp_files", E::YES_NO, word_of<&S::use_temp_files>, 16, YES, texts::TEMP_FILES_QUESTION),
+    directory("temp_dir", E::TEMP_DIRECTORY, text_of<&S::temp_dir>, 120, texts::TEMP_DIR_QUESTION, word_of<&S::use_temp_files>),
+    word("simple_screen", E::YES_NO, word_of<&S::simple_screen>, 18, NO, texts::SIMPLE_SCREEN_QUESTION),
+    directory("data_dir", E::DIRECTORY, text_of<&S::data_dir>, 40, texts::DATA_DIR_QUESTION),
+    word("f6", E::FUNCTION_NUMBER, function_key<0>, 20, 0, texts::F6_QUESTION),
+    word("f7", E::FUNCTION_NUMBER, function_key<1>, 22, 5, texts::F7_QUESTION),
+    word("f8", E::FUNCTION_NUMBER, function_key<2>, 24, 9, texts::F8_QUESTION),
+    word("f9", E::FUNCTION_NUMBER, function_key<3>, 26, 13, texts::F9_QUESTION),
+    word("f10", E::FUNCTION_NUMBER, function_key<4>, 28, 16, texts::F10_QUESTION),
+    word(nullptr, E::YES_NO, word_of<&S::save_answer>, settings_block::NOT_IN_FILE, NO, texts::SAVE_QUESTION),
+    // The editor's own words, never asked.
+    word(nullptr, E::FIXED, word_of<&S::leading_word>, 0, 9, nullptr),
+    word(nullptr, E::FIXED, word_of<&S::trailing_word>, 36, 0, nullptr),
+    word(nullptr, E::FIXED, word_of<&S::trailing_word>, 38, 0, nullptr),
+};
+
+// Every byte of the file belongs to exactly one entry.
+constexpr bool covers_the_file_once() {
+  uint8_t owners[settings_block::SIZE] = {};
+  for (const SettingEntry& e : ENTRIES) {
+    if (e.offset == settings_block::NOT_IN_FILE) continue;
+    const bool directory = e.encoding == Encoding::DIRECTORY || e.encoding == Encoding::TEMP_DIRECTORY;
+    const size_t size = directory ? DIR_FIELD_SIZE : settings_block::WORD_SIZE;
+    if (e.offset + size > settings_block::SIZE) return false;
+    for (size_t at = e.offset; at < e.offset + size; ++at) ++owners[at];
+  }
+  for (uint8_t n : owners) {
+    if (n != 1) return false;
+  }
+  return true;
+}
+static_assert(covers_the_file_once(), "the table lays out all 200 bytes of tovix.ini, each once");
 
 }  // namespace
 
+std::span<const SettingEntry> setting_entries() { return ENTRIES; }
+
+const SettingEntry* find_setting(std::string_view name) {
+  for (const SettingEntry& e : ENTRIES) {
+    if (e.name != nullptr && name == e.name) return &e;
+  }
+  return nullptr;
+}
+
+int16_t stored_word(const SettingsBlock& block, const SettingEntry& entry) {
+  return static_cast<int16_t>(
+      platform::get_u16_le(reinterpret_cast<const char*>(block.data()) + entry.offset));
+}
+
+void put_setting(SettingsBlock& block, const SettingEntry& entry, const Settings& s) {
+  if (entry.offset == settings_block::NOT_IN_FILE) return;
+  Settings& record = const_cast<Settings&>(s);  // the accessors only read here
+  if (entry.word != nullptr) {
+    platform::put_u16_le(block.data() + entry.offset, static_cast<uint16_t>(entry.word(record)));
+  } else {
+    std::memcpy(block.data() + entry.offset, entry.text(record), DIR_FIELD_SIZE);
+  }
+}
+
+Settings decode_settings(const SettingsBlock& block) {
+  Settings s{};
+  for (const SettingEntry& e : ENTRIES) {
+    if (e.word != nullptr) e.word(s) = e.default_word;
+  }
+  for (const SettingEntry& e : ENTRIES) {
+    if (e.offset == settings_block::NOT_IN_FILE) continue;
+    if (e.word != nullptr) {
+      e.word(s) = stored_word(block, e);
+    } else {
+      DirField& field = e.text(s);
+      std::memcpy(field, block.data() + e.offset, DIR_FIELD_SIZE - 1);
+      const size_t length = std::strlen(field);
+      std::memset(field + length, 0, DIR_FIELD_SIZE - length);
+    }
+  }
+  return s;
+}
+
 void reset_settings() {
   settings = Settings{};
-  settings.leading_word = 9;
-  settings.circle_name_input = EXTRA;
-  settings.category_input = YES;
-  settings.author_input = YES;
-  settings.search_from_top = NO;
-  settings.copy_event = YES;
-  settings.auto_date = YES;
-  settings.fep_control = NO;
-  settings.use_temp_files = YES;
-  settings.simple_screen = NO;
-  // Functions 1, 6, 10, 14 and 17: save, load, sort with priorities, search
-  // all, quit.
-  const int16_t keys[FUNCTION_KEY_COUNT] = {0, 5, 9, 13, 16};
-  std::memcpy(settings.function_keys, keys, sizeof keys);
-  settings.trailing_word = 0;
-  settings.save_answer = NO;
-  settings.case_sensitive_search = NO;
-  settings.use_ems = YES;
-  settings.ems_pages = 0;
+  for (const SettingEntry& e : ENTRIES) {
+    if (e.word != nullptr) e.word(settings) = e.default_word;
+  }
 }
 
 SettingsBlock encode_settings(const Settings& s) {
-  namespace at = settings_block;
   SettingsBlock block{};
-  put_le16(block, at::LEADING_WORD, s.leading_word);
-  put_le16(block, at::CIRCLE_NAME_INPUT, s.circle_name_input);
-  put_le16(block, at::CATEGORY_INPUT, s.category_input);
-  put_le16(block, at::AUTHOR_INPUT, s.author_input);
-  put_le16(block, at::SEARCH_FROM_TOP, s.search_from_top);
-  put_le16(block, at::COPY_EVENT, s.copy_event);
-  put_le16(block, at::AUTO_DATE, s.auto_date);
-  put_le16(block, at::FEP_CONTROL, s.fep_control);
-  put_le16(block, at::USE_TEMP_FILES, s.use_temp_files);
-  put_le16(block, at::SIMPLE_SCREEN, s.simple_screen);
-  for (size_t key = 0; key < FUNCTION_KEY_COUNT; ++key) {
-    put_le16(block, at::FUNCTION_KEYS + key * at::WORD_SIZE, s.function_keys[key]);
-  }
-  put_le16(block, at::CASE_SENSITIVE_SEARCH, s.case_sensitive_search);
-  put_le16(block, at::USE_EMS, s.use_ems);
-  put_le16(block, at::EMS_PAGES, s.ems_pages);
-  put_le16(block, at::TRAILING_WORD, s.trailing_word);
-  put_le16(block, at::TRAILING_WORD_AGAIN, s.trailing_word);
-  put_dir(block, at::DATA_DIR, s.data_dir);
-  put_dir(block, at::TEMP_DIR, s.temp_dir);
+  for (const SettingEntry& e : ENTRIES) put_setting(block, e, s);
   return block;
 }
 
-void write_settings() {
-  const SettingsBlock block = encode_settings(settings);
+platform::Status replace_settings_file(const SettingsBlock& block) {
   // DOS names ignore case: an existing TOVIX.INI is the file to replace.
   const std::string name = platform::resolve_dos_name(SETTINGS_FILE_NAME);
-  const platform::Status result = platform::replace_file(
+  return platform::replace_file(
       name, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+}
+
+void write_settings() { write_settings_over(encode_settings(settings)); }
+
+void write_settings_over(const SettingsBlock& base) {
+  SettingsBlock block = base;
+  for (const SettingEntry& e : ENTRIES) {
+    if (e.name != nullptr) put_setting(block, e, settings);
+  }
+  const platform::Status result = replace_settings_file(block);
   if (result.ok()) return;
   // A break during the write gave the replacement up; the break ends the run.
   platform::keyboard_break::end_run_if_pending();

@@ -8,6 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/process/status.h"
 
 // A yes/no answer as stored: signed 16-bit.
 using YesNo = int16_t;
@@ -28,7 +32,7 @@ using DirField = char[DIR_FIELD_SIZE];
 constexpr size_t FUNCTION_KEY_COUNT = 5;  // F6, F7, F8, F9, F10
 
 // The in-memory record, its fields in the record's own order (the file's
-// differs: see settings_block below). Every word is signed 16-bit.
+// differs: see the table of settings below). Every word is signed 16-bit.
 struct Settings {
   int16_t leading_word;           // never asked; the editor's, always 9
   AutoInputMode circle_name_input;
@@ -58,37 +62,59 @@ extern Settings settings;
 // no, no, yes, 0 pages, both directories empty.
 void reset_settings();
 
-// The file image, SettingsBlock. Offsets and sizes in bytes; every word is
-// little-endian signed 16-bit.
+// The file image, SettingsBlock: 200 bytes, every word little-endian signed
+// 16-bit. Where each field stands is in the table of settings below.
 namespace settings_block {
 constexpr size_t WORD_SIZE = 2;
-constexpr size_t WORD_COUNT = 20;
-constexpr size_t LEADING_WORD = 0;
-constexpr size_t CIRCLE_NAME_INPUT = 2;
-constexpr size_t CATEGORY_INPUT = 4;
-constexpr size_t AUTHOR_INPUT = 6;
-constexpr size_t SEARCH_FROM_TOP = 8;
-constexpr size_t COPY_EVENT = 10;
-constexpr size_t AUTO_DATE = 12;
-constexpr size_t FEP_CONTROL = 14;
-constexpr size_t USE_TEMP_FILES = 16;
-constexpr size_t SIMPLE_SCREEN = 18;
-constexpr size_t FUNCTION_KEYS = 20;  // F6 .. F10, one word each
-constexpr size_t CASE_SENSITIVE_SEARCH = FUNCTION_KEYS + FUNCTION_KEY_COUNT * WORD_SIZE;  // 30
-constexpr size_t USE_EMS = 32;
-constexpr size_t EMS_PAGES = 34;
-constexpr size_t TRAILING_WORD = 36;
-constexpr size_t TRAILING_WORD_AGAIN = 38;  // the same word a second time
-constexpr size_t DATA_DIR = WORD_COUNT * WORD_SIZE;     // 40
-constexpr size_t TEMP_DIR = DATA_DIR + DIR_FIELD_SIZE;  // 120
-constexpr size_t SIZE = TEMP_DIR + DIR_FIELD_SIZE;      // 200
-static_assert(CASE_SENSITIVE_SEARCH == 30 && USE_EMS == CASE_SENSITIVE_SEARCH + WORD_SIZE &&
-              EMS_PAGES == USE_EMS + WORD_SIZE && TRAILING_WORD == EMS_PAGES + WORD_SIZE &&
-              DATA_DIR == TRAILING_WORD_AGAIN + WORD_SIZE);
-static_assert(SIZE == 200, "tovix.ini is exactly 200 bytes");
+constexpr size_t SIZE = 200;
+constexpr size_t NOT_IN_FILE = SIZE;  // the offset of a field the file leaves out
 }  // namespace settings_block
 
 using SettingsBlock = std::array<uint8_t, settings_block::SIZE>;
+
+// How a field is held and asked.
+enum class Encoding : uint8_t {
+  FIXED,            // a word no question asks (the editor's own): always its default
+  MODE,             // AutoInputMode, asked with ask_mode
+  YES_NO,           // YesNo, asked with ask_yes_no
+  PLAIN_NUMBER,     // a count, asked with ask_number, PLAIN_NUMBER
+  FUNCTION_NUMBER,  // a function number minus one, asked with ask_number, FUNCTION_NUMBER
+  DIRECTORY,        // a directory, asked with ask_text
+  TEMP_DIRECTORY,   // a directory that ends in a backslash once saved
+};
+
+// One field of the record: its name, where it is in the record and in the
+// file, its encoding and default, and its question.
+struct SettingEntry {
+  const char* name;              // the setting's name; nullptr for FIXED and the save question
+  Encoding encoding;
+  int16_t& (*word)(Settings&);   // the field of a word; nullptr for a directory
+  DirField& (*text)(Settings&);  // the field of a directory; nullptr for a word
+  size_t offset;                 // in the file; settings_block::NOT_IN_FILE for the save question
+  int16_t default_word;          // the default of a word (a directory starts empty)
+  const char* question;          // the prompt text; nullptr: never asked
+  int16_t& (*asked_when)(Settings&);  // asked only when this answer is yes; nullptr: always
+};
+
+// The table: the nineteen settings and the save question in the order they
+// are asked, then the fixed words of the file. The trailing word stands
+// twice, at both of its offsets.
+std::span<const SettingEntry> setting_entries();
+
+// The setting of that name (ASCII, exact), or nullptr.
+const SettingEntry* find_setting(std::string_view name);
+
+// The word a setting holds in a file image.
+int16_t stored_word(const SettingsBlock& block, const SettingEntry& entry);
+
+// Writes the field of entry in s over its bytes of block (nothing for the
+// save question).
+void put_setting(SettingsBlock& block, const SettingEntry& entry, const Settings& s);
+
+// The record a file image holds: the defaults, then every field of the file
+// read from its bytes as they are (the directories cut to 79 bytes of text
+// and zero-filled after it).
+Settings decode_settings(const SettingsBlock& block);
 
 // The file image of s: the words in file order, low byte first, then all 80
 // bytes of each directory, zeros after the terminator included.
@@ -99,5 +125,12 @@ SettingsBlock encode_settings(const Settings& s);
 // not at all. Returns only on success; on any failure the old file stays as
 // it was, a message goes to standard error and the programme ends with 255.
 void write_settings();
+// The same with the settings written over base, its other bytes (the fixed
+// words) kept as they are.
+void write_settings_over(const SettingsBlock& base);
+
+// The same for any image: replaces tovix.ini with block. Returns how it went
+// and writes nothing to the streams.
+platform::Status replace_settings_file(const SettingsBlock& block);
 
 #endif  // SETUP_SETTINGS_H_

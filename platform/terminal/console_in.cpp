@@ -66,6 +66,7 @@ struct Input {
   void (*draw_handler)(bool in_full) = nullptr;
   void (*resume_handler)() = nullptr;
   bool suspend_key = false;
+  uint8_t last_scan_code = 0;  // of the key read_byte took its last byte from
 };
 
 Input& in() {
@@ -307,9 +308,10 @@ void sleep_for_line(int fd, int timeout_ms, bool new_line_first) {
 struct TerminalLine {
   line_editor::Line line{LINE_LIMIT};
   std::string lead;
+  bool up_ends = false;  // ↑ ends the read (LineEnd::BACK)
 };
 
-enum class LineEnd { OPEN, LINE, NO_LINE };
+enum class LineEnd { OPEN, LINE, NO_LINE, BACK };
 
 // The echo goes out in the terminal's own set (typed text is UTF-8 here
 // unless the terminal is a Shift-JIS one).
@@ -371,6 +373,10 @@ LineEnd apply_line_key(Input& input, TerminalLine& read, const Key& key) {
     if (key.scan_code == keys::key_data(keys::Pc98Key::BS).scan_code) {
       echo_on_tty(input, read.line.erase_last());
     }
+    if (read.up_ends && key.scan_code == keys::key_data(keys::Pc98Key::UP).scan_code) {
+      echo_on_tty(input, "\r\n");
+      return LineEnd::BACK;
+    }
     return LineEnd::OPEN;
   }
   if (key.typed.size() == 1) {
@@ -417,15 +423,32 @@ LineEnd edit_from_queue(Input& input, TerminalLine& read) {
   return LineEnd::OPEN;
 }
 
+// The start of a line: its bytes taken as if typed, in the terminal's form.
+void start_line(const Input& input, TerminalLine& read, std::string_view start) {
+  Input typed;
+  typed.utf8 = input.utf8;
+  for (std::string_view rest = start; !rest.empty();) {
+    keys::Decoded d = keys::decode(rest, {.utf8 = input.utf8, .final = true});
+    if (d.length == 0) break;
+    add_decoded(typed, d, rest.substr(0, d.length));
+    rest.remove_prefix(d.length);
+  }
+  for (const Key& key : typed.keys) read.line.append(typed_character(input, key, read.lead));
+  echo_on_tty(input, read.line.text());
+}
+
 // A whole line from a terminal, edited here: the terminal holds the keys
 // without echo or line editing, its signal keys on (Ctrl-C a break, Ctrl-Z a
 // stop, as the terminal's own line input had them).
-bool line_from_terminal(Input& input, std::string& line) {
+// The line starts out holding start; with up_ends ↑ ends it as BACK.
+LineEnd line_from_terminal(Input& input, std::string& line, std::string_view start, bool up_ends) {
   bool was_raw = terminal::in_raw();
   if (was_raw) terminal::leave_raw();
   bool held = terminal::keys_held();
   if (!held) terminal::set_keys_held(true);
   TerminalLine read;
+  read.up_ends = up_ends;
+  start_line(input, read, start);
   LineEnd end = LineEnd::OPEN;
   for (;;) {
     if (keyboard_break::pending()) sleep_for_line(input.fd, 0, input.real_tty);
@@ -440,8 +463,9 @@ bool line_from_terminal(Input& input, std::string& line) {
   }
   if (!held) terminal::set_keys_held(false);
   if (was_raw) terminal::enter_raw();
-  line = read.line.text();
-  return end == LineEnd::LINE || (end == LineEnd::OPEN && !line.empty());
+  line = end == LineEnd::BACK ? std::string() : read.line.text();
+  if (end == LineEnd::OPEN) end = line.empty() ? LineEnd::NO_LINE : LineEnd::LINE;
+  return end;
 }
 
 }  // namespace
@@ -476,6 +500,7 @@ int read_byte() {
     if (!input.keys.empty()) {
       Key& key = input.keys.front();
       result = static_cast<uint8_t>(key.bytes[key.taken++]);
+      input.last_scan_code = key.scan_code;
       drop_exhausted(input);
       break;
     }
@@ -519,26 +544,36 @@ bool at_end() {
   return ended_and_empty(input);
 }
 
-bool read_line(std::string& line) {
+bool read_line(std::string& line) { return read_line_from(line, {}, false) == LineRead::LINE; }
+
+LineRead read_line_from(std::string& line, std::string_view start, bool up_ends) {
   Input& input = in();
   keyboard_break::end_run_if_pending();
   line.clear();
   if (input.terminal) {
-    if (line_from_terminal(input, line)) return true;
+    const LineEnd end = line_from_terminal(input, line, start, up_ends);
+    if (end == LineEnd::LINE) return LineRead::LINE;
+    if (end == LineEnd::BACK) return LineRead::BACK;
     keyboard_break::end_run_if_pending();  // a break that came with the end of the input wins
-    return false;
+    return LineRead::END;
   }
   bool any = false;
   for (;;) {
     handle_signal_flags(input);
     take_in(input);
-    if (pipe_line_from_queue(input, line, any)) return true;
-    if (ended_and_empty(input)) break;
+    if (pipe_line_from_queue(input, line, any)) break;
+    if (ended_and_empty(input)) {
+      keyboard_break::end_run_if_pending();  // a break that came with the end of the input wins
+      if (!any) return LineRead::END;
+      break;
+    }
     if (input.keys.empty()) sleep_for_line(input.fd, -1, false);
   }
-  keyboard_break::end_run_if_pending();  // a break that came with the end of the input wins
-  return any;
+  if (line.empty()) line = start;
+  return LineRead::LINE;
 }
+
+uint8_t last_scan_code() { return in().last_scan_code; }
 
 std::optional<int> query_cursor_column(int timeout_ms) {
   Input& input = in();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::console_in {
 
@@ -66,6 +67,18 @@ bool at_end();
 // dropped, so that the caller can refuse it.
 constexpr size_t LINE_LIMIT = 1024;
 bool read_line(std::string& line);
+
+// A line with a start, for a question that offers its current answer: on a
+// terminal the line starts out holding `start` (in the form read_line gives
+// a line), echoed ready to edit; from a pipe an empty line gives `start`
+// back. With up_ends, the ↑ key of a terminal ends the read as BACK (a new
+// line is echoed, the line is not kept); from a pipe its byte is text.
+enum class LineRead { LINE, END, BACK };
+LineRead read_line_from(std::string& line, std::string_view start, bool up_ends);
+
+// The scan code of the key that gave the last byte of read_byte: a special
+// key's (↑ 0x3A), 0 for a character or a byte from a pipe.
+uint8_t last_scan_code();
 
 // Asks the terminal where its cursor is (CSI 6n) and waits up to timeout_ms
 // for the reply; keys typed meanwhile stay in the input. The 1-based column,

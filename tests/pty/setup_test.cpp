@@ -342,8 +342,9 @@ TEST_F(SetupOnTerminal, lines_are_edited_in_columns_and_control_keys_never_echo_
   PtySession session(options());
   ASSERT_TRUE(press(session, Q1, "\r"));
   for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
-  // The number entry drops ESC, the cursor keys, Tab and Ctrl-C: 5 is all it takes.
-  ASSERT_TRUE(press(session, Q10, "\x1b[A\t\x03" "5\x1b[C\r"));
+  // The number entry drops ESC, the cursor key →, Tab and Ctrl-C: 5 is all
+  // it takes (↑ goes back a question).
+  ASSERT_TRUE(press(session, Q10, "\x1b[C\t\x03" "5\x1b[C\r"));
   ASSERT_TRUE(press(session, Q11, "\r"));
   // Backspace over a double-width character erases both of its columns;
   // Ctrl-U erases the whole line (three columns); Tab and a cursor key are
@@ -352,7 +353,7 @@ TEST_F(SetupOnTerminal, lines_are_edited_in_columns_and_control_keys_never_echo_
   ASSERT_TRUE(session.read_until("A:\\表\b\b  \b\b", WAIT_MS)) << session.unread();
   ASSERT_TRUE(session.write("\x15"));
   ASSERT_TRUE(session.read_until("\b\b\b   \b\b\b", WAIT_MS)) << session.unread();
-  ASSERT_TRUE(session.write("B\t:\x1b[A\\\r"));
+  ASSERT_TRUE(session.write("B\t:\x1b[C\\\r"));
   ASSERT_TRUE(press(session, Q13, "\r"));
   // Ctrl-D on an empty line: the field stays empty, and the next question
   // starts on a new line.

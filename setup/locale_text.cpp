@@ -1,0 +1,63 @@
+#include "setup/locale_text.h"
+
+#include <langinfo.h>
+
+#include <cstdint>
+
+#include "platform/text/iconv_text.h"
+#include "platform/text/sjis.h"
+
+namespace locale_text {
+
+std::string sjis_to_utf8(std::string_view sjis) {
+  std::string utf8;
+  for (size_t at = 0; at < sjis.size();) {
+    const auto lead = static_cast<uint8_t>(sjis[at]);
+    if (!platform::sjis::is_lead_byte(lead)) {
+      utf8 += platform::sjis::char_utf8(lead, 0);
+      ++at;
+      continue;
+    }
+    const bool pair = at + 1 < sjis.size() && platform::sjis::is_trail_byte(static_cast<uint8_t>(sjis[at + 1]));
+    utf8 += pair ? platform::sjis::char_utf8(lead, static_cast<uint8_t>(sjis[at + 1])) : "\xEF\xBF\xBD";
+    at += pair ? 2 : 1;
+  }
+  return utf8;
+}
+
+std::string to_locale(std::string_view sjis) {
+  if (platform::sjis::locale_is_shift_jis()) return std::string(sjis);
+  const std::string utf8 = sjis_to_utf8(sjis);
+  if (platform::sjis::locale_is_utf8()) return utf8;
+  return platform::iconv_text::convert("UTF-8", nl_langinfo(CODESET), utf8, "?").text;
+}
+
+namespace {
+
+// Every lead byte followed by a byte that can follow it.
+bool is_whole_sjis(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (!platform::sjis::is_lead_byte(static_cast<uint8_t>(text[at]))) continue;
+    if (at + 1 >= text.size() || !platform::sjis::is_trail_byte(static_cast<uint8_t>(text[at + 1]))) {
+      return false;
+    }
+    ++at;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> from_locale(std::string_view text) {
+  if (platform::sjis::locale_is_shift_jis()) {
+    if (!is_whole_sjis(text)) return std::nullopt;
+    return std::string(text);
+  }
+  if (platform::sjis::locale_is_utf8()) return platform::sjis::from_utf8(text);
+  const platform::iconv_text::Converted utf8 =
+      platform::iconv_text::convert(nl_langinfo(CODESET), "UTF-8", text, "");
+  if (!utf8.complete) return std::nullopt;
+  return platform::sjis::from_utf8(utf8.text);
+}
+
+}  // namespace locale_text

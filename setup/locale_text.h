@@ -1,0 +1,29 @@
+// Text between the setup programme's Shift-JIS and the locale's encoding,
+// for what the settings options read and print: arguments, answer files,
+// the settings shown. The C/POSIX locale is taken as UTF-8.
+#ifndef SETUP_LOCALE_TEXT_H_
+#define SETUP_LOCALE_TEXT_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace locale_text {
+
+// Shift-JIS as plain UTF-8, character for character (no screen widths): a
+// byte or pair that is no character, and a lead byte at the end, is U+FFFD.
+std::string sjis_to_utf8(std::string_view sjis);
+
+// Shift-JIS in the locale's encoding: the bytes themselves in a Shift-JIS
+// locale, UTF-8 in a UTF-8 (or C/POSIX) one, else converted ("?" for a
+// character the set lacks). REQUIRES: setlocale(LC_CTYPE, "") has run.
+std::string to_locale(std::string_view sjis);
+
+// Text in the locale's encoding as Shift-JIS; nullopt when it holds a byte
+// that starts no character of the locale's set, or a character that
+// Shift-JIS cannot hold. REQUIRES: setlocale(LC_CTYPE, "") has run.
+std::optional<std::string> from_locale(std::string_view text);
+
+}  // namespace locale_text
+
+#endif  // SETUP_LOCALE_TEXT_H_
