@@ -20,8 +20,9 @@
 # python3-jsonschema checks the JSON against its schema; mandoc checks the
 # manual pages, with groff, which man-db brings), the browser that lays the
 # report page out (with a Japanese font, else every kanji is an empty box),
-# and what the Debian package needs (file and dpkg-shlibdeps for CPack's dependencies); the check of the
-# names needs clang-tidy, and clang-apply-replacements to rename.
+# and what the Debian package needs (file and dpkg-shlibdeps for CPack's
+# dependencies); the check of the names needs clang-tidy, and
+# clang-apply-replacements to rename.
 BUILD_PACKAGES=(g++ make cmake)
 TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 python3-jsonschema mandoc groff-base)
 BROWSER_PACKAGES=(chromium fonts-ipafont-gothic)
