@@ -36,7 +36,8 @@ body {
   padding: 0 1rem;
   background: var(--page);
   color: var(--ink);
-  font-family: "IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "Hiragino Sans", "Yu Gothic", "Meiryo", sans-serif;
+  font-family: "IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "Hiragino Sans", "Yu Gothic",
+    "Meiryo", sans-serif;
   line-height: 1.45;
 }
 h1 { font-size: 1.35rem; margin: 0 0 .75rem; }
@@ -50,11 +51,12 @@ th { text-align: left; white-space: nowrap; }
 tfoot th, tfoot td, .total th, .total td { border-top: 2px solid var(--ink); font-weight: 600; }
 .files td:first-child { overflow-wrap: anywhere; }
 td.bar { width: 11rem; white-space: nowrap; }
-.track { display: inline-block; vertical-align: middle; width: 8rem; height: .75rem; background: var(--track); }
+.track { display: inline-block; vertical-align: middle; width: 8rem; height: .75rem;
+  background: var(--track); }
 .fill { display: block; height: 100%; background: var(--books); }
 .yen .fill { background: var(--yen); }
-.share { display: inline-block; min-width: 2.8rem; margin-left: .4rem; text-align: right; color: var(--muted);
-  font-size: .85em; font-variant-numeric: tabular-nums; }
+.share { display: inline-block; min-width: 2.8rem; margin-left: .4rem; text-align: right;
+  color: var(--muted); font-size: .85em; font-variant-numeric: tabular-nums; }
 .back { margin: .4rem 0 0; font-size: .85em; }
 @media print {
   :root { --page: #fff; --ink: #000; --muted: #000; --rule: #000; --head: #fff; --track: #fff;

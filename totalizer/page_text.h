@@ -21,8 +21,8 @@ std::string grouped(int64_t value);
 // The part of total that value is, as a bar draws it: value below 0 as 0,
 // above total as total (a sum that wrapped). With total 0 there is no part.
 struct BarShare {
-  bool drawn;      // total above 0
-  uint32_t part;   // value held to 0 .. total
+  bool drawn;     // total above 0
+  uint32_t part;  // value held to 0 .. total
   uint32_t total;
 };
 BarShare bar_share(int64_t value, uint32_t total);

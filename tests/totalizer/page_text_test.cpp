@@ -34,8 +34,12 @@ TEST(PageText, grouped_puts_a_comma_between_groups_of_three_digits) {
     int64_t value;
     const char* text;
   } cases[] = {
-      {0, "0"},          {999, "999"},           {1000, "1,000"},
-      {526640, "526,640"}, {-32768, "-32,768"}, {4294967295, "4,294,967,295"},
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {526640, "526,640"},
+      {-32768, "-32,768"},
+      {4294967295, "4,294,967,295"},
       {INT64_MIN, "-9,223,372,036,854,775,808"},
   };
   for (const Case& c : cases) EXPECT_EQ(grouped(c.value), c.text) << c.value;
@@ -52,14 +56,14 @@ TEST(PageText, a_bar_holds_its_value_to_its_total_and_tells_its_share) {
       {3, 8, true, 3, "37.5%"},
       {1, 3, true, 1, "33.3%"},
       {2, 3, true, 2, "66.7%"},
-      {1, 2000, true, 1, "0.1%"},      // 0.05% rounds up
+      {1, 2000, true, 1, "0.1%"},  // 0.05% rounds up
       {1, 2001, true, 1, "0.0%"},
       {0, 46, true, 0, "0.0%"},
       {46, 46, true, 46, "100.0%"},
-      {-5, 10, true, 0, "0.0%"},       // nothing below empty
+      {-5, 10, true, 0, "0.0%"},                     // nothing below empty
       {1431852366, 196598, true, 196598, "100.0%"},  // a month above its wrapped year
       {4294967295, 4294967295, true, 4294967295, "100.0%"},
-      {5, 0, false, 0, "--"},          // no total, no share
+      {5, 0, false, 0, "--"},  // no total, no share
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.total));

@@ -87,7 +87,8 @@ std::string joined(const std::vector<int64_t>& numbers) {
 // table of the files: its lines on the screen as the browser draws them for
 // each view, newest year first, then the undated view. The files come from
 // the JSON (the page's "file" lines are compared with the JSON's).
-std::string expected_from_table(const std::vector<std::string>& paths, const std::string& json_lines) {
+std::string expected_from_table(const std::vector<std::string>& paths,
+                                const std::string& json_lines) {
   load_catalogues(paths, false);
   sort_tallies();
   build_year_index(tally_count);
@@ -105,8 +106,9 @@ std::string expected_from_table(const std::vector<std::string>& paths, const std
       const std::string& row = lines[7 + k];
       const std::string bars = row.substr(row.size() - 36);
       std::vector<int64_t> numbers = numbers_of(row.substr(0, row.size() - 36));
-      sections += "month " + std::to_string(year) + joined(numbers) + " " + std::to_string(stars(bars.substr(0, 16))) +
-                  " " + std::to_string(stars(bars.substr(18, 16))) + "\n";
+      sections += "month " + std::to_string(year) + joined(numbers) + " " +
+                  std::to_string(stars(bars.substr(0, 16))) + " " +
+                  std::to_string(stars(bars.substr(18, 16))) + "\n";
     }
     sections += "yeartotal " + std::to_string(year) + joined(total) + "\n";
   }
@@ -117,7 +119,8 @@ std::string expected_from_table(const std::vector<std::string>& paths, const std
   std::string head = "total" + joined({grand[0], grand[1]}) + "\n";
   if (grand.size() == 4) head += "years" + joined({grand[2], grand[3]}) + "\n";
   for (const std::string& file : lines_of(json_lines, "file")) head += file + "\n";
-  return head + overview + sections + "section undated\nundated" + joined(numbers_of(undated[20])) + "\n";
+  return head + overview + sections + "section undated\nundated" + joined(numbers_of(undated[20])) +
+         "\n";
 }
 
 // The year as the table shows it: the low 16 bits of the full year, signed.
@@ -136,13 +139,14 @@ void compare_with_json(const std::string& page_lines, const std::string& json_li
     auto cell = cells.find({n[0], n[1]});
     EXPECT_EQ(joined({n[2], n[3]}), cell == cells.end() ? " 0 0" : cell->second) << line;
   }
-  for (const char* kind : {"undated", "total"}) EXPECT_EQ(lines_of(page_lines, kind), lines_of(json_lines, kind));
+  for (const char* kind : {"undated", "total"})
+    EXPECT_EQ(lines_of(page_lines, kind), lines_of(json_lines, kind));
 }
 
 struct Case {
   const char* label;
   std::vector<std::pair<std::string, std::vector<Book>>> files;  // written in the folder
-  Arguments names;                                                // as typed
+  Arguments names;                                               // as typed
 };
 
 std::vector<Book> wrapping_books() {
@@ -156,7 +160,8 @@ std::vector<Book> wrapping_books() {
 class TallyPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (test_support::python3().empty()) GTEST_SKIP() << "needs python3 (tools/prerequisites.sh installs it)";
+    if (test_support::python3().empty())
+      GTEST_SKIP() << "needs python3 (tools/prerequisites.sh installs it)";
   }
 };
 
@@ -165,10 +170,13 @@ TEST_F(TallyPage, shows_the_table_and_the_json_of_the_same_files) {
       {"the sample", {}, {"sample"}},
       {"no dated book", {{"undated.tqv", {{500, 0}, {-1, 0}, {1200, 99}}}}, {"undated"}},
       {"months 00 and 13, year 0",
-       {{"months.tqv", {{100, 20240001}, {200, 20241301}, {70, 20240315}, {50, 1215}, {30, 20230412}}}},
+       {{"months.tqv",
+         {{100, 20240001}, {200, 20241301}, {70, 20240315}, {50, 1215}, {30, 20230412}}}},
        {"months"}},
       {"wrapped yen", {{"big.tqv", wrapping_books()}}, {"big", "big", "big"}},
-      {"a year above 32767", {{"far.tqv", {{100, 400000115}, {300, 20240101}, {700, 327671231}}}}, {"far"}},
+      {"a year above 32767",
+       {{"far.tqv", {{100, 400000115}, {300, 20240101}, {700, 327671231}}}},
+       {"far"}},
       {"names with markup and invalid bytes",
        {{"a<b>&\"c'.tqv", {{100, 20240101}}}, {"\xFF\xFE<.tqv", {{200, 20240202}}}},
        {"a<b>&\"c'", "\xFF\xFE<"}},
@@ -216,7 +224,8 @@ TEST_F(TallyPage, the_schema_refuses_what_the_json_never_holds) {
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.to);
     std::string json = good;
-    if (*edit.from != '\0') json.replace(json.find(edit.from), std::string(edit.from).size(), edit.to);
+    if (*edit.from != '\0')
+      json.replace(json.find(edit.from), std::string(edit.from).size(), edit.to);
     auto result = test_support::run_python(SUPPORT + "check_tally_schema.py", {SCHEMA}, json);
     if (result.exit_status == 77) GTEST_SKIP() << result.err;
     EXPECT_EQ(result.exit_status, *edit.from == '\0' ? 0 : 1) << result.err;
