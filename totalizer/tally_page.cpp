@@ -14,20 +14,18 @@
 
 namespace {
 
-// A text of texts.txt, whose bytes are Shift-JIS, as the page's UTF-8.
-std::string utf8(const std::string& shift_jis) { return utf8_of_shift_jis(shift_jis); }
+// The texts of texts.txt as written there: the page is UTF-8.
+namespace page = texts::utf8;
 
 std::string books_text(int64_t books) {
-  return utf8(platform::format(texts::PAGE_BOOKS_FORMAT, grouped(books).c_str()));
+  return platform::format(page::PAGE_BOOKS_FORMAT, grouped(books).c_str());
 }
 
 std::string yen_text(int64_t yen) {
-  return utf8(platform::format(texts::PAGE_YEN_FORMAT, grouped(yen).c_str()));
+  return platform::format(page::PAGE_YEN_FORMAT, grouped(yen).c_str());
 }
 
-std::string year_text(int16_t year) {
-  return utf8(platform::format(texts::PAGE_YEAR_FORMAT, year));
-}
+std::string year_text(int16_t year) { return platform::format(page::PAGE_YEAR_FORMAT, year); }
 
 // A bar cell: the track with its fill (the exact ratio part / total) and the
 // share as text; kind is "books" or "yen". Without a total, no fill.
@@ -57,7 +55,7 @@ std::vector<YearTableView> year_views() {
 }
 
 std::string page_head() {
-  std::string title = utf8(platform::format(texts::PAGE_TITLE_FORMAT, TOVIX_VERSION));
+  std::string title = platform::format(page::PAGE_TITLE_FORMAT, TOVIX_VERSION);
   return "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>" +
@@ -72,23 +70,23 @@ std::string grand_total(const YearTableView& view) {
   std::string row = platform::format("<tr data-books=\"%u\" data-yen=\"%u\"",
                                      static_cast<unsigned>(view.records_total),
                                      static_cast<unsigned>(view.amount_total));
-  std::string years = utf8(texts::PAGE_NO_YEARS);
+  std::string years = page::PAGE_NO_YEARS;
   if (view.has_years) {
     row += platform::format(" data-first-year=\"%d\" data-last-year=\"%d\"", view.first_year,
                             view.last_year);
-    years = utf8(platform::format(texts::PAGE_YEARS_FORMAT, view.first_year, view.last_year));
+    years = platform::format(page::PAGE_YEARS_FORMAT, view.first_year, view.last_year);
   }
-  return "<table class=\"grand\">\n" + row + "><th scope=\"row\">" + utf8(texts::PAGE_GRAND_TOTAL) +
-         "</th>" + number_cell(books_text(view.records_total)) +
-         number_cell(yen_text(view.amount_total)) + "<td>" + years +
-         "</td></tr>\n</table>\n</header>\n";
+  return "<table class=\"grand\">\n" + row + "><th scope=\"row\">" +
+         std::string(page::PAGE_GRAND_TOTAL) + "</th>" +
+         number_cell(books_text(view.records_total)) + number_cell(yen_text(view.amount_total)) +
+         "<td>" + years + "</td></tr>\n</table>\n</header>\n";
 }
 
 std::string files_read(const std::vector<LoadedCatalogue>& files) {
-  std::string section = "<section id=\"files\">\n<h2>" + utf8(texts::PAGE_FILES) +
+  std::string section = "<section id=\"files\">\n<h2>" + std::string(page::PAGE_FILES) +
                         "</h2>\n<table class=\"files\">\n<thead><tr>" +
-                        header_cell(utf8(texts::PAGE_FILE_NAME)) +
-                        header_cell(utf8(texts::PAGE_BOOKS)) + "</tr></thead>\n<tbody>\n";
+                        header_cell(page::PAGE_FILE_NAME) + header_cell(page::PAGE_BOOKS) +
+                        "</tr></thead>\n<tbody>\n";
   for (const LoadedCatalogue& file : files) {
     section +=
         platform::format("<tr data-records=\"%u\"><td>", static_cast<unsigned>(file.record_count)) +
@@ -107,11 +105,11 @@ std::string years_overview(const std::vector<YearTableView>& views, const YearTa
     most_books = std::max(most_books, static_cast<uint32_t>(std::max(view.total_count, 0)));
     most_yen = std::max(most_yen, view.total_amount);
   }
-  std::string section = "<section id=\"years\">\n<h2>" + utf8(texts::PAGE_YEARS) +
+  std::string section = "<section id=\"years\">\n<h2>" + std::string(page::PAGE_YEARS) +
                         "</h2>\n<table class=\"overview\">\n<thead><tr>" +
-                        header_cell(utf8(texts::PAGE_YEAR)) + "<th scope=\"col\" colspan=\"2\">" +
-                        utf8(texts::PAGE_BOOKS) + "</th><th scope=\"col\" colspan=\"2\">" +
-                        utf8(texts::PAGE_YEN) + "</th></tr></thead>\n<tbody>\n";
+                        header_cell(page::PAGE_YEAR) + "<th scope=\"col\" colspan=\"2\">" +
+                        std::string(page::PAGE_BOOKS) + "</th><th scope=\"col\" colspan=\"2\">" +
+                        std::string(page::PAGE_YEN) + "</th></tr></thead>\n<tbody>\n";
   for (auto view = views.rbegin(); view != views.rend(); ++view) {
     section += platform::format("<tr data-year=\"%d\" data-books=\"%d\" data-yen=\"%u\">",
                                 view->shown_year, static_cast<int>(view->total_count),
@@ -125,7 +123,7 @@ std::string years_overview(const std::vector<YearTableView>& views, const YearTa
     section += "</tr>\n";
   }
   section += "</tbody>\n<tfoot><tr class=\"undated\"><th scope=\"row\"><a href=\"#undated\">" +
-             utf8(texts::PAGE_UNDATED) + "</a></th>" +
+             std::string(page::PAGE_UNDATED) + "</a></th>" +
              number_cell(books_text(undated.total_count)) + "<td></td>" +
              number_cell(yen_text(undated.total_amount)) +
              "<td></td></tr></tfoot>\n</table>\n</section>\n";
@@ -134,9 +132,8 @@ std::string years_overview(const std::vector<YearTableView>& views, const YearTa
 
 std::string month_table_head(const std::string& label, bool with_bars) {
   std::string head = "<table class=\"months\">\n<thead><tr>" + header_cell(label) +
-                     header_cell(utf8(texts::PAGE_BOOKS)) + header_cell(utf8(texts::PAGE_YEN));
-  if (with_bars)
-    head += header_cell(utf8(texts::PAGE_BOOK_SHARE)) + header_cell(utf8(texts::PAGE_YEN_SHARE));
+                     header_cell(page::PAGE_BOOKS) + header_cell(page::PAGE_YEN);
+  if (with_bars) head += header_cell(page::PAGE_BOOK_SHARE) + header_cell(page::PAGE_YEN_SHARE);
   return head + "</tr></thead>\n";
 }
 
@@ -145,7 +142,7 @@ std::string total_row(const YearTableView& view, bool with_bars) {
   return platform::format(
              "<tfoot><tr class=\"total\" data-books=\"%d\" data-yen=\"%u\"><th scope=\"row\">",
              static_cast<int>(view.total_count), static_cast<unsigned>(view.total_amount)) +
-         utf8(texts::PAGE_YEAR_TOTAL) + "</th>" + number_cell(books_text(view.total_count)) +
+         std::string(page::PAGE_YEAR_TOTAL) + "</th>" + number_cell(books_text(view.total_count)) +
          number_cell(yen_text(view.total_amount)) + (with_bars ? "<td></td><td></td>" : "") +
          "</tr></tfoot>\n</table>\n";
 }
@@ -166,21 +163,21 @@ std::string year_section(const YearTableView& view) {
         "data-yen-cells=\"%d\"><th scope=\"row\">",
         year, k + 1, books, static_cast<unsigned>(yen), bar_cells(books, total_count),
         bar_cells(yen, view.total_amount));
-    section += utf8(platform::format(texts::PAGE_MONTH_FORMAT, k + 1)) + "</th>" +
+    section += platform::format(page::PAGE_MONTH_FORMAT, k + 1) + "</th>" +
                number_cell(books_text(books)) + number_cell(yen_text(yen)) +
                bar_cell("books", bar_share(books, total_count)) +
                bar_cell("yen", bar_share(yen, view.total_amount)) + "</tr>\n";
   }
   section += "</tbody>\n" + total_row(view, true);
-  return section + "<p class=\"back\"><a href=\"#years\">" + utf8(texts::PAGE_YEARS) +
+  return section + "<p class=\"back\"><a href=\"#years\">" + std::string(page::PAGE_YEARS) +
          "</a></p>\n</section>\n";
 }
 
 std::string undated_section(const YearTableView& view) {
-  const std::string label = utf8(texts::PAGE_UNDATED);
+  const std::string label = page::PAGE_UNDATED;
   return "<section class=\"year\" id=\"undated\">\n<h2>" + label + "</h2>\n" +
          month_table_head(label, false) + total_row(view, false) +
-         "<p class=\"back\"><a href=\"#years\">" + utf8(texts::PAGE_YEARS) +
+         "<p class=\"back\"><a href=\"#years\">" + std::string(page::PAGE_YEARS) +
          "</a></p>\n</section>\n";
 }
 
