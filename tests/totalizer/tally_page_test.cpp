@@ -169,9 +169,9 @@ TEST_F(TallyPage, shows_the_table_and_the_json_of_the_same_files) {
   const Case cases[] = {
       {"the sample", {}, {"sample"}},
       {"no dated book", {{"undated.tqv", {{500, 0}, {-1, 0}, {1200, 99}}}}, {"undated"}},
-      {"months 00 and 13, year 0",
+      {"months 00 and 13, year 0, a year of month 13 alone",
        {{"months.tqv",
-         {{100, 20240001}, {200, 20241301}, {70, 20240315}, {50, 1215}, {30, 20230412}}}},
+         {{100, 20240001}, {200, 20241301}, {70, 20240315}, {50, 1215}, {30, 20230412}, {40, 20221305}}}},
        {"months"}},
       {"wrapped yen", {{"big.tqv", wrapping_books()}}, {"big", "big", "big"}},
       {"a year above 32767",
