@@ -6,7 +6,7 @@
 // prints the median times, the ratio of each pair (median, least, greatest)
 // and the peak resident memory of tqvtotal on the big set. The big set is
 // also written as CSV (tqvtotal --csv) side by side with its loading for the
-// table.
+// table, and as the report page (tqvtotal --html) side by side with the CSV.
 //
 //   bench_load [--files N] [--records N] [--small-files N] [--runs N]
 //              [--keep DIR] [--tqvtotal PATH] [--make-catalogue PATH]
@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
                runs * 4, 0);
   side_by_side("big set as CSV, tqvtotal --csv against loading it for the table", with({tqvtotal, "--csv"}, big),
                with({tqvtotal}, big), runs, 1.2);
+  side_by_side("big set as a page, tqvtotal --html against tqvtotal --csv", with({tqvtotal, "--html"}, big),
+               with({tqvtotal, "--csv"}, big), runs, 1.3);
   std::printf("peak RSS of the big set: %.1f MiB (target: under 16 MiB)\n", static_cast<double>(peak_kib) / 1024.0);
   if (keep.empty()) std::filesystem::remove_all(dir);
   return 0;

@@ -1,5 +1,6 @@
 // make_texts: a program's texts file (UTF-8) to a C++ header of their
-// Shift-JIS bytes, run by the build.
+// Shift-JIS bytes (and, in NAMESPACE::utf8, of their UTF-8 bytes as
+// written), run by the build.
 //   make_texts TEXTS_FILE NAMESPACE HEADER_NAME OUTPUT
 //
 // The texts file holds one text per entry, in the order a reader meets them:
@@ -215,13 +216,18 @@ std::string header_of(const std::vector<Text>& texts, const std::string& source,
   const std::string guard = guard_of(header_name);
   std::ostringstream out;
   out << "// Made by make_texts from " << source << ": edit that file, not this one.\n"
-      << "// Each text is its Shift-JIS bytes, under the name it has there.\n"
+      << "// Each text is its Shift-JIS bytes, under the name it has there; in\n"
+      << "// namespace utf8 below, the same text as written there, for UTF-8 output.\n"
       << "#ifndef " << guard << "_\n#define " << guard << "_\n\nnamespace " << name_space << " {\n";
   for (const Text& text : texts) {
     out << "\n// line " << text.line << ": " << quoted_as_written(text.utf8) << "\n"
         << "inline constexpr char " << text.name << "[] = " << literal_of(text.shift_jis) << ";\n";
   }
-  out << "\n}  // namespace " << name_space << "\n\n#endif  // " << guard << "_\n";
+  out << "\nnamespace utf8 {\n\n";
+  for (const Text& text : texts) {
+    out << "inline constexpr char " << text.name << "[] = " << literal_of(text.utf8) << ";\n";
+  }
+  out << "\n}  // namespace utf8\n}  // namespace " << name_space << "\n\n#endif  // " << guard << "_\n";
   return out.str();
 }
 

@@ -7,16 +7,25 @@
 # another apt holds it, with apt's output in a log that is shown only when
 # apt fails. Otherwise it prints the one command that installs them, to be
 # run as root, and exits with status 1.
+#
+#   want_packages PACKAGE...
+#
+# the same for packages whose tests skip without them: where they cannot be
+# installed it says so and goes on.
 
 # What building the programs needs, what the tests need on top (strace
 # injects faults into the file calls of a run; locales brings localedef and
 # the Shift-JIS character map for the test of a Shift-JIS terminal; python3
-# reads the JSON tally back with a parser of its own; mandoc checks the
-# manual pages, with groff, which man-db brings), and what the Debian package
-# needs (file and dpkg-shlibdeps for CPack's dependencies); the check of the
-# names needs clang-tidy, and clang-apply-replacements to rename.
+# reads the JSON tally and the report page back with parsers of its own, and
+# python3-jsonschema checks the JSON against its schema; mandoc checks the
+# manual pages, with groff, which man-db brings), the browser that lays the
+# report page out (with a Japanese font, else every kanji is an empty box),
+# and what the Debian package needs (file and dpkg-shlibdeps for CPack's
+# dependencies); the check of the names needs clang-tidy, and
+# clang-apply-replacements to rename.
 BUILD_PACKAGES=(g++ make cmake)
-TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 mandoc groff-base)
+TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 python3-jsonschema mandoc groff-base)
+BROWSER_PACKAGES=(chromium fonts-ipafont-gothic)
 PACKAGE_PACKAGES=(g++ make cmake file dpkg-dev)
 NAMES_PACKAGES=(clang-tidy-14 clang-tools-14)
 
@@ -83,4 +92,9 @@ need_packages() {
     tovix_apt_updated=yes
   fi
   run_apt_get install -y --no-install-recommends "${missing[@]}"
+}
+
+want_packages() {
+  ( need_packages "$@" ) ||
+    echo "prerequisites: without $*, the tests that need them are skipped" >&2
 }

@@ -12,6 +12,7 @@ constexpr std::string_view END_OF_OPTIONS = "--";
 struct OptionsSeen {
   bool csv = false;
   bool json = false;
+  bool html = false;
   bool help = false;
   bool version = false;
 };
@@ -22,6 +23,8 @@ bool take_option(const std::string& argument, OptionsSeen& seen) {
     seen.csv = true;
   } else if (argument == "--json") {
     seen.json = true;
+  } else if (argument == "--html") {
+    seen.html = true;
   } else if (argument == "--help") {
     seen.help = true;
   } else if (argument == "--version") {
@@ -32,14 +35,15 @@ bool take_option(const std::string& argument, OptionsSeen& seen) {
   return true;
 }
 
-// --help wins over --version, and both over the form of the output; --csv
-// and --json exclude each other.
+// --help wins over --version, and both over the form of the output; --csv,
+// --json and --html exclude each other.
 RunKind kind_of(const OptionsSeen& seen) {
   if (seen.help) return RunKind::HELP;
   if (seen.version) return RunKind::VERSION;
-  if (seen.csv && seen.json) return RunKind::BAD_OPTIONS;
+  if (int{seen.csv} + int{seen.json} + int{seen.html} > 1) return RunKind::BAD_OPTIONS;
   if (seen.csv) return RunKind::CSV;
   if (seen.json) return RunKind::JSON;
+  if (seen.html) return RunKind::HTML;
   return RunKind::BROWSE;
 }
 
@@ -60,7 +64,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string help_text() {
-  return "Usage: tqvtotal [--csv | --json] [--] FILE...\n"
+  return "Usage: tqvtotal [--csv | --json | --html] [--] FILE...\n"
          "       tqvtotal --help | --version\n"
          "Tallies book catalogues (.tqv) by month: books and yen. Without an option\n"
          "it shows a table of one year at a time. A name without an extension gets\n"
@@ -70,6 +74,9 @@ std::string help_text() {
          "             year,month,books,yen, one line per month, the undated\n"
          "             books on a line with year and month empty\n"
          "  --json     write the tally as JSON to standard output, no table\n"
+         "  --html     write a report page (HTML5, UTF-8, self-contained) to\n"
+         "             standard output, no table: the grand totals, the files,\n"
+         "             every year at a glance, then each year's table\n"
          "  --help     show this help and exit\n"
          "  --version  show the name and revision and exit\n"
          "  --         end of the options; every argument after it is a file\n"
@@ -89,5 +96,5 @@ std::string help_text() {
 std::string version_text() { return std::string("tqvtotal (tovix tools) ") + TOVIX_VERSION + "\n"; }
 
 std::string bad_options_text() {
-  return "tqvtotal: --csv and --json exclude each other (see tqvtotal --help)\n";
+  return "tqvtotal: --csv, --json and --html exclude each other (see tqvtotal --help)\n";
 }

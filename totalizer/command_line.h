@@ -1,6 +1,6 @@
 // The command line of tqvtotal, read in one place for every option:
 //
-//   tqvtotal [--csv | --json] [--] FILE...
+//   tqvtotal [--csv | --json | --html] [--] FILE...
 //   tqvtotal --help | --version
 //
 // Options come before the names. "--" ends them, and so does the first
@@ -18,11 +18,14 @@ enum class RunKind {
   BROWSE,        // load, then the year browser (no option)
   CSV,           // load, then the tally as CSV on standard output (--csv)
   JSON,          // load, then the tally as JSON on standard output (--json)
+  HTML,          // load, then the report page on standard output (--html)
   HELP,          // usage and keys on standard output (--help, wins over all)
   VERSION,       // name and revision on standard output (--version)
-  BAD_OPTIONS,   // --csv together with --json
+  BAD_OPTIONS,   // two of --csv, --json and --html together
 };
 
+// The options of a run, read once from the command line and handed on to the
+// run as they are; a new option is one more field here.
 struct CommandLine {
   RunKind kind = RunKind::BROWSE;
   std::vector<std::string> names;  // the catalogue names in order, as typed

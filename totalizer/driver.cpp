@@ -167,10 +167,10 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
   return loaded;
 }
 
-int run_totalizer(int argc, char** argv) {
+int run_totalizer(const CommandLine& line) {
   std::setlocale(LC_CTYPE, "");
   out::printf_stdout(texts::TITLE_LINE_FORMAT, TOVIX_VERSION);
-  load_catalogues(std::vector<std::string>(argv + 1, argv + argc), true);
+  load_catalogues(line.names, true);
 
   prepare_screen();
   sort_tallies();

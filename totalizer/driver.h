@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "totalizer/command_line.h"
+
 // Grand total of books: the sum of the header record counts of every file.
 extern uint32_t records_total;
 
-// Runs the program; returns 0 after the browser, 255 when standard output
-// or a table file could not be written (told on standard error), or ends
-// through fail (255). argv[1] .. argv[argc - 1] are the catalogue names,
-// wildcards expanded.
-int run_totalizer(int argc, char** argv);
+// Runs the program with the year browser; returns 0 after the browser, 255
+// when standard output or a table file could not be written (told on
+// standard error), or ends through fail (255). line.names are the catalogue
+// names, wildcards expanded.
+int run_totalizer(const CommandLine& line);
 
 // One catalogue as it was loaded: the argument as typed and the record count
 // of its header (what records_total adds up).

@@ -1,7 +1,6 @@
 #include "totalizer/entry.h"
 
 #include <clocale>
-#include <string>
 #include <vector>
 
 #include "platform/terminal/console_out.h"
@@ -9,6 +8,7 @@
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"
 #include "totalizer/tally_data.h"
+#include "totalizer/tally_page.h"
 
 namespace {
 
@@ -18,22 +18,19 @@ constexpr int EXIT_FAILED = 255;
 
 int status_after_output() { return out::report_stdout_error() ? EXIT_FAILED : 0; }
 
-int run_tally_data(RunKind kind, const std::vector<std::string>& names) {
+int run_tally_data(const CommandLine& line) {
   // The data is in the locale's encoding, and so is every message beside it.
   out::set_stderr_in_locale();
-  std::vector<LoadedCatalogue> files = load_catalogues(names, false);
+  std::vector<LoadedCatalogue> files = load_catalogues(line.names, false);
   sort_tallies();
-  out::write_stdout_as_is(kind == RunKind::CSV ? tally_csv() : tally_json(files));
+  if (line.kind == RunKind::HTML) {
+    // The page shows the years as the browser does, from its year index.
+    build_year_index(tally_count);
+    out::write_stdout_as_is(tally_page(files));
+  } else {
+    out::write_stdout_as_is(line.kind == RunKind::CSV ? tally_csv() : tally_json(files));
+  }
   return status_after_output();
-}
-
-int run_browser(const std::vector<std::string>& names) {
-  std::string program = "tqvtotal";
-  std::vector<std::string> arguments = names;
-  std::vector<char*> argv{program.data()};
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return run_totalizer(static_cast<int>(argv.size() - 1), argv.data());
 }
 
 }  // namespace
@@ -43,10 +40,11 @@ int run_command_line(const CommandLine& line) {
   platform::terminal::init();
   switch (line.kind) {
     case RunKind::BROWSE:
-      return run_browser(line.names);
+      return run_totalizer(line);
     case RunKind::CSV:
     case RunKind::JSON:
-      return run_tally_data(line.kind, line.names);
+    case RunKind::HTML:
+      return run_tally_data(line);
     case RunKind::HELP:
       out::write_stdout(help_text());
       return status_after_output();

@@ -11,6 +11,8 @@
 //                title and the progress lines, the tally sorted and written
 //                to standard output as it is (tally_csv, tally_json); no
 //                screen, no key; 0, or 255 when standard output failed
+//   HTML         likewise, with the year index built as for the browser, the
+//                report page (tally_page)
 //   HELP         help_text() on standard output; 0 (255 when it failed)
 //   VERSION      version_text() likewise
 //   BAD_OPTIONS  bad_options_text() on standard error; 255

@@ -12,6 +12,10 @@ namespace {
 
 constexpr char CSV_HEADER[] = "year,month,books,yen\n";
 
+// The version of the JSON's form (docs/tally.schema.json describes it):
+// raised when a reader of the older form would misread the new one.
+constexpr int JSON_FORMAT = 1;
+
 // A cell as the data shows it.
 struct CellData {
   uint32_t year;
@@ -69,7 +73,7 @@ std::string tally_json(const std::vector<LoadedCatalogue>& files) {
   std::vector<std::string> month_items;
   for (int i = 1; i < tally_count; ++i) month_items.push_back(json_month(cell_data(TallyTable[i])));
   CellData undated = undated_data();
-  std::string json = "{\n";
+  std::string json = platform::format("{\n  \"format\": %d,\n", JSON_FORMAT);
   json += "  \"revision\": " + json_string(TOVIX_VERSION) + ",\n";
   json += "  \"files\": " + json_list(file_items) + ",\n";
   json += "  \"months\": " + json_list(month_items) + ",\n";

@@ -20,7 +20,8 @@
 // REQUIRES: the tally is sorted (sort_tallies).
 std::string tally_csv();
 
-// One JSON object, keys in this order:
+// One JSON object, keys in this order (docs/tally.schema.json):
+//   "format"    the version of this form, 1
 //   "revision"  the totalizer's revision, a string
 //   "files"     [{"name": the name as typed (name_as_utf8), "records": the
 //               header's record count}, ...] in command-line order

@@ -34,8 +34,10 @@
 #include "totalizer/catalogue.h"
 #include "totalizer/catalogue_load.h"
 #include "totalizer/driver.h"
+#include "totalizer/json_text.h"
 #include "totalizer/tally.h"
 #include "totalizer/tally_data.h"
+#include "totalizer/tally_page.h"
 #include "totalizer/year_view.h"
 
 namespace {
@@ -174,6 +176,20 @@ void check_tally_data(uint16_t record_count) {
   if (!json.ends_with(total)) std::abort();
 }
 
+// The report page of the views (the table sorted and indexed): whole, one
+// section per year with its twelve month rows, and valid UTF-8 throughout,
+// a name of markup and invalid bytes escaped.
+void check_page(uint16_t record_count) {
+  const std::string page = tally_page({{"<b>&\"\xFF.tqv", record_count}});
+  if (!page.starts_with("<!DOCTYPE html>\n") || !page.ends_with("</html>\n")) std::abort();
+  if (page.find("<b>") != std::string::npos || valid_utf8(page) != page) std::abort();
+  long months = 0;
+  for (size_t at = page.find("data-month="); at != std::string::npos; at = page.find("data-month=", at + 1)) {
+    ++months;
+  }
+  if (months != 12L * year_count) std::abort();
+}
+
 // Loads the file as the driver does, checks the tally against expected
 // (when given) and the index, and returns true when the views could be shown
 // (false where the driver stops).
@@ -286,6 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!load(file, &expected)) return 0;
   // The browser opens on the latest year; the up key steps to the undated view.
   for (int16_t position = year_count; position >= 0; --position) render_view(position);
+  check_page(count);
 
   // The same records once more, read across the edge of the reader's block:
   // the same tally but for the blank books in the undated cell (unless the

@@ -52,6 +52,16 @@ TEST(MakeTexts, writes_each_text_as_its_shift_jis_bytes_under_its_name) {
   }
 }
 
+TEST(MakeTexts, writes_each_text_once_more_as_utf8_in_a_namespace_of_its_own) {
+  const Made made = make_texts("BOX = \"┏ 年\\n\"\nPLAIN = \"ok\"\n");
+  EXPECT_EQ(made.status, 0) << made.err;
+  const std::string twins =
+      "\nnamespace utf8 {\n\n"
+      "inline constexpr char BOX[] = \"\\xe2\\x94\\x8f \\xe5\\xb9\\xb4\\n\";\n"
+      "inline constexpr char PLAIN[] = \"ok\";\n\n}  // namespace utf8\n}  // namespace texts\n";
+  EXPECT_NE(made.header.find(twins), std::string::npos) << made.header;
+}
+
 TEST(MakeTexts, shows_each_text_above_its_bytes_as_written_in_quotes) {
   // Unquoted, a comment ending in a backslash would take the next line in.
   const Made made = make_texts("DIR = \"A:\\\\\"\n");

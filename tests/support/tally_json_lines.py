@@ -4,6 +4,7 @@ parser, strictly (UTF-8 only, no duplicate keys, no NaN or Infinity, no
 floats, the keys and their order as documented), and prints it as lines
 the tests compare:
 
+    format NUMBER
     revision TEXT
     file RECORDS NAME_AS_UTF8_HEX
     month YEAR MONTH BOOKS YEN
@@ -43,8 +44,11 @@ def count(value):
 def main():
     text = sys.stdin.buffer.read().decode("utf-8", errors="strict")
     top = json.loads(text, object_pairs_hook=pairs, parse_constant=refuse, parse_float=refuse)
-    revision, files, months, undated, total = fields(
-        top, ["revision", "files", "months", "undated", "total"])
+    form, revision, files, months, undated, total = fields(
+        top, ["format", "revision", "files", "months", "undated", "total"])
+    if form != 1:
+        raise ValueError("format %r, expected 1" % (form,))
+    print("format", form)
     if type(revision) is not str:
         raise ValueError("revision is no string")
     print("revision", revision)

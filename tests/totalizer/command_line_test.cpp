@@ -20,6 +20,7 @@ const char* kind_name(RunKind kind) {
     case RunKind::BROWSE: return "BROWSE";
     case RunKind::CSV: return "CSV";
     case RunKind::JSON: return "JSON";
+    case RunKind::HTML: return "HTML";
     case RunKind::HELP: return "HELP";
     case RunKind::VERSION: return "VERSION";
     case RunKind::BAD_OPTIONS: return "BAD_OPTIONS";
@@ -66,6 +67,12 @@ TEST(ParseCommandLine, options_come_before_the_names_and_double_dash_ends_them) 
       {{"--version"}, RunKind::VERSION, {}},
       {{"--json", "--version"}, RunKind::VERSION, {}},
       {{"--csv", "--json", "books"}, RunKind::BAD_OPTIONS, {"books"}},
+      {{"--html", "a"}, RunKind::HTML, {"a"}},
+      {{"--html", "--html", "--", "--html"}, RunKind::HTML, {"--html"}},
+      {{"--html", "--csv", "a"}, RunKind::BAD_OPTIONS, {"a"}},
+      {{"--json", "--html"}, RunKind::BAD_OPTIONS, {}},
+      {{"--csv", "--json", "--html"}, RunKind::BAD_OPTIONS, {}},
+      {{"--html", "--version"}, RunKind::VERSION, {}},
       {{"books", "--help"}, RunKind::BROWSE, {"books", "--help"}},
   };
   for (const Case& c : cases) {
@@ -107,8 +114,8 @@ TEST(CommandLineRun, help_and_version_go_to_standard_output_with_status_0) {
     EXPECT_EQ(result.err, "");
   }
   EXPECT_EQ(version_text(), "tqvtotal (tovix tools) 1.50\n");
-  for (const char* part : {"Usage: tqvtotal [--csv | --json] [--] FILE...\n", "--csv", "--json", "--version",
-                           "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q"}) {
+  for (const char* part : {"Usage: tqvtotal [--csv | --json | --html] [--] FILE...\n", "--csv", "--json", "--html",
+                           "--version", "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q"}) {
     EXPECT_NE(help_text().find(part), std::string::npos) << part;
   }
   for (char c : help_text()) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";
@@ -143,12 +150,16 @@ TEST(CommandLineRun, names_starting_with_a_dash_are_reached_with_double_dash_or_
   EXPECT_EQ(csv.out, "year,month,books,yen\n,,1,300\n2024,1,1,100\n2024,2,1,200\n");
 }
 
-TEST(CommandLineRun, csv_together_with_json_is_refused_before_any_file_is_read) {
+TEST(CommandLineRun, two_output_forms_together_are_refused_before_any_file_is_read) {
   test_support::TempDir dir;
-  auto result = run_in(dir, {"--csv", "--json", "missing"});
-  EXPECT_EQ(result.exit_status, 255);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, bad_options_text());
+  for (const Arguments& args : {Arguments{"--csv", "--json", "missing"}, Arguments{"--html", "--csv", "missing"},
+                                Arguments{"--json", "--html", "missing"}}) {
+    SCOPED_TRACE(joined(args));
+    auto result = run_in(dir, args);
+    EXPECT_EQ(result.exit_status, 255);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, bad_options_text());
+  }
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(TallyData, fails_as_the_browser_does_with_nothing_on_standard_output) {
     SCOPED_TRACE(names.empty() ? "no name" : names.back());
     auto browser = run_in(dir, names);
     EXPECT_EQ(browser.exit_status, 255);
-    for (const char* option : {"--csv", "--json"}) {
+    for (const char* option : {"--csv", "--json", "--html"}) {
       SCOPED_TRACE(option);
       auto data = run_in(dir, with_option(option, names));
       EXPECT_EQ(data.exit_status, 255);
@@ -288,9 +288,11 @@ TEST_F(TallyData, fails_as_the_browser_does_with_nothing_on_standard_output) {
     EXPECT_EQ(in_shift_jis.err, run_in(dir, {"good", "missing"}).err);
   }
   // Data that cannot be written is told, and the run fails.
-  auto full = run_in(dir, {"--csv", "good"}, "C.UTF-8", test_support::StdoutMode::FULL);
-  EXPECT_EQ(full.exit_status, 255);
-  EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  for (const char* option : {"--csv", "--html"}) {
+    auto full = run_in(dir, {option, "good"}, "C.UTF-8", test_support::StdoutMode::FULL);
+    EXPECT_EQ(full.exit_status, 255) << option;
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+  }
 }
 
 TEST_F(TallyData, on_a_terminal_the_data_goes_out_as_it_is_with_no_screen_and_no_key_read) {
@@ -299,7 +301,7 @@ TEST_F(TallyData, on_a_terminal_the_data_goes_out_as_it_is_with_no_screen_and_no
   std::vector<std::string> env = {"LC_ALL=C.UTF-8", "TERM=xterm"};
   auto piped = run_in(dir, {"--json", "\xe7\x8c\xab"});
   ASSERT_EQ(piped.exit_status, 0) << piped.err;
-  for (const char* option : {"--json", "--csv"}) {
+  for (const char* option : {"--json", "--csv", "--html"}) {
     SCOPED_TRACE(option);
     test_support::PtyOptions options;
     options.program = TQVTOTAL_PATH;
