@@ -8,6 +8,7 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
 #include "setup/texts.h"
@@ -21,11 +22,16 @@ constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field hold
 
 int console_read_key() {
   platform::console_out::flush_stdout();
-  const int key = platform::console_in::read_byte();
-  // Between two key reads the terminal is in its ordinary mode, which turns a
-  // RET typed ahead into a line feed; a terminal's Enter key is RET.
-  if (key == '\n' && platform::terminal::stdin_is_tty()) return RET;
-  return key;
+  const uint8_t down = platform::keys::key_data(platform::keys::Pc98Key::DOWN).scan_code;
+  for (;;) {
+    const int key = platform::console_in::read_byte();
+    if (key != '\n' || !platform::terminal::stdin_is_tty()) return key;
+    // ↓ delivers the line feed too: a cursor key, dropped at these questions.
+    if (platform::console_in::last_scan_code() == down) continue;
+    // Between two key reads the terminal is in its ordinary mode, which turns
+    // a RET typed ahead into a line feed; a terminal's Enter key is RET.
+    return RET;
+  }
 }
 
 bool console_read_line(std::string& line) {
@@ -50,6 +56,10 @@ bool console_line_is_utf8() {
 
 void console_write_out(std::string_view bytes) {
   platform::console_out::write_stdout(bytes);
+  // A question waits after its text: an end by a signal ends that line first.
+  if (platform::terminal::stdout_is_tty() && !bytes.empty()) {
+    platform::terminal::set_line_open(bytes.back() != '\n');
+  }
   platform::keyboard_break::end_run_if_pending();
 }
 

@@ -66,6 +66,7 @@ struct Input {
   void (*draw_handler)(bool in_full) = nullptr;
   void (*resume_handler)() = nullptr;
   bool suspend_key = false;
+  uint8_t last_scan_code = 0;  // of the key read_byte took its last byte from
 };
 
 Input& in() {
@@ -173,6 +174,12 @@ void add_bytes(Input& input, const char* data, size_t size) {
 // Reads one piece of what the input has ready, without blocking, unless
 // enough keys wait already, and decodes it.
 void take_in(Input& input) {
+  if (input.real_tty) {
+    // Keys typed ahead of a stop come before anything typed after it.
+    char stashed[READ_PIECE];
+    size_t n = terminal::take_stashed_input(stashed, sizeof stashed);
+    if (n > 0) add_bytes(input, stashed, n);
+  }
   while (!input.ended && input.keys.size() < KEYS_AHEAD) {
     pollfd p{input.fd, POLLIN, 0};
     int r = poll(&p, 1, 0);
@@ -316,6 +323,7 @@ enum class LineEnd { OPEN, LINE, NO_LINE };
 void echo_on_tty(const Input& input, std::string_view bytes) {
   if (input.real_tty && !bytes.empty()) {
     write_all(terminal::tty_fd(), charset::utf8_to_terminal(bytes));
+    terminal::set_line_open(bytes.back() != '\n');
   }
 }
 
@@ -476,6 +484,7 @@ int read_byte() {
     if (!input.keys.empty()) {
       Key& key = input.keys.front();
       result = static_cast<uint8_t>(key.bytes[key.taken++]);
+      input.last_scan_code = key.special ? key.scan_code : 0;
       drop_exhausted(input);
       break;
     }
@@ -562,6 +571,8 @@ std::optional<int> query_cursor_column(int timeout_ms) {
   if (entered) terminal::leave_raw();
   return input.reported_column;
 }
+
+uint8_t last_scan_code() { return in().last_scan_code; }
 
 void set_draw_handler(void (*handler)(bool in_full)) { in().draw_handler = handler; }
 

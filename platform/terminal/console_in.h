@@ -24,6 +24,10 @@ bool status();
 // through iconv; a Shift-JIS terminal's bytes, and any other input's, are as
 // they are.
 int read_byte();
+// The scan code of the special key (a cursor key, BS: a terminal's escape
+// sequence or Backspace) whose console byte read_byte() gave last; 0 when
+// that byte was no special key's (typed text, a control key, piped input).
+uint8_t last_scan_code();
 
 // Key buffer sense: the key that would be read next, which stays waiting;
 // nullopt when none is waiting. Never blocks.
