@@ -13,6 +13,7 @@
 #include "platform/process/keyboard_break.h"
 #include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
+#include "platform/terminal/console_out.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/line_editor.h"
 #include "platform/terminal/terminal.h"
@@ -324,6 +325,7 @@ void echo_on_tty(const Input& input, std::string_view bytes) {
   if (input.real_tty && !bytes.empty()) {
     write_all(terminal::tty_fd(), charset::utf8_to_terminal(bytes));
     terminal::set_line_open(bytes.back() != '\n');
+    if (bytes.back() == '\n') console_out::note_line_start();
   }
 }
 
@@ -368,8 +370,10 @@ line_editor::Character typed_character(const Input& input, const Key& key, std::
 
 // After a stop, the question is shown again (by the resume handler) and the
 // line typed so far after it.
-void resume_line(Input& input, const TerminalLine& read) {
-  if (handle_signal_flags(input)) echo_on_tty(input, read.line.text());
+void resume_line(Input& input, TerminalLine& read) {
+  if (!handle_signal_flags(input)) return;
+  read.line.set_layout(console_out::terminal_column(), terminal::size().columns);
+  echo_on_tty(input, read.line.text());
 }
 
 // The editing keys of a line, and the signal keys where a raw read queued
@@ -434,6 +438,9 @@ bool line_from_terminal(Input& input, std::string& line) {
   bool held = terminal::keys_held();
   if (!held) terminal::set_keys_held(true);
   TerminalLine read;
+  // The echo starts where the question left the cursor; the editor follows
+  // the terminal's wrap from there.
+  if (input.real_tty) read.line.set_layout(console_out::terminal_column(), terminal::size().columns);
   LineEnd end = LineEnd::OPEN;
   for (;;) {
     if (keyboard_break::pending()) sleep_for_line(input.fd, 0, input.real_tty);

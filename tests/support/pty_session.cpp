@@ -339,6 +339,16 @@ std::optional<termios> PtySession::modes() const {
   return t;
 }
 
+bool PtySession::set_modes(const termios& modes) {
+  return slave_ >= 0 && tcsetattr(slave_, TCSANOW, &modes) == 0;
+}
+
+int PtySession::pending_input() const {
+  int n = 0;
+  if (slave_ < 0 || ioctl(slave_, FIONREAD, &n) != 0) return -1;
+  return n;
+}
+
 bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
