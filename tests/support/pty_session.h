@@ -41,6 +41,10 @@ struct PtyOptions {
   std::optional<std::string> stdin_bytes;
   std::string stdout_file;
   std::string stderr_file;
+  // As a shell does when its job stops: the terminal's foreground becomes the
+  // keeper's process group, so a SIGCONT after it continues the program in
+  // the background (the shell's kill of a stopped job).
+  bool shell_takes_terminal_at_stop = false;
 };
 
 class PtySession {
