@@ -124,7 +124,11 @@ void put_back(Way way) {
   }
   g_raw_applied = 0;
   if (g_tty_fd < 0) return;
-  if (way == Way::SIGNAL && g_line_open) platform::write_all(g_tty_fd, "\r\n");
+  if (way == Way::SIGNAL && g_line_open) {
+    // The modes put back turn a line feed into CR LF where the user has them so.
+    const bool crlf = g_saved_valid && (g_saved.c_oflag & OPOST) && (g_saved.c_oflag & ONLCR);
+    platform::write_all(g_tty_fd, crlf ? "\n" : "\r\n");
+  }
   if (g_restore_length > 0) {
     platform::write_all(g_tty_fd, std::string_view(g_restore_bytes, static_cast<size_t>(g_restore_length)));
   }
