@@ -79,7 +79,7 @@ TEST(LineEditor, stops_taking_characters_once_past_its_limit) {
 // wraps as terminals do. The screen must show what the line holds, and the
 // next character typed must land after it.
 TEST(LineEditor, erasing_across_a_wrap_at_the_right_margin_erases_what_the_screen_shows) {
-  constexpr int WIDTH = 20;
+  constexpr int width = 20;
   struct WrapCase {
     const char* label;
     int prompt;  // columns of the prompt before the line
@@ -103,11 +103,11 @@ TEST(LineEditor, erasing_across_a_wrap_at_the_right_margin_erases_what_the_scree
   };
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(c.label);
-    test_support::TerminalGrid grid(6, WIDTH, "UTF-8");
+    test_support::TerminalGrid grid(6, width, "UTF-8");
     grid.follow_wrap();
     grid.apply(std::string(static_cast<size_t>(c.prompt), '>'));
     Line line(100);
-    line.set_layout(c.prompt, WIDTH);
+    line.set_layout(c.prompt, width);
     for (char edit : c.edits) {
       switch (edit) {
         case 'a': grid.apply(line.append(A)); break;
