@@ -343,6 +343,7 @@ void restore() {
 void set_line_open(bool open) { g_line_open = open ? 1 : 0; }
 
 size_t take_stashed_input(char* buffer, size_t capacity) {
+  if (g_stash_length == 0) return 0;  // a stop that fills it now is seen next time
   sigset_t all, old;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);  // a stop may fill the stash
