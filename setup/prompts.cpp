@@ -24,13 +24,18 @@ const uint8_t UP_SCAN_CODE = platform::keys::key_data(platform::keys::Pc98Key::U
 
 int console_read_key() {
   platform::console_out::flush_stdout();
-  const int key = platform::console_in::read_byte();
-  // ↑ gives byte 11 with its scan code; a Ctrl-K, or the byte from a pipe, none.
-  if (key == 0x0B && platform::console_in::last_scan_code() == UP_SCAN_CODE) return KEY_BACK;
-  // Between two key reads the terminal is in its ordinary mode, which turns a
-  // RET typed ahead into a line feed; a terminal's Enter key is RET.
-  if (key == '\n' && platform::terminal::stdin_is_tty()) return RET;
-  return key;
+  const uint8_t down = platform::keys::key_data(platform::keys::Pc98Key::DOWN).scan_code;
+  for (;;) {
+    const int key = platform::console_in::read_byte();
+    // ↑ gives byte 11 with its scan code; a Ctrl-K, or the byte from a pipe, none.
+    if (key == 0x0B && platform::console_in::last_scan_code() == UP_SCAN_CODE) return KEY_BACK;
+    if (key != '\n' || !platform::terminal::stdin_is_tty()) return key;
+    // ↓ delivers the line feed too: a cursor key, dropped at these questions.
+    if (platform::console_in::last_scan_code() == down) continue;
+    // Between two key reads the terminal is in its ordinary mode, which turns
+    // a RET typed ahead into a line feed; a terminal's Enter key is RET.
+    return RET;
+  }
 }
 
 bool console_read_line(std::string& line) {
@@ -64,6 +69,10 @@ bool console_line_is_utf8() {
 
 void console_write_out(std::string_view bytes) {
   platform::console_out::write_stdout(bytes);
+  // A question waits after its text: an end by a signal ends that line first.
+  if (platform::terminal::stdout_is_tty() && !bytes.empty()) {
+    platform::terminal::set_line_open(bytes.back() != '\n');
+  }
   platform::keyboard_break::end_run_if_pending();
 }
 

@@ -87,7 +87,8 @@ std::string help_text() {
          "  p          write the table on show to YEAR.tbl (unknown.tbl for the\n"
          "             undated books) in the current directory\n"
          "  RET, ESC, q  end the program\n"
-         "  Ctrl-C     end the program at once; Ctrl-Z suspends it (fg draws again)\n"
+         "  Ctrl-C, Ctrl-\\  end the program at once; Ctrl-Z suspends it (fg draws\n"
+         "             again)\n"
          "\n"
          "Exit status: 0 when done, 255 on any error (a file missing or not a\n"
          "catalogue, standard output not written).\n";

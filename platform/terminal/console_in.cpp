@@ -13,6 +13,7 @@
 #include "platform/process/keyboard_break.h"
 #include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
+#include "platform/terminal/console_out.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/line_editor.h"
 #include "platform/terminal/terminal.h"
@@ -174,6 +175,12 @@ void add_bytes(Input& input, const char* data, size_t size) {
 // Reads one piece of what the input has ready, without blocking, unless
 // enough keys wait already, and decodes it.
 void take_in(Input& input) {
+  if (input.real_tty) {
+    // Keys typed ahead of a stop come before anything typed after it.
+    char stashed[READ_PIECE];
+    size_t n = terminal::take_stashed_input(stashed, sizeof stashed);
+    if (n > 0) add_bytes(input, stashed, n);
+  }
   while (!input.ended && input.keys.size() < KEYS_AHEAD) {
     pollfd p{input.fd, POLLIN, 0};
     int r = poll(&p, 1, 0);
@@ -318,6 +325,8 @@ enum class LineEnd { OPEN, LINE, NO_LINE, BACK };
 void echo_on_tty(const Input& input, std::string_view bytes) {
   if (input.real_tty && !bytes.empty()) {
     write_all(terminal::tty_fd(), charset::utf8_to_terminal(bytes));
+    terminal::set_line_open(bytes.back() != '\n');
+    if (bytes.back() == '\n') console_out::note_line_start();
   }
 }
 
@@ -362,8 +371,10 @@ line_editor::Character typed_character(const Input& input, const Key& key, std::
 
 // After a stop, the question is shown again (by the resume handler) and the
 // line typed so far after it.
-void resume_line(Input& input, const TerminalLine& read) {
-  if (handle_signal_flags(input)) echo_on_tty(input, read.line.text());
+void resume_line(Input& input, TerminalLine& read) {
+  if (!handle_signal_flags(input)) return;
+  read.line.set_layout(console_out::terminal_column(), terminal::size().columns);
+  echo_on_tty(input, read.line.text());
 }
 
 // The editing keys of a line, and the signal keys where a raw read queued
@@ -448,6 +459,9 @@ LineEnd line_from_terminal(Input& input, std::string& line, std::string_view sta
   if (!held) terminal::set_keys_held(true);
   TerminalLine read;
   read.up_ends = up_ends;
+  // The echo starts where the question left the cursor; the editor follows
+  // the terminal's wrap from there.
+  if (input.real_tty) read.line.set_layout(console_out::terminal_column(), terminal::size().columns);
   start_line(input, read, start);
   LineEnd end = LineEnd::OPEN;
   for (;;) {
@@ -500,7 +514,7 @@ int read_byte() {
     if (!input.keys.empty()) {
       Key& key = input.keys.front();
       result = static_cast<uint8_t>(key.bytes[key.taken++]);
-      input.last_scan_code = key.scan_code;
+      input.last_scan_code = key.special ? key.scan_code : 0;
       drop_exhausted(input);
       break;
     }

@@ -25,6 +25,10 @@ bool status();
 // through iconv; a Shift-JIS terminal's bytes, and any other input's, are as
 // they are.
 int read_byte();
+// The scan code of the special key (a cursor key, BS: a terminal's escape
+// sequence or Backspace) whose console byte read_byte() gave last; 0 when
+// that byte was no special key's (typed text, a control key, piped input).
+uint8_t last_scan_code();
 
 // Key buffer sense: the key that would be read next, which stays waiting;
 // nullopt when none is waiting. Never blocks.
@@ -75,10 +79,6 @@ bool read_line(std::string& line);
 // line is echoed, the line is not kept); from a pipe its byte is text.
 enum class LineRead { LINE, END, BACK };
 LineRead read_line_from(std::string& line, std::string_view start, bool up_ends);
-
-// The scan code of the key that gave the last byte of read_byte: a special
-// key's (↑ 0x3A), 0 for a character or a byte from a pipe.
-uint8_t last_scan_code();
 
 // Asks the terminal where its cursor is (CSI 6n) and waits up to timeout_ms
 // for the reply; keys typed meanwhile stay in the input. The 1-based column,

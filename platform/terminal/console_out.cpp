@@ -14,6 +14,7 @@
 
 #include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
+#include "platform/terminal/cursor_column.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/key_sequences.h"
 #include "platform/terminal/terminal.h"
@@ -127,6 +128,7 @@ struct State {
   int error = 0;  // errno of the failed write
   bool flush_registered = false;
   bool err_in_locale = false;  // a redirected standard error converted as a terminal's
+  CursorColumn column;  // of the terminal's cursor after what went to it here
 };
 
 State& state() {
@@ -185,6 +187,7 @@ bool write_stdout(std::string_view bytes) {
     return true;
   }
   std::string text = s.out.translator.to_terminal(bytes);
+  s.column.feed(bytes, terminal::size().columns);
   if (!text.empty()) put_out(s, text);
   return !s.failed;
 }
@@ -236,6 +239,7 @@ void write_stderr(std::string_view bytes) {
     s.err.translator.to_model(bytes, display::screen());
     display::present();
   } else {
+    s.column.feed(bytes, terminal::size().columns);
     write_all(s.err.fd, s.err.translator.to_terminal(bytes));
   }
 }
@@ -253,11 +257,16 @@ void echo(std::string_view bytes) {
     s.echo.to_model(echo_shown(bytes), display::screen());
     display::present();
   } else if (int fd = terminal::tty_fd(); fd >= 0) {
+    s.column.feed(echo_shown(bytes), terminal::size().columns);
     write_all(fd, s.echo.to_terminal(echo_shown(bytes)));
   } else {
     write_stdout(s.out.terminal() ? echo_shown(bytes) : std::string(bytes));
   }
 }
+
+int terminal_column() { return state().column.column(); }
+
+void note_line_start() { state().column.line_start(); }
 
 std::string outside_text_for_stdout(std::string_view text) {
   return state().out.terminal() ? charset::mask_controls(text) : std::string(text);

@@ -59,6 +59,13 @@ void set_stderr_in_locale();
 // standard output the bytes go as they are.
 void echo(std::string_view bytes);
 
+// Where the terminal's cursor stands on its row after what was written to a
+// terminal here (standard output, standard error, the echo): the columns
+// before it (cursor_column.h). note_line_start: a line end that went to the
+// terminal another way (the line editor's).
+int terminal_column();
+void note_line_start();
+
 // Text from outside the program (a file name, a system's reason for a
 // failure) for standard output or standard error: where that stream is a
 // terminal every C0 control byte and DEL becomes "?" (charset::mask_controls),

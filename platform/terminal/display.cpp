@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -21,9 +22,12 @@ namespace {
 
 constexpr const char* WIDTH_VARIABLE = "TOVIX_AMBIGUOUS_WIDTH";
 constexpr int PROBE_TIMEOUT_MS = 300;
-// Ends a frame cut short, normal attribute, auto-wrap on; then the cursor
-// goes below what was drawn (while drawing) and is shown.
-constexpr std::string_view RESTORE_START = "\x1b[?2026l\x1b[0m\x1b[?7h";
+// Normal attribute, auto-wrap on; then the cursor goes below what was drawn
+// (while drawing) and is shown. While a frame is being written the restore
+// first ends its synchronized update, and only then.
+constexpr std::string_view RESTORE_START = "\x1b[0m\x1b[?7h";
+constexpr std::string_view BEGIN_UPDATE = "\x1b[?2026h";
+constexpr std::string_view END_UPDATE = "\x1b[?2026l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 // U+250F, an East Asian ambiguous box character, for the width probe.
 constexpr std::string_view PROBE_GLYPH = "\xe2\x94\x8f";
@@ -40,6 +44,10 @@ struct State {
   std::string restore;  // the terminal's restore sequence as last set
   bool plain = false;   // a terminal without cursor addressing: plain lines
   std::string printed;  // the plain lines last printed
+  // Line feeds that scroll the lines in use above the cursor into the
+  // terminal's scrollback; they go out with the first frame.
+  std::string scroll_up;
+  bool width_warned = false;  // the width setting's warning was written
 };
 
 State& state() {
@@ -49,22 +57,28 @@ State& state() {
 
 // Written straight to the stream, in ASCII with the value as it came: the
 // setting is read while the console output converts text.
+std::string width_warning(const char* value) {
+  std::string shown = value;
+  if (isatty(STDERR_FILENO) == 1) shown = charset::mask_controls(shown);
+  return std::string(WIDTH_VARIABLE) + "=" + shown + ": neither narrow nor wide; not used\n";
+}
+
 void warn_about_width_setting(const char* value) {
   static bool warned = false;
   if (warned) return;
   warned = true;
-  std::string shown = value;
-  if (isatty(STDERR_FILENO) == 1) shown = charset::mask_controls(shown);
-  write_all(STDERR_FILENO, std::string(WIDTH_VARIABLE) + "=" + shown +
-                                         ": neither narrow nor wide; not used\n");
+  state().width_warned = true;
+  write_all(STDERR_FILENO, width_warning(value));
 }
 
+// On the cursor's own line, at its start: the lines above stay as they are
+// for the scrollback, and the first frame draws over this one.
 sjis::AmbiguousWidth probe_width(int fd) {
-  std::string probe = "\x1b[2;1H";
+  std::string probe = "\r";
   probe += PROBE_GLYPH;
   if (!write_all(fd, probe)) return sjis::AmbiguousWidth::NARROW;
   std::optional<int> column = console_in::query_cursor_column(PROBE_TIMEOUT_MS);
-  write_all(fd, "\x1b[2;1H  \x1b[2;1H");
+  write_all(fd, "\r  \r");
   return column == 3 ? sjis::AmbiguousWidth::WIDE : sjis::AmbiguousWidth::NARROW;
 }
 
@@ -151,7 +165,11 @@ void begin() {
   std::optional<sjis::AmbiguousWidth> chosen = width_setting();
   if (!chosen && charset::terminal_kind() == charset::Kind::UTF8) chosen = probe_width(s.fd);
   s.width = chosen.value_or(sjis::AmbiguousWidth::NARROW);
-  present();  // the first frame draws the whole screen
+  // From the cursor's line, rows - 1 line feeds scroll up exactly the lines
+  // above it, so they stay in the scrollback and the frame draws over a
+  // screen of its own. The first frame (the first wait for a key: no blank
+  // screen is shown before what the program draws) takes them in.
+  s.scroll_up.assign(static_cast<size_t>(std::max(terminal::size().rows - 1, 0)), '\n');
 }
 
 void begin_for_test(int fd, int rows, int columns, sjis::AmbiguousWidth width) {
@@ -186,14 +204,21 @@ void present() {
     return;
   }
   std::string bytes = render::render(screen(), current_view(s), s.frame);
+  const bool opens_update = bytes.starts_with(BEGIN_UPDATE);
+  if (opens_update && !s.scroll_up.empty()) {
+    bytes.insert(BEGIN_UPDATE.size(), s.scroll_up);
+    s.scroll_up.clear();
+  }
   // A bell written to the model since the last frame rings once.
   if (screen().bells() != s.bells_rung) {
     s.bells_rung = screen().bells();
     bytes += '\a';
   }
+  const std::string after = std::string(RESTORE_START) + position_below(screen(), current_view(s)) +
+                            std::string(SHOW_CURSOR);
+  if (opens_update) set_restore(s, std::string(END_UPDATE) + after);
   if (!bytes.empty()) write_all(s.fd, bytes);
-  set_restore(s, std::string(RESTORE_START) + position_below(screen(), current_view(s)) +
-                     std::string(SHOW_CURSOR));
+  set_restore(s, after);
 }
 
 void invalidate() { state().frame.valid = false; }
@@ -210,6 +235,12 @@ void end() {
   }
   s.active = false;
   s.frame.valid = false;
+  s.scroll_up.clear();
+  // The warning about the width setting went out before the table drew over
+  // it: once more below the table, where it can be read.
+  if (s.width_warned && s.fd >= 0 && !s.plain && isatty(STDERR_FILENO) == 1) {
+    write_all(STDERR_FILENO, width_warning(std::getenv(WIDTH_VARIABLE)));
+  }
 }
 
 }  // namespace platform::display

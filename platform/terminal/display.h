@@ -21,14 +21,19 @@ Screen& screen();
 std::optional<sjis::AmbiguousWidth> width_setting();
 
 // Starts full-screen drawing: picks the ambiguous width (width_setting(),
-// else a probe of the terminal, else narrow), draws the whole screen and
-// hides the terminal's cursor. Idempotent. The probe writes an ambiguous
-// character at line 2, column 1, asks the terminal for its cursor
-// (console_in::query_cursor_column, 300 ms at most) and blanks the cell
+// else a probe of the terminal, else narrow) and hides the terminal's
+// cursor. Idempotent. Nothing is drawn yet: the first present() draws the
+// whole screen, and first scrolls the lines above the terminal's cursor up
+// into its scrollback (from the cursor's line, rows - 1 line feeds), so
+// what was on the terminal is kept and no blank screen comes before the
+// first frame. The probe writes an ambiguous character at the start of the
+// cursor's line, asks the terminal for its cursor
+// (console_in::query_cursor_column, 300 ms at most) and blanks the two cells
 // again; column 2 means narrow, 3 wide. It runs only on a UTF-8 terminal (the
 // C/POSIX locale included), where the glyphs depend on it. The terminal's
 // restore sequence is set to undo what drawing changes (cursor, auto-wrap,
-// attributes) and, after each frame, to put the cursor where end() puts it,
+// attributes; the synchronized update only while a frame is being written)
+// and, after each frame, to put the cursor where end() puts it,
 // so every way out (a signal, a stop) puts them back and leaves the cursor
 // below the table. With TERM=dumb (no cursor addressing) nothing is drawn
 // full-screen: each new content of the model is printed once as plain lines
@@ -56,7 +61,8 @@ void invalidate();
 // of the model's cursor line when the model cursor stands in the window's
 // left column (below a table ended "\n\r"), else to the start of the line
 // below, so the shell prompt comes below what was drawn. A model line below
-// the terminal's last row puts the prompt on a new last row.
+// the terminal's last row puts the prompt on a new last row. A warning about
+// the width setting that went to a terminal is written there once more.
 void end();
 
 // Test seam: begin() with fd as the terminal (-1: none), a fixed size and

@@ -35,6 +35,21 @@ volatile sig_atomic_t g_raw_wanted = 0;   // the program wants raw mode (kept ov
 volatile sig_atomic_t g_held = 0;         // keys are held between raw reads
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
+// The program has taken the terminal's modes (raw or held keys) at least
+// once: on its ways out the keys typed ahead are discarded.
+volatile sig_atomic_t g_modes_taken = 0;
+// Set by a stop, which gives the terminal back; cleared when the program
+// continues in the foreground. A program continued only to be ended (the
+// shell's kill of a stopped job) leaves the terminal to the shell.
+volatile sig_atomic_t g_given_back = 0;
+volatile sig_atomic_t g_line_open = 0;  // the terminal's cursor stands after text
+
+// Keys read from the terminal at a stop, before the shell could read them,
+// for the console input to take when the program goes on. The terminal's
+// own input queue holds no more than this.
+constexpr size_t STASH_CAPACITY = 4096;
+char g_stash[STASH_CAPACITY];
+volatile sig_atomic_t g_stash_length = 0;
 
 constexpr size_t RESTORE_CAPACITY = 256;
 char g_restore_bytes[RESTORE_CAPACITY];
@@ -69,14 +84,55 @@ void set_modes(const termios& modes, bool may_stop) {
 
 bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
+// What typed-ahead keys the terminal holds, read into the stash (no read
+// blocks: only what is there is asked for). Only in the modes the program
+// set, where the terminal hands out single bytes.
+void stash_pending_input() {
+  if (!g_saved_valid || !(g_raw_applied || g_held) || !in_foreground()) return;
+  for (;;) {
+    int ready = 0;
+    const auto length = static_cast<size_t>(g_stash_length);
+    if (ioctl(STDIN_FILENO, FIONREAD, &ready) != 0 || ready <= 0 || length >= STASH_CAPACITY) return;
+    size_t want = STASH_CAPACITY - length;
+    if (static_cast<size_t>(ready) < want) want = static_cast<size_t>(ready);
+    ssize_t n = ::read(STDIN_FILENO, g_stash + length, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    g_stash_length = static_cast<sig_atomic_t>(length + static_cast<size_t>(n));
+  }
+}
+
+// How the terminal is given back: for a stop (the typed-ahead keys were
+// taken into the stash), at the end, or at an end by a signal (which first
+// ends a line that stands open, so the shell's prompt starts a line of its own).
+enum class Way { STOP, EXIT, SIGNAL };
+
 // Cooked modes, file flags and the restore sequence; keeps g_raw_wanted.
-void put_back() {
+// After a stop that no continuation in the foreground followed, the shell
+// owns the terminal: nothing is touched.
+void put_back(Way way) {
+  if (g_given_back) return;
   if (g_saved_valid) {
     set_modes(g_saved, false);
     if (g_saved_flags >= 0) fcntl(STDIN_FILENO, F_SETFL, g_saved_flags);
+    // Keys typed ahead never reach the shell.
+    if (way != Way::STOP && g_modes_taken && in_foreground()) {
+      sigset_t block, old;
+      sigemptyset(&block);
+      sigaddset(&block, SIGTTOU);
+      sigprocmask(SIG_BLOCK, &block, &old);
+      tcflush(STDIN_FILENO, TCIFLUSH);
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
   }
   g_raw_applied = 0;
-  if (g_restore_length > 0 && g_tty_fd >= 0) {
+  if (g_tty_fd < 0) return;
+  if (way == Way::SIGNAL && g_line_open) {
+    // The modes put back turn a line feed into CR LF where the user has them so.
+    const bool crlf = g_saved_valid && (g_saved.c_oflag & OPOST) && (g_saved.c_oflag & ONLCR);
+    platform::write_all(g_tty_fd, crlf ? "\n" : "\r\n");
+  }
+  if (g_restore_length > 0) {
     platform::write_all(g_tty_fd, std::string_view(g_restore_bytes, static_cast<size_t>(g_restore_length)));
   }
 }
@@ -90,7 +146,7 @@ void unblock(int sig) {
 
 void on_terminate(int sig) {
   int saved_errno = errno;
-  put_back();
+  put_back(Way::SIGNAL);
   g_raw_wanted = 0;
   exit_cleanup::remove_temp_file();
   signal(sig, SIG_DFL);
@@ -105,7 +161,7 @@ void on_interrupt(int sig) {
 }
 
 void on_crash(int sig, siginfo_t* info, void*) {
-  put_back();
+  put_back(Way::SIGNAL);
   exit_cleanup::remove_temp_file();
   sigaction(sig, &g_previous[sig], nullptr);
   // A fault comes back by itself when the instruction runs again; the others,
@@ -117,7 +173,9 @@ void on_crash(int sig, siginfo_t* info, void*) {
 
 void on_stop(int sig) {
   int saved_errno = errno;
-  put_back();
+  stash_pending_input();
+  put_back(Way::STOP);
+  g_given_back = 1;
   signal(sig, SIG_DFL);
   unblock(sig);
   raise(sig);  // stops here until SIGCONT
@@ -133,6 +191,7 @@ void on_continue(int) {
   int saved_errno = errno;
   // Only a foreground program may take the terminal; in the background the
   // console input puts raw mode back when it next reads.
+  if (in_foreground()) g_given_back = 0;
   if (g_raw_wanted && g_saved_valid && in_foreground()) {
     set_modes(g_raw_modes, false);
     g_raw_applied = 1;
@@ -190,6 +249,9 @@ void init() {
     g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
                                                   IGNCR | ICRNL | IXON);
     g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // A signal key keeps the keys typed before it: a stop takes them into
+    // the stash, an end discards them (put_back).
+    g_raw_modes.c_lflag |= NOFLSH;
     g_raw_modes.c_cflag = (g_raw_modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
     g_raw_modes.c_cc[VMIN] = 1;
     g_raw_modes.c_cc[VTIME] = 0;
@@ -222,6 +284,7 @@ int tty_fd() {
 void enter_raw() {
   if (!g_saved_valid) return;
   g_raw_wanted = 1;
+  g_modes_taken = 1;
   if (!g_raw_applied) {
     set_modes(g_raw_modes, true);
     g_raw_applied = 1;
@@ -254,6 +317,7 @@ void set_signal_keys(bool on) {
 void set_keys_held(bool on) {
   if (!g_saved_valid) return;
   g_held = on ? 1 : 0;
+  if (on) g_modes_taken = 1;
   if (!g_raw_applied) set_modes(on ? g_held_modes : g_saved, false);
 }
 
@@ -277,7 +341,23 @@ void suspend() {
 
 void restore() {
   g_raw_wanted = 0;
-  put_back();
+  put_back(Way::EXIT);
+}
+
+void set_line_open(bool open) { g_line_open = open ? 1 : 0; }
+
+size_t take_stashed_input(char* buffer, size_t capacity) {
+  if (g_stash_length == 0) return 0;  // a stop that fills it now is seen next time
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);  // a stop may fill the stash
+  auto n = static_cast<size_t>(g_stash_length);
+  if (n > capacity) n = capacity;
+  std::memcpy(buffer, g_stash, n);
+  std::memmove(g_stash, g_stash + n, static_cast<size_t>(g_stash_length) - n);
+  g_stash_length = static_cast<sig_atomic_t>(static_cast<size_t>(g_stash_length) - n);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return n;
 }
 
 void set_restore_sequence(std::string_view bytes) {

@@ -4,10 +4,14 @@
 // ends the program, crash signals, SIGTSTP then SIGCONT). A terminating
 // signal restores and then takes its default action, so the program ends by
 // that signal; a crash signal sent with kill ends it the same way. Both
-// first run the exit cleanup (exit_cleanup.h).
+// first run the exit cleanup (exit_cleanup.h). A program stopped and then
+// continued only to be ended, not in the foreground (the shell's kill of a
+// stopped job: SIGTERM, then SIGCONT), leaves the terminal alone: it was
+// given back at the stop and the shell owns it now.
 #ifndef PLATFORM_TERMINAL_H_
 #define PLATFORM_TERMINAL_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace platform::terminal {
@@ -54,6 +58,18 @@ bool keys_held();
 // Puts back everything saved: termios, file status flags, then the restore
 // sequence below. Idempotent and async-signal-safe.
 void restore();
+// Whether the terminal's cursor stands after text on its line (a question
+// waiting for its answer): an end by a signal then ends the line before
+// anything else, so that the shell's prompt starts a line of its own.
+void set_line_open(bool open);
+
+// Keys that were typed ahead when the program stopped: a stop reads what the
+// terminal holds (in raw mode or with keys held; the signal keys do not
+// discard it), so that the shell does not get it and the program acts on
+// it when it goes on. Takes up to capacity bytes of them, in order; the
+// number taken. Every way out discards the keys typed ahead instead.
+size_t take_stashed_input(char* buffer, size_t capacity);
+
 // Bytes restore() writes to the terminal (show the cursor, ...), kept in
 // static storage. Set by the display when it changes the terminal.
 void set_restore_sequence(std::string_view bytes);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/terminal_grid.h"
+
 namespace {
 
 using platform::line_editor::Character;
@@ -71,6 +73,54 @@ TEST(LineEditor, stops_taking_characters_once_past_its_limit) {
   EXPECT_EQ(echo, HYO.typed + HYO.typed);                // the screen shows what is held
   line.erase_last();
   EXPECT_EQ(line.append(A), "A");
+}
+
+// At the right margin: the edits' echo, after a prompt, on a terminal that
+// wraps as terminals do. The screen must show what the line holds, and the
+// next character typed must land after it.
+TEST(LineEditor, erasing_across_a_wrap_at_the_right_margin_erases_what_the_screen_shows) {
+  constexpr int width = 20;
+  struct WrapCase {
+    const char* label;
+    int prompt;  // columns of the prompt before the line
+    std::string edits;  // 'a' A, 'h' 表, 'b' Backspace, 'u' Ctrl-U
+    std::vector<std::string> rows;  // the screen after the edits and a final 'Z'
+  };
+  const std::string p17(17, '>'), p18(18, '>'), p19(19, '>'), p20(20, '>');
+  const WrapCase cases[] = {
+      {"a two-column character wraps, then two erasures", 17, "aahbb",
+       {p17 + "AZ", ""}},
+      {"the last column filled, then erased", 18, "aab", {p18 + "AZ", ""}},
+      {"the last column filled, the next one wrapped, both erased", 18, "aaabb",
+       {p18 + "AZ", ""}},
+      {"a prompt up to the margin: the line starts on the next row", 20, "aab",
+       {p20, "AZ"}},
+      {"three rows, erased back to the first", 19, std::string(25, 'a') + std::string(24, 'b'),
+       {p19 + "A", "Z", ""}},
+      {"ctrl-u over a wrapped line", 17, "aaaahu", {p17 + "Z", ""}},
+      {"a two-column character after a wrap, typed again", 17, "aahbh",
+       {p17 + "AA", "\xe8\xa1\xa8Z"}},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::TerminalGrid grid(6, width, "UTF-8");
+    grid.follow_wrap();
+    grid.apply(std::string(static_cast<size_t>(c.prompt), '>'));
+    Line line(100);
+    line.set_layout(c.prompt, width);
+    for (char edit : c.edits) {
+      switch (edit) {
+        case 'a': grid.apply(line.append(A)); break;
+        case 'h': grid.apply(line.append(HYO)); break;
+        case 'b': grid.apply(line.erase_last()); break;
+        case 'u': grid.apply(line.erase_all()); break;
+      }
+    }
+    grid.apply(line.append(Character{"Z", 1}));
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      EXPECT_EQ(grid.row(static_cast<int>(r) + 1), c.rows[r]) << "row " << r + 1;
+    }
+  }
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ void redirect(const std::string& path, int flags, int target) {
     run_program(options, slave, stdin_pipe, argv, envp);
   }
   setpgid(pid, pid);  // also in the child: whichever runs first
-  ::close(slave);
+  const int terminal = options.shell_takes_terminal_at_stop ? slave : -1;
+  if (terminal < 0) ::close(slave);
   if (stdin_pipe >= 0) ::close(stdin_pipe);
   // The keeper must outlive nothing of the test: it ends with the program.
   signal(SIGHUP, SIG_IGN);
@@ -145,6 +146,10 @@ void redirect(const std::string& path, int flags, int target) {
     pid_t r = waitpid(pid, &status, WUNTRACED | WCONTINUED);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) _exit(1);
+    if (WIFSTOPPED(status) && terminal >= 0) {
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(terminal, getpgrp());
+    }
     write_fully(events, &status, sizeof status);
     if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
   }
@@ -337,6 +342,16 @@ std::optional<termios> PtySession::modes() const {
   termios t{};
   if (slave_ < 0 || tcgetattr(slave_, &t) != 0) return std::nullopt;
   return t;
+}
+
+bool PtySession::set_modes(const termios& modes) {
+  return slave_ >= 0 && tcsetattr(slave_, TCSANOW, &modes) == 0;
+}
+
+int PtySession::pending_input() const {
+  int n = 0;
+  if (slave_ < 0 || ioctl(slave_, FIONREAD, &n) != 0) return -1;
+  return n;
 }
 
 bool same_modes(const termios& a, const termios& b) {

@@ -41,6 +41,10 @@ struct PtyOptions {
   std::optional<std::string> stdin_bytes;
   std::string stdout_file;
   std::string stderr_file;
+  // As a shell does when its job stops: the terminal's foreground becomes the
+  // keeper's process group, so a SIGCONT after it continues the program in
+  // the background (the shell's kill of a stopped job).
+  bool shell_takes_terminal_at_stop = false;
 };
 
 class PtySession {
@@ -100,6 +104,11 @@ class PtySession {
   // The terminal's modes now (tcgetattr on the slave side, which the test
   // keeps open), or nullopt on error.
   std::optional<termios> modes() const;
+  // Sets the terminal's modes (as a shell does when it takes the terminal
+  // back from a stopped job). False on error.
+  bool set_modes(const termios& modes);
+  // Bytes typed on the terminal that nobody has read yet; -1 on error.
+  int pending_input() const;
   // The modes the terminal had before the program started.
   const std::optional<termios>& initial_modes() const { return initial_modes_; }
 

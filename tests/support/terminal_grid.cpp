@@ -42,13 +42,15 @@ void TerminalGrid::measure(std::string_view bytes, size_t i, size_t& length, int
     std::mbstate_t state{};
     wchar_t wc = 0;
     size_t n = std::mbrtowc(&wc, bytes.data() + i, left, &state);
+    // wcwidth follows the thread's locale too: the UTF-8 one, whatever the test's.
+    const int width = wcwidth(wc);
     uselocale(previous);
     if (n == static_cast<size_t>(-2)) {
       length = 0;
       return;
     }
     length = n == static_cast<size_t>(-1) || n == 0 ? 1 : n;
-    columns = ambiguous(wc) ? (wide_ ? 2 : 1) : std::max(1, wcwidth(wc));
+    columns = ambiguous(wc) ? (wide_ ? 2 : 1) : std::max(1, width);
     return;
   }
   if (length > left) length = 0;
@@ -72,8 +74,9 @@ void TerminalGrid::apply(std::string_view input) {
     }
     if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
       if (c == '\r') column_ = 1;
-      if (c == '\n') line_ = std::min(line_ + 1, rows_);
+      if (c == '\n') line_feed();
       if (c == '\b' && column_ > 1) --column_;
+      if (c == '\r' || c == '\n' || c == '\b') pending_ = false;
       ++i;
       continue;
     }
@@ -107,6 +110,10 @@ size_t TerminalGrid::escape(std::string_view bytes, size_t i) {
     numbers.push_back(part.empty() || part[0] < '0' || part[0] > '9' ? 1 : std::stoi(part));
   }
   auto number = [&](size_t k) { return k < numbers.size() ? numbers[k] : 1; };
+  pending_ = false;
+  if (params == "?7" && (final_byte == 'h' || final_byte == 'l')) auto_wrap_ = final_byte == 'h';
+  if (final_byte == 'G') column_ = std::clamp(number(0), 1, columns_);
+  if (final_byte == 'A') line_ = std::max(1, line_ - number(0));
   if (final_byte == 'H') {
     line_ = std::clamp(number(0), 1, rows_), column_ = std::clamp(number(1), 1, columns_);
   } else if (final_byte == 'C') {
@@ -132,9 +139,26 @@ void put_glyph(std::vector<std::string>& cells, size_t first, const std::string&
   for (size_t c = first + 1; c < first + static_cast<size_t>(columns); ++c) cells[c] = "";
 }
 
+void TerminalGrid::line_feed() {
+  if (line_ < rows_) {
+    ++line_;
+  } else if (wrap_) {
+    scrollback_.push_back(row(1));
+    grid_.erase(grid_.begin());
+    grid_.emplace_back(static_cast<size_t>(columns_), " ");
+  }
+}
+
 void TerminalGrid::put(const std::string& glyph, int columns) {
+  const bool wraps = wrap_ && auto_wrap_;
+  if (wraps && (pending_ || column_ + columns - 1 > columns_)) {
+    line_feed();
+    column_ = 1;
+  }
+  pending_ = false;
   if (column_ + columns - 1 > columns_) column_ = std::max(1, columns_ - columns + 1);
   put_glyph(grid_[static_cast<size_t>(line_ - 1)], static_cast<size_t>(column_ - 1), glyph, columns);
+  if (wraps && column_ + columns > columns_) pending_ = true;
   column_ = std::min(column_ + columns, columns_);
 }
 

@@ -27,6 +27,15 @@ class TerminalGrid {
   // columns, a single byte and the EUC half-width kana one).
   TerminalGrid(int rows, int columns, std::string charset, bool ambiguous_wide = false);
 
+  // From now on the grid also wraps at the right margin as a terminal does
+  // with auto-wrap on (CSI ?7h, until CSI ?7l): a character in the last
+  // column leaves the cursor there until the next one goes to the next row,
+  // and a two-column one that does not fit goes there at once. A line feed on
+  // the last row scrolls, the top row going into scrollback().
+  void follow_wrap() { wrap_ = true; }
+  // The rows scrolled off the top, oldest first, as row() gives them.
+  const std::vector<std::string>& scrollback() const { return scrollback_; }
+
   // Applies output bytes; a character cut by the end waits for the next call.
   void apply(std::string_view bytes);
 
@@ -40,6 +49,7 @@ class TerminalGrid {
  private:
   size_t escape(std::string_view bytes, size_t i);
   void put(const std::string& glyph, int columns);
+  void line_feed();
   // The length and columns of the character at bytes[i]; length 0 when cut.
   void measure(std::string_view bytes, size_t i, size_t& length, int& columns) const;
 
@@ -50,6 +60,10 @@ class TerminalGrid {
   int line_ = 1, column_ = 1;
   std::string held_;
   int bad_bytes_ = 0;
+  bool wrap_ = false;
+  bool auto_wrap_ = true;
+  bool pending_ = false;  // a character went into the last column
+  std::vector<std::string> scrollback_;
 };
 
 }  // namespace test_support

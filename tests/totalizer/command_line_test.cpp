@@ -115,7 +115,8 @@ TEST(CommandLineRun, help_and_version_go_to_standard_output_with_status_0) {
   }
   EXPECT_EQ(version_text(), "tqvtotal (tovix tools) 1.50\n");
   for (const char* part : {"Usage: tqvtotal [--csv | --json | --html] [--] FILE...\n", "--csv", "--json", "--html",
-                           "--version", "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q"}) {
+                           "--version", "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q",
+                           "Ctrl-C, Ctrl-\\", "Ctrl-Z"}) {
     EXPECT_NE(help_text().find(part), std::string::npos) << part;
   }
   for (char c : help_text()) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";
