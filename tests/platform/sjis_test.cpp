@@ -185,6 +185,29 @@ TEST(Sjis, text_to_utf8) {
   EXPECT_EQ(to_utf8("\x86\xb1\x86\xa3\x81\xaa", W::WIDE), "┏━↑");
 }
 
+// U+FFFD, as plain_utf8 writes a byte that is no character.
+const std::string REPLACED = "\xEF\xBF\xBD";
+
+TEST(Sjis, plain_utf8_decodes_pairs_kana_and_box_characters_and_replaces_the_rest) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string utf8;
+  } cases[] = {
+      {"ascii, backslash included", "a\\b\"", "a\\b\""},
+      {"a kanji", "\x94\x4C.tqv", "\xE7\x8C\xAB.tqv"},
+      {"half-width kana", "\xB1", "\xEF\xBD\xB1"},
+      {"a box character", "\x86\xA2", "\xE2\x94\x80"},
+      {"bytes that are no character", "\x80\xA0\xFD\xFF", REPLACED + REPLACED + REPLACED + REPLACED},
+      {"a lead byte at the end", "ab\x94", "ab" + REPLACED},
+      {"a lead byte before a byte that cannot follow it", "\x94\x20x", REPLACED + " x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(plain_utf8(c.text), c.utf8);
+  }
+}
+
 TEST(Sjis, stream_decoder_holds_a_lead_byte_between_pieces) {
   StreamDecoder decoder(W::NARROW);
   EXPECT_EQ(decoder.feed("a\x91"), "a");
