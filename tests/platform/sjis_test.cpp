@@ -11,6 +11,7 @@
 
 #include "support/temp_dir.h"
 #include "support/test_locales.h"
+#include "version.h"
 
 namespace platform::sjis {
 namespace {
@@ -383,7 +384,7 @@ TEST(Sjis2Utf8, takes_names_that_start_with_a_dash_and_the_usual_options) {
       {" -- - < -29256.tbl", narrow, 0},
       {" -29255.tbl 2>/dev/null", "", 2},
       {" -- -29255.tbl 2>/dev/null", "", 1},
-      {" --version", "sjis2utf8 (tovix tools) 1.50\n", 0},
+      {" --version", "sjis2utf8 (tovix tools) " + std::string(TOVIX_VERSION) + "\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
