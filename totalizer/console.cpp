@@ -85,40 +85,11 @@ void flush_keys() {
 }
 
 void key_bios(KeyBiosBlock& block) {
-  switch (block.function) {
-    case 0: {  // key data read: waits for a key and takes it out
-      std::optional<platform::console_in::KeyData> key;
-      while (!(key = platform::console_in::sense())) {
-        if (platform::console_in::at_end()) {
-          key = platform::console_in::KeyData{0x00, ESC_KEY};
-          break;
-        }
-        platform::console_in::wait();
-      }
-      platform::console_in::drop_key();
-      block.scan_code = key->scan_code;
-      block.char_code = key->char_code;
-      break;
-    }
-    case 1: {  // key buffer sense: the key stays in the buffer
-      auto key = platform::console_in::sense();
-      block.present = key ? 1 : 0;
-      block.scan_code = key ? key->scan_code : 0;
-      block.char_code = key ? key->char_code : 0;
-      break;
-    }
-    case 2:  // shift key state: a terminal does not tell it
-      block.shift_state = 0;
-      break;
-    case 3:  // keyboard interface initialise: the key buffer starts empty
-      while (platform::console_in::sense()) platform::console_in::drop_key();
-      break;
-    case 4:  // key input state sense: no key is known to be held down
-      block.group_state = 0;
-      break;
-    default:
-      break;
-  }
+  if (block.function != 1) return;
+  auto key = platform::console_in::sense();
+  block.present = key ? 1 : 0;
+  block.scan_code = key ? key->scan_code : 0;
+  block.char_code = key ? key->char_code : 0;
 }
 
 // Bit 0 shows the cursor at the model's cursor after each frame; a terminal

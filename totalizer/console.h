@@ -14,15 +14,12 @@ using KeyCode = int16_t;
 // the input.
 constexpr KeyCode ESC_KEY = 27;
 
-// Parameter block of key_bios; see key_bios for which field each function uses.
+// Parameter block of key_bios.
 struct KeyBiosBlock {
-  uint8_t function;     // in: 0 read, 1 sense, 2 shift state, 3 reset, 4 group sense
-  uint8_t present;      // out of 1: a key is waiting
-  uint8_t scan_code;    // out of 0 and 1: PC-98 key code
-  uint8_t char_code;    // out of 0 and 1: character code
-  uint8_t shift_state;  // out of 2
-  uint8_t key_group;    // in to 4
-  uint16_t group_state; // out of 4: keys of key_group held down
+  uint8_t function;   // in: 1 key buffer sense
+  uint8_t present;    // out: a key is waiting
+  uint8_t scan_code;  // out: PC-98 key code
+  uint8_t char_code;  // out: character code
 };
 
 // Waits for one key (there is no time-out) and returns its KeyCode. Draws the
@@ -35,8 +32,9 @@ KeyCode read_key();
 // at once when the input is empty.
 void flush_keys();
 
-// Calls keyboard BIOS function block.function (0..4) on the emulated key
-// buffer; any other function writes no field.
+// Calls keyboard BIOS function block.function on the emulated key buffer:
+// 1, the key buffer sense (the key stays waiting), is the one the key reader
+// uses; any other function writes no field.
 void key_bios(KeyBiosBlock& block);
 
 // The CRT BIOS cursor mode. Bit 0: cursor shown (display::set_cursor_visible);

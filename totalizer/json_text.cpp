@@ -31,24 +31,8 @@ std::string valid_utf8(std::string_view bytes) {
   return text;
 }
 
-std::string utf8_of_shift_jis(std::string_view text) {
-  namespace sjis = platform::sjis;
-  std::string utf8;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    uint8_t lead = static_cast<uint8_t>(text[i]);
-    if (!sjis::is_lead_byte(lead)) {
-      utf8 += sjis::char_utf8(lead, 0);
-    } else if (i + 1 < text.size() && sjis::is_trail_byte(static_cast<uint8_t>(text[i + 1]))) {
-      utf8 += sjis::char_utf8(lead, static_cast<uint8_t>(text[++i]));
-    } else {
-      utf8 += REPLACEMENT;  // a lead byte without its second byte
-    }
-  }
-  return utf8;
-}
-
 std::string name_as_utf8(std::string_view name) {
-  if (platform::sjis::locale_is_shift_jis()) return utf8_of_shift_jis(name);
+  if (platform::sjis::locale_is_shift_jis()) return platform::sjis::plain_utf8(name);
   if (platform::sjis::locale_is_utf8()) return valid_utf8(name);
   // The converter's output is UTF-8; valid_utf8 also covers a converter
   // that cannot be opened, which gives the bytes as they are.

@@ -12,14 +12,10 @@
 // replaced by U+FFFD, one for each such byte.
 std::string valid_utf8(std::string_view bytes);
 
-// Shift-JIS text (code page 932 with the PC-98 box-drawing row) as UTF-8,
-// each byte or pair without a Unicode character replaced by U+FFFD.
-std::string utf8_of_shift_jis(std::string_view text);
-
 // A name as typed on the command line, in the locale's encoding, as UTF-8,
 // each byte that is no character of that encoding as U+FFFD: in a UTF-8
 // locale (and in C/POSIX, taken as UTF-8) valid_utf8(name); in a Shift-JIS
-// locale utf8_of_shift_jis(name); in any other locale converted from its
+// locale platform::sjis::plain_utf8(name); in any other locale converted from its
 // character set by iconv.
 // REQUIRES: setlocale(LC_CTYPE, "") has run.
 std::string name_as_utf8(std::string_view name);

@@ -225,11 +225,6 @@ std::string TypedText::feed(std::string_view piece) {
   return out.text;
 }
 
-std::string terminal_to_utf8(std::string_view text) {
-  if (terminal_kind() != Kind::OTHER) return std::string(text);
-  return iconv_text::convert(codeset(), "UTF-8", text, "?").text;
-}
-
 std::string utf8_to_terminal(std::string_view text) {
   if (terminal_kind() != Kind::OTHER) return std::string(text);
   return iconv_text::convert("UTF-8", codeset(), text, "?").text;

@@ -59,11 +59,6 @@ class TypedText {
   std::string held_;
 };
 
-// Text in the locale's set (a line the terminal edited) as UTF-8, each byte
-// that starts no character of the set as "?". The text itself for utf8 and
-// shift_jis.
-std::string terminal_to_utf8(std::string_view text);
-
 // UTF-8 (what TypedText gave) back in the locale's set, for an echo; "?" for
 // a character the set lacks. The text itself for utf8 and shift_jis.
 std::string utf8_to_terminal(std::string_view text);

@@ -3,6 +3,10 @@
 // PC-98 keys, which feed two channels: console bytes (what raw console input
 // delivers) and the keyboard BIOS key buffer (scan code and character code).
 // Input that is not a terminal is console bytes as they are.
+// Behind it, private to it: the key queue and the ESC timing
+// (console_in_queue.h), the sleeps (console_in_wait.h), a terminal's line
+// and its keys (console_in_terminal_line.h); a pipe's lines are in
+// console_in_line.cpp and the cursor query in console_in_cursor.cpp.
 #ifndef PLATFORM_CONSOLE_IN_H_
 #define PLATFORM_CONSOLE_IN_H_
 

@@ -230,6 +230,21 @@ std::string char_utf8(uint8_t lead, uint8_t trail) {
   return out;
 }
 
+std::string plain_utf8(std::string_view text) {
+  std::string utf8;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    uint8_t lead = static_cast<uint8_t>(text[i]);
+    if (!is_lead_byte(lead)) {
+      utf8 += char_utf8(lead, 0);
+    } else if (i + 1 < text.size() && is_trail_byte(static_cast<uint8_t>(text[i + 1]))) {
+      utf8 += char_utf8(lead, static_cast<uint8_t>(text[++i]));
+    } else {
+      append_utf8(utf8, REPLACEMENT);  // a lead byte without its second byte
+    }
+  }
+  return utf8;
+}
+
 std::string glyph_utf8(uint8_t lead, uint8_t trail, AmbiguousWidth width) {
   if (trail == 0) {
     char32_t c = decode(lead, 0);

@@ -37,6 +37,12 @@ char32_t decode(uint8_t lead, uint8_t trail);
 // U+FFFD. Used for faithful text views of the screen (Screen::line_utf8).
 std::string char_utf8(uint8_t lead, uint8_t trail);
 
+// Shift-JIS text as plain UTF-8, character by character as char_utf8 gives
+// it: each byte or pair without a Unicode character is U+FFFD, and so is a
+// lead byte without a byte that can follow it (the byte after it is then
+// taken on its own).
+std::string plain_utf8(std::string_view text);
+
 // The UTF-8 text that shows one screen character in exactly as many terminal
 // columns as it has cells: a single byte (trail 0) or a double-byte pair.
 // Where the terminal draws a two-cell character one column wide (the East

@@ -125,16 +125,14 @@ TEST(Charset, typed_text_in_each_locale_kind) {
     LocaleKind kind;
     std::vector<std::string> pieces;  // as read from the terminal
     std::string utf8;                 // TypedText over the pieces
-    std::string line;                 // terminal_to_utf8 of the pieces joined
   };
   const Case cases[] = {
-      {LocaleKind::EUC_JP, {"\xa4", "\xa2\x1b[A", "\x8e"}, "あ\x1b[A", "あ\x1b[A?"},
-      {LocaleKind::EUC_JP, {"C:\\\xb0\xec\xbb\xfe"}, "C:\\一時", "C:\\一時"},
+      {LocaleKind::EUC_JP, {"\xa4", "\xa2\x1b[A", "\x8e"}, "あ\x1b[A"},
+      {LocaleKind::EUC_JP, {"C:\\\xb0\xec\xbb\xfe"}, "C:\\一時"},
       {LocaleKind::EUC_JP,
        {"a\xff"
         "b"},
-       "ab",
-       "a?b"},  // 0xFF starts no character
+       "ab"},  // 0xFF starts no character
   };
   for (const Case& c : cases) {
     ScopedCtype ctype(test_support::test_locale(c.kind).name);
@@ -146,7 +144,6 @@ TEST(Charset, typed_text_in_each_locale_kind) {
       joined += piece;
     }
     EXPECT_EQ(out, c.utf8) << joined;
-    EXPECT_EQ(terminal_to_utf8(joined), c.line) << joined;
   }
   {
     ScopedCtype ctype(test_support::test_locale(LocaleKind::EUC_JP).name);
@@ -155,7 +152,6 @@ TEST(Charset, typed_text_in_each_locale_kind) {
   for (LocaleKind kind : {LocaleKind::UTF8, LocaleKind::C, LocaleKind::SHIFT_JIS}) {
     ScopedCtype ctype(test_support::test_locale(kind).name);
     ASSERT_TRUE(ctype.ok());
-    EXPECT_EQ(terminal_to_utf8("\x82\xa0 あ"), "\x82\xa0 あ");
     EXPECT_EQ(utf8_to_terminal("\x82\xa0 あ"), "\x82\xa0 あ");
   }
 }

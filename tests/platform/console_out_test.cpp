@@ -9,6 +9,7 @@
 
 #include "platform/terminal/display.h"
 #include "support/test_locales.h"
+#include "version.h"
 
 namespace platform::console_out {
 namespace {
@@ -55,7 +56,7 @@ class ConsoleOut : public testing::Test {
 
 TEST_F(ConsoleOut, redirected_output_gets_the_bytes_in_blocks_of_512) {
   attach_for_test(out_.write_end(), false, err_.write_end(), false);
-  const std::string title = "TQV Data Totalizer  --- Rev 1.50\n";
+  const std::string title = "TQV Data Totalizer  --- Rev " + std::string(TOVIX_VERSION) + "\n";
   const std::string sequences = "\x1b[>1h\x1b*\x1b[>1l\x1b[2J\x86\xb1\x91\x8d";
   ASSERT_TRUE(write_stdout(title));
   ASSERT_TRUE(write_stdout(sequences));

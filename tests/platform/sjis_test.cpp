@@ -11,6 +11,7 @@
 
 #include "support/temp_dir.h"
 #include "support/test_locales.h"
+#include "version.h"
 
 namespace platform::sjis {
 namespace {
@@ -183,6 +184,29 @@ TEST(Sjis, text_to_utf8) {
     EXPECT_EQ(to_utf8(c.sjis, W::NARROW), c.narrow);
   }
   EXPECT_EQ(to_utf8("\x86\xb1\x86\xa3\x81\xaa", W::WIDE), "┏━↑");
+}
+
+// U+FFFD, as plain_utf8 writes a byte that is no character.
+const std::string REPLACED = "\xEF\xBF\xBD";
+
+TEST(Sjis, plain_utf8_decodes_pairs_kana_and_box_characters_and_replaces_the_rest) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string utf8;
+  } cases[] = {
+      {"ascii, backslash included", "a\\b\"", "a\\b\""},
+      {"a kanji", "\x94\x4C.tqv", "\xE7\x8C\xAB.tqv"},
+      {"half-width kana", "\xB1", "\xEF\xBD\xB1"},
+      {"a box character", "\x86\xA2", "\xE2\x94\x80"},
+      {"bytes that are no character", "\x80\xA0\xFD\xFF", REPLACED + REPLACED + REPLACED + REPLACED},
+      {"a lead byte at the end", "ab\x94", "ab" + REPLACED},
+      {"a lead byte before a byte that cannot follow it", "\x94\x20x", REPLACED + " x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(plain_utf8(c.text), c.utf8);
+  }
 }
 
 TEST(Sjis, stream_decoder_holds_a_lead_byte_between_pieces) {
@@ -360,7 +384,7 @@ TEST(Sjis2Utf8, takes_names_that_start_with_a_dash_and_the_usual_options) {
       {" -- - < -29256.tbl", narrow, 0},
       {" -29255.tbl 2>/dev/null", "", 2},
       {" -- -29255.tbl 2>/dev/null", "", 1},
-      {" --version", "sjis2utf8 (tovix tools) 1.50\n", 0},
+      {" --version", "sjis2utf8 (tovix tools) " + std::string(TOVIX_VERSION) + "\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -22,6 +22,7 @@
 #include "support/process.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
+#include "support/fixture_file.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(Browser, cursor_keys_in_both_modes_step_between_years_and_to_the_undated_
   move(*session, "\x1b[A");
   ASSERT_TRUE(export_to(*session, "2023.tbl"));
   EXPECT_EQ(read_file(path("2023.tbl")),
-            read_file(std::string(FIXTURE_DIR) + "/year_view/year_with_gaps.tbl"));
+            test_support::read_fixture(std::string(FIXTURE_DIR) + "/year_view/year_with_gaps.tbl"));
   // ↑ in application cursor mode: below the earliest year, the undated view.
   move(*session, "\x1bOA");
   ASSERT_TRUE(export_to(*session, "unknown.tbl"));
@@ -347,7 +348,7 @@ TEST_F(Browser, piped_keys_run_the_same_way_and_the_end_of_input_ends_it) {
   PtySession session(with);
   EXPECT_EQ(exit_code(session), 0) << session.output();
   EXPECT_EQ(read_file(path("2023.tbl")),
-            read_file(std::string(FIXTURE_DIR) + "/year_view/year_with_gaps.tbl"));
+            test_support::read_fixture(std::string(FIXTURE_DIR) + "/year_view/year_with_gaps.tbl"));
 }
 
 }  // namespace

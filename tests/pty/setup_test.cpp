@@ -19,6 +19,7 @@
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "setup_on_terminal.h"
+#include "version.h"
 
 namespace {
 
@@ -263,10 +264,10 @@ TEST_F(SetupOnTerminal, no_input_declines_the_save_without_waiting) {
 TEST_F(SetupOnTerminal, help_and_version_answer_at_once_and_ask_nothing) {
   struct Case {
     std::vector<std::string> args;
-    const char* first_line;
+    std::string first_line;
   } cases[] = {
       {{"--help"}, "usage: tovix-setup [--] [ARGUMENT...]\r\n"},
-      {{"extra", "--version", "--help"}, "tovix-setup (tovix tools) 1.50\r\n"},
+      {{"extra", "--version", "--help"}, "tovix-setup (tovix tools) " + std::string(TOVIX_VERSION) + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());

@@ -14,6 +14,7 @@
 #include "settings_image.h"
 #include "setup/driver.h"
 #include "support/sjis_text.h"
+#include "support/fixture_file.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ const std::string ABORTED = sjis("SETUP を中断しました。\n");
 
 TEST_F(SetupRun, ret_everywhere_shows_every_default_and_aborts_without_a_file) {
   const ProcessResult result = run(answers({}));
-  std::string want = sjis(test_support::read_file(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
+  std::string want = sjis(test_support::read_fixture(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
   want.replace(0, 5, "\x1b");  // <ESC>
   EXPECT_EQ(result.out, want);
   EXPECT_EQ(result.err, "");

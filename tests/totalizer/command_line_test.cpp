@@ -10,6 +10,7 @@
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "version.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(CommandLineRun, help_and_version_go_to_standard_output_with_status_0) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
   }
-  EXPECT_EQ(version_text(), "tqvtotal (tovix tools) 1.50\n");
+  EXPECT_EQ(version_text(), std::string("tqvtotal (tovix tools) ") + TOVIX_VERSION + "\n");
   for (const char* part : {"Usage: tqvtotal [--csv | --json | --html] [--] FILE...\n", "--csv", "--json", "--html",
                            "--version", "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q",
                            "Ctrl-C, Ctrl-\\", "Ctrl-Z"}) {

@@ -114,7 +114,7 @@ TEST_F(PipedKeyReader, bytes_from_a_pipe_are_keys_as_they_are) {
   }
 }
 
-TEST_F(KeyReader, key_bios_sense_keeps_the_key_and_read_takes_it) {
+TEST_F(KeyReader, key_bios_sense_keeps_the_key_until_it_is_taken) {
   type("\x1b[A");
   KeyBiosBlock block{};
   block.function = 1;
@@ -123,21 +123,18 @@ TEST_F(KeyReader, key_bios_sense_keeps_the_key_and_read_takes_it) {
   EXPECT_EQ(block.scan_code, 0x3A);
   key_bios(block);
   EXPECT_EQ(block.present, 1);  // still there
-  block.function = 0;
-  block.scan_code = block.char_code = 0xFF;
-  key_bios(block);
   EXPECT_EQ(block.scan_code, 0x3A);
   EXPECT_EQ(block.char_code, 0x00);
-  block.function = 1;
+  flush_keys();
   key_bios(block);
   EXPECT_EQ(block.present, 0);
   EXPECT_EQ(block.scan_code, 0);
   EXPECT_EQ(block.char_code, 0);
 }
 
-TEST_F(KeyReader, key_bios_outside_0_to_4_writes_no_field) {
+TEST_F(KeyReader, key_bios_other_than_the_sense_writes_no_field) {
   type("p");
-  for (int function : {5, 6, 0x10, 0xFF}) {
+  for (int function : {0, 2, 3, 4, 5, 0x10, 0xFF}) {
     SCOPED_TRACE(function);
     KeyBiosBlock block;
     std::memset(&block, 0xA5, sizeof block);

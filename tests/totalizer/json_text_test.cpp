@@ -68,26 +68,6 @@ TEST(ValidUtf8, gives_text_it_leaves_as_it_is_for_any_bytes) {
   }
 }
 
-TEST(Utf8OfShiftJis, decodes_pairs_kana_and_box_characters_and_replaces_the_rest) {
-  struct Case {
-    const char* label;
-    std::string text;
-    std::string utf8;
-  } cases[] = {
-      {"ascii, backslash included", "a\\b\"", "a\\b\""},
-      {"a kanji", "\x94\x4C.tqv", "\xE7\x8C\xAB.tqv"},
-      {"half-width kana", "\xB1", "\xEF\xBD\xB1"},
-      {"a box character", "\x86\xA2", "\xE2\x94\x80"},
-      {"bytes that are no character", "\x80\xA0\xFD\xFF", FFFD + FFFD + FFFD + FFFD},
-      {"a lead byte at the end", "ab\x94", "ab" + FFFD},
-      {"a lead byte before a byte that cannot follow it", "\x94\x20x", FFFD + " x"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(hex(utf8_of_shift_jis(c.text)), hex(c.utf8));
-  }
-}
-
 TEST(NameAsUtf8, reads_the_name_in_the_locale_encoding) {
   SKIP_WITHOUT_JAPANESE_LOCALES();
   using test_support::LocaleKind;

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "support/sjis_text.h"
+#include "version.h"
 
 namespace loading_texts {
 
-const std::string TITLE = "TQV Data Totalizer  --- Rev 1.50\n";
+const std::string TITLE = "TQV Data Totalizer  --- Rev " + std::string(TOVIX_VERSION) + "\n";
 const std::string LOADING = "Now Loading ...... \n";
 const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
 const std::string NO_MEMORY = test_support::sjis("メモリが確保できません。\n");

@@ -9,6 +9,7 @@
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "version.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(MakeCatalogue, names_itself_as_it_was_called) {
     std::string out_start, err_start;
   } cases[] = {
       {{"--help"}, 0, "usage: tqvmake [options] LIST OUTPUT\n       tqvmake [options] --random N OUTPUT\n", ""},
-      {{"--version"}, 0, "tqvmake (tovix tools) 1.50\n", ""},
+      {{"--version"}, 0, "tqvmake (tovix tools) " + std::string(TOVIX_VERSION) + "\n", ""},
       {{}, 2, "", "usage: tqvmake "},
       {{dir.file("missing.txt"), dir.file("out.tqv")}, 1, "", "tqvmake: cannot read "},
   };

@@ -19,6 +19,8 @@
 #include "support/sjis_text.h"
 #include "support/temp_dir.h"
 #include "support/test_locales.h"
+#include "support/fixture_file.h"
+#include "version.h"
 
 namespace {
 
@@ -127,11 +129,11 @@ TEST_F(TallyData, the_sample_as_csv_and_as_json) {
   EXPECT_EQ(json.exit_status, 0);
   EXPECT_EQ(csv.err + json.err, "");
   EXPECT_EQ(csv.out, read_file(FIXTURES + "sample.csv"));
-  EXPECT_EQ(json.out, read_file(FIXTURES + "sample.json"));
+  EXPECT_EQ(json.out, test_support::read_fixture(FIXTURES + "sample.json"));
   std::string lines = json_lines(json.out);
   EXPECT_EQ(only_lines(lines, {"month", "undated"}), cell_lines_of_csv(csv.out));
   EXPECT_EQ(only_lines(lines, {"revision", "file", "total"}),
-            "revision 1.50\nfile 320 " + hex("sample") + "\ntotal 320 526640\n");
+            "revision " + std::string(TOVIX_VERSION) + "\nfile 320 " + hex("sample") + "\ntotal 320 526640\n");
   EXPECT_TRUE(test_support::entries(dir.path()) == std::vector<std::string>{"sample.tqv"}) << "no file written";
 }
 

@@ -21,6 +21,7 @@
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"
 #include "totalizer/year_view.h"
+#include "version.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ TEST_F(TallyPage, shows_the_table_and_the_json_of_the_same_files) {
 
 TEST_F(TallyPage, the_schema_refuses_what_the_json_never_holds) {
   const std::string good =
-      R"({"format": 1, "revision": "1.50", "files": [{"name": "a", "records": 1}], )"
+      R"({"format": 1, "revision": ")" + std::string(TOVIX_VERSION) + R"(", "files": [{"name": "a", "records": 1}], )"
       R"("months": [{"year": 2024, "month": 1, "books": 1, "yen": 100}], )"
       R"("undated": {"books": 0, "yen": 0}, "total": {"books": 1, "yen": 100}})";
   struct Edit {

@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "year_view_scenarios.h"
+#include "support/fixture_file.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(YearExport, each_view_writes_its_named_file_byte_for_byte) {
     export_year_table(year_view_test::undated_flag(scenario), scenario.position);
     std::string written = test_support::read_file(c.file);
     EXPECT_EQ(written,
-              test_support::read_file(year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
+              test_support::read_fixture(year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 22);
     EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
   }

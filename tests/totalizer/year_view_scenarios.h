@@ -21,6 +21,7 @@
 #include "totalizer/driver.h"
 #include "totalizer/tally.h"
 #include "totalizer/year_view.h"
+#include "support/fixture_file.h"
 
 namespace year_view_test {
 
@@ -107,7 +108,7 @@ inline std::string fixture_path(const std::string& name) {
 // The fixture's lines, without their "\n".
 inline std::vector<std::string> fixture_lines(const std::string& name) {
   std::vector<std::string> lines;
-  std::istringstream in(test_support::read_file(fixture_path(name)));
+  std::istringstream in(test_support::read_fixture(fixture_path(name)));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
