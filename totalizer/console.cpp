@@ -25,8 +25,8 @@ struct SpecialKey {
 
 constexpr SpecialKey KEY_TABLE[] = {
     {Pc98Key::BS, 16},        {Pc98Key::ROLL_UP, 3}, {Pc98Key::ROLL_DOWN, 2},
-    {Pc98Key::INS, 17},       {Pc98Key::DEL, 18},    {Pc98Key::UP, 11},
-    {Pc98Key::LEFT, 8},       {Pc98Key::RIGHT, 12},  {Pc98Key::DOWN, 10},
+    {Pc98Key::INS, 17},       {Pc98Key::DEL, 18},    {Pc98Key::UP, KEY_UP},
+    {Pc98Key::LEFT, 8},       {Pc98Key::RIGHT, 12},  {Pc98Key::DOWN, KEY_DOWN},
     {Pc98Key::HOME_CLR, 20},  {Pc98Key::HELP, 19},   {Pc98Key::F1, 26},
     {Pc98Key::F2, 28},        {Pc98Key::F3, 29},     {Pc98Key::F4, 30},
     {Pc98Key::F5, 31},        {Pc98Key::F6, 21},     {Pc98Key::F7, 22},

@@ -10,9 +10,16 @@
 // a special key (2, 3, 8, 10, 11, 12, 16..26, 28..31).
 using KeyCode = int16_t;
 
-// ESC: the browser's way out, and what the key reader gives at the end of
-// the input.
+// The KeyCodes the browser acts on; the key table of read_key gives ↓ and
+// ↑ theirs, the others are the console bytes of their keys. ESC is also
+// what the key reader gives at the end of the input, so that the browser
+// ends.
+constexpr KeyCode KEY_DOWN = 10;    // ↓, the next year
+constexpr KeyCode KEY_UP = 11;      // ↑, the previous year
+constexpr KeyCode KEY_RETURN = 13;
 constexpr KeyCode ESC_KEY = 27;
+constexpr KeyCode KEY_P = 112;      // export the table
+constexpr KeyCode KEY_Q = 113;
 
 // Parameter block of key_bios.
 struct KeyBiosBlock {

@@ -2,18 +2,12 @@
 // that step between views, export the table or end the browser.
 #include "totalizer/console.h"
 #include "totalizer/tally.h"
+#include "totalizer/year_step.h"
 #include "totalizer/year_view.h"
 
 MonthSlots month_slots;
 
 namespace {
-
-// KeyCodes the browser acts on.
-constexpr KeyCode KEY_DOWN = 10;    // ↓, the next year
-constexpr KeyCode KEY_UP = 11;      // ↑, the previous year
-constexpr KeyCode KEY_RETURN = 13;
-constexpr KeyCode KEY_P = 112;      // export the table
-constexpr KeyCode KEY_Q = 113;
 
 uint32_t month_part(const MonthTally& cell) { return cell.key % 100u; }
 
@@ -53,26 +47,19 @@ void browse_years() {
     fill_month_slots(position);
     draw_year_table(undated, position);
     report_export_failure();
-    switch (read_key()) {
-      case KEY_DOWN:
-        if (position < year_count) ++position;
-        break;
-      case KEY_UP:
-        if (position > 0) --position;
-        break;
-      case KEY_RETURN:
-      case ESC_KEY:
-      case KEY_Q:
+    const YearStep step = step_year_view(position, year_count, read_key());
+    switch (step.action) {
+      case StepAction::END:
         return;
-      case KEY_P:
+      case StepAction::EXPORT:
         export_year_table(undated, position);
         break;
-      default:
-        // Any other key swallows the key after it, whatever that is: the DOS
-        // program read one more key after every key it did not know, and an
-        // ESC right after such a key is kept from ending the browser.
+      case StepAction::SWALLOW_KEY:
         read_key();
         break;
+      case StepAction::SHOW:
+        break;
     }
+    position = step.position;
   }
 }
