@@ -9,6 +9,7 @@
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/text/number_text.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
 #include "setup/locale_text.h"
@@ -120,8 +121,6 @@ void print_prompt(const char* prompt, std::string_view hint) {
 bool is_unknown_control(int key) {
   return key != BACKSPACE && key != RET && ((key >= 0 && key < 0x20) || key == 0x7F);
 }
-
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_lead(char c) { return platform::sjis::is_lead_byte(static_cast<uint8_t>(c)); }
 
@@ -279,16 +278,6 @@ char* edit_line(char* buffer) {
   return text;
 }
 
-int16_t parse_number(const char* text) {
-  while (is_blank(*text)) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  int value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = (value * 10 + (*text - '0')) & 0xFFFF;
-  if (negative) value = -value;
-  return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
-}
-
 Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
   const bool function = kind == FUNCTION_NUMBER;
   const int shown = function ? field + 1 : field;
@@ -300,7 +289,8 @@ Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
     char entry[NUMBER_ENTRY_SIZE] = {NUMBER_ENTRY_CAPACITY, 0};
     const char* text = edit_line(entry);
     if (text == nullptr) return back();
-    int16_t n = parse_number(text);
+    // Held as signed 16-bit: the low bits of the number.
+    int16_t n = static_cast<int16_t>(static_cast<uint16_t>(platform::number_text::value_of(text)));
     if (entry[1] == 0) {
       n = static_cast<int16_t>(shown);
       print(std::to_string(n));

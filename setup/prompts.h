@@ -102,11 +102,6 @@ char* edit_line(char* buffer);
 // its bytes), without the blank lines it begins with.
 void show_question_again();
 
-// atoi on the entry text: leading blanks (tab, LF, VT, FF, CR, space), one
-// optional sign, then decimal digits up to the first other byte; 0 without
-// digits. Held as signed 16-bit.
-int16_t parse_number(const char* text);
-
 // Writes bytes to standard output, then ends the run if a keyboard break
 // came meanwhile: the console notices a break while it writes.
 void console_write_out(std::string_view bytes);

@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++i;
     }
   }
-  (void)parse_number(text);
 
   // The text prompt: at the end of the keys it must return with the field
   // terminated, however many lines it refused on the way.
