@@ -62,7 +62,7 @@ Asked ask(const SettingEntry& entry, bool offering) {
 
 bool asked_now(const SettingEntry& entry) {
   return entry.question != nullptr &&
-         (entry.asked_when == nullptr || entry.asked_when(settings) == YES);
+         (entry.asked_when == nullptr || entry.asked_when(settings) == yes_no::YES);
 }
 
 // A question not asked keeps the value its field had at the start.
@@ -139,7 +139,7 @@ void ask_all() { ask_all(false); }
 
 void ask_all(bool offering) {
   ask_questions(offering);
-  if (settings.save_answer == NO) {
+  if (settings.save_answer == yes_no::NO) {
     console_write_out(texts::ABORTED_MESSAGE);
     platform::console_out::flush_stdout();
     std::exit(255);
@@ -204,7 +204,7 @@ int run_setup_editing(const Settings& values, const SettingsBlock& file) {
   start_console();
   show_banner();
   settings = values;
-  settings.save_answer = NO;
+  settings.save_answer = yes_no::NO;
   ask_all(true);
   return save(file);
 }

@@ -190,8 +190,8 @@ YesNo read_yes_no_key(YesNo current) {
   for (;;) {
     switch (next_key()) {
       case KEY_BACK: return KEY_BACK;
-      case 'Y': case 'y': return YES;
-      case 'N': case 'n': return NO;
+      case 'Y': case 'y': return yes_no::YES;
+      case 'N': case 'n': return yes_no::NO;
       case RET: case -1: return current;
       default: break;
     }
@@ -212,10 +212,10 @@ AutoInputMode read_mode_key(AutoInputMode current) {
 }
 
 Asked ask_yes_no(const char* prompt, YesNo& field) {
-  print_prompt(prompt, field == YES ? texts::YES_HINT : texts::NO_HINT);
+  print_prompt(prompt, field == yes_no::YES ? texts::YES_HINT : texts::NO_HINT);
   const YesNo answer = read_yes_no_key(field);
   if (answer == KEY_BACK) return back();
-  print(answer == YES ? texts::YES_ECHO : texts::NO_ECHO);
+  print(answer == yes_no::YES ? texts::YES_ECHO : texts::NO_ECHO);
   field = answer;
   return Asked::ANSWERED;
 }

@@ -13,10 +13,12 @@
 
 #include "platform/process/status.h"
 
-// A yes/no answer as stored: signed 16-bit.
+// A yes/no answer as stored: signed 16-bit, yes_no::YES or yes_no::NO.
 using YesNo = int16_t;
+namespace yes_no {
 constexpr YesNo YES = 1;
 constexpr YesNo NO = 2;
+}  // namespace yes_no
 
 // How circle names are filled in automatically, as stored: signed 16-bit.
 using AutoInputMode = int16_t;
