@@ -31,9 +31,9 @@ void show_banner();
 // read is an ordinary key.
 void on_break(int signal_number);
 
-// Asks the twenty questions in order, each storing its answer into settings
-// at once (question 10 only after EMS yes, question 12 only after temporary
-// files yes). Ends the programme with 255 when the save is declined;
+// Asks the twenty questions in the table's order, each storing its answer
+// into settings at once (one the table asks by condition only after a yes
+// to it: the EMS pages, the temporary directory). Ends the programme with 255 when the save is declined;
 // otherwise gives temp_dir its trailing backslash and returns. On a
 // terminal ↑ goes back to the question asked before, its answer offered
 // again; a question then no longer asked keeps the value it had at the start.

@@ -298,7 +298,7 @@ Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
       print("\n");
       print(texts::FUNCTION_TABLE);
       continue;
-    } else if (function && (n < 1 || n > 17)) {
+    } else if (function && (n < 1 || n > FUNCTION_COUNT)) {
       print(texts::INVALID_FUNCTION_MESSAGE);
       continue;
     }

@@ -16,7 +16,7 @@
 // The third argument of ask_number. Any value other than FUNCTION_NUMBER
 // behaves as PLAIN_NUMBER.
 enum NumberKind : int {
-  FUNCTION_NUMBER = 1,  // a function key's number 1..17, shown plus one, stored minus one
+  FUNCTION_NUMBER = 1,  // a function key's number 1..FUNCTION_COUNT, shown plus one, stored minus one
   PLAIN_NUMBER = 2,     // a count, shown and stored as it is, any value
 };
 
@@ -53,7 +53,7 @@ Asked ask_mode(const char* prompt, AutoInputMode& field);
 // the field plus one (FUNCTION_NUMBER) or "<prompt>  <%d> : " with the field,
 // takes up to three bytes through edit_line and converts them as atoi does.
 // RET alone echoes and keeps the default; for FUNCTION_NUMBER "?" first shows
-// the function table and a number outside 1..17 "\n機能番号が不正です。", and
+// the function table and a number outside 1..FUNCTION_COUNT "\n機能番号が不正です。", and
 // both ask again. Stores n - 1 (FUNCTION_NUMBER) or n. Ends no line.
 Asked ask_number(const char* prompt, int16_t& field, NumberKind kind);
 

@@ -17,14 +17,10 @@ constexpr const char* MODE_WORDS[] = {"normal", "extra", "no-use"};  // NORMAL, 
 bool in_values(const SettingEntry& entry, int value) {
   switch (entry.encoding) {
     case Encoding::FIXED: return value == entry.default_word;
-    case Encoding::MODE: return value >= NORMAL && value <= NO_USE;
-    case Encoding::YES_NO: return value == yes_no::YES || value == yes_no::NO;
-    case Encoding::FUNCTION_NUMBER: return value >= 0 && value <= 16;
-    case Encoding::PLAIN_NUMBER: return value >= -99 && value <= 999;
     case Encoding::DIRECTORY:
-    case Encoding::TEMP_DIRECTORY: break;
+    case Encoding::TEMP_DIRECTORY: return true;
+    default: return saved_words(entry.encoding).holds(value);
   }
-  return true;
 }
 
 std::string_view stored_text(const SettingsBlock& block, const SettingEntry& entry) {
@@ -138,13 +134,13 @@ std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_vi
       return std::nullopt;
     case Encoding::FUNCTION_NUMBER: {
       const std::optional<int> n = whole_number(value, false);
-      if (n && *n >= 1 && *n <= 17) return word_bytes(*n - 1);
+      if (n && saved_words(entry.encoding).holds(*n - 1)) return word_bytes(*n - 1);
       why = texts::FUNCTION_VALUE_RULE;
       return std::nullopt;
     }
     case Encoding::PLAIN_NUMBER: {
       const std::optional<int> n = whole_number(value, true);
-      if (n && *n >= -99 && *n <= 999) return word_bytes(*n);
+      if (n && saved_words(entry.encoding).holds(*n)) return word_bytes(*n);
       why = texts::EMS_PAGES_VALUE_RULE;
       return std::nullopt;
     }

@@ -113,11 +113,16 @@ void put_setting(SettingsBlock& block, const SettingEntry& entry, const Settings
   }
 }
 
-Settings decode_settings(const SettingsBlock& block) {
+Settings default_settings() {
   Settings s{};
   for (const SettingEntry& e : ENTRIES) {
     if (e.word != nullptr) e.word(s) = e.default_word;
   }
+  return s;
+}
+
+Settings decode_settings(const SettingsBlock& block) {
+  Settings s = default_settings();
   for (const SettingEntry& e : ENTRIES) {
     if (e.offset == settings_block::NOT_IN_FILE) continue;
     if (e.word != nullptr) {
@@ -132,12 +137,7 @@ Settings decode_settings(const SettingsBlock& block) {
   return s;
 }
 
-void reset_settings() {
-  settings = Settings{};
-  for (const SettingEntry& e : ENTRIES) {
-    if (e.word != nullptr) e.word(settings) = e.default_word;
-  }
-}
+void reset_settings() { settings = default_settings(); }
 
 SettingsBlock encode_settings(const Settings& s) {
   SettingsBlock block{};
