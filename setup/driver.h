@@ -34,7 +34,7 @@ void on_break(int signal_number);
 // Asks the twenty questions in the table's order, each storing its answer
 // into settings at once (one the table asks by condition only after a yes
 // to it: the EMS pages, the temporary directory). Ends the programme with 255 when the save is declined;
-// otherwise gives temp_dir its trailing backslash and returns. On a
+// otherwise gives the settings their saved backslashes and returns. On a
 // terminal ↑ goes back to the question asked before, its answer offered
 // again; a question then no longer asked keeps the value it had at the start.
 void ask_all();
@@ -51,5 +51,9 @@ bool ends_in_backslash(const char* text, size_t length);
 // terminated and zero after the terminator. A 79-byte text has no room and
 // is left as it is; the temporary-directory question refuses such an answer.
 void add_trailing_backslash(DirField& field);
+
+// add_trailing_backslash on every directory of s that ends in a backslash
+// once saved (Encoding::TEMP_DIRECTORY), as a save does.
+void add_saved_backslashes(Settings& s);
 
 #endif  // SETUP_DRIVER_H_

@@ -44,6 +44,6 @@ CurrentFile read_current_file() {
 
 SettingsBlock default_block() {
   Settings s = default_settings();
-  add_trailing_backslash(s.temp_dir);
+  add_saved_backslashes(s);
   return encode_settings(s);
 }
