@@ -175,7 +175,7 @@ void start_console() {
   platform::terminal::init();
   // Keys typed while a prompt is written wait, unechoed, for their question.
   platform::terminal::set_keys_held(true);
-  // Ctrl-Z stops the programme at every question, key questions too, and
+  // Ctrl-Z stops the program at every question, key questions too, and
   // the question comes back when it continues.
   platform::console_in::set_suspend_key(true);
   platform::console_in::set_resume_handler(show_question_again);

@@ -1,4 +1,4 @@
-// The four prompt routines of the setup programme and the console input under
+// The four prompt routines of the setup program and the console input under
 // them. Each prints its question, reads the answer, echoes it where the
 // console has not already shown it and stores it into the field it is given.
 // Output is Shift-JIS on standard output, each prompt out before its answer

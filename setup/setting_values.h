@@ -31,7 +31,7 @@ bool holds_odd_value(const SettingsBlock& block, const SettingEntry& entry);
 // The bytes of entry's field for a value (a directory's text in Shift-JIS):
 // two for a word, all 80 for a directory (a temporary directory with the
 // backslash a save gives it). nullopt, with the reason (a text of the
-// programme) in why, when the value breaks the rules above.
+// program) in why, when the value breaks the rules above.
 std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_view value,
                                        const char*& why);
 

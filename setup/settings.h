@@ -1,7 +1,7 @@
-// The setup programme's record of answers and the file it becomes:
+// The setup program's record of answers and the file it becomes:
 // tovix.ini, a 200-byte image of twenty little-endian 16-bit words followed
 // by two 80-byte directory strings, which the catalogue editor reads. The
-// programme only ever writes this file.
+// program only ever writes this file.
 #ifndef SETUP_SETTINGS_H_
 #define SETUP_SETTINGS_H_
 
@@ -145,7 +145,7 @@ SettingsBlock encode_settings(const Settings& s);
 // Replaces tovix.ini in the current directory (an existing TOVIX.INI in any
 // case of letters is the file replaced) with the image of settings, whole or
 // not at all. Returns only on success; on any failure the old file stays as
-// it was, a message goes to standard error and the programme ends with 255.
+// it was, a message goes to standard error and the program ends with 255.
 void write_settings();
 // The same with the settings written over base, its other bytes (the fixed
 // words) kept as they are.

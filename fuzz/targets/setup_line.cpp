@@ -1,4 +1,4 @@
-// Arbitrary keys through the setup programme's number editor and line
+// Arbitrary keys through the setup program's number editor and line
 // conversion: the first byte picks the capacity, the rest are the keys. The
 // editor must never take more than capacity - 1 bytes, never split a
 // double-byte character, and the text prompt must store a terminated field.
