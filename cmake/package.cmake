@@ -1,5 +1,5 @@
 # Installation and the Debian package: tqvtotal, tovix-setup (the setup
-# programme under a name of its own), sjis2utf8 for reading table files,
+# program under a name of its own), sjis2utf8 for reading table files,
 # tqvmake for making catalogue files, their manual pages, the licence and the
 # changelog.
 

@@ -52,7 +52,7 @@ constexpr std::string_view HELP_TEXT =
     "  a line, RET      a directory question (Ctrl-U erases it, Ctrl-D: no answer)\n"
     "  Up (cursor key)  back to the question before, its answer offered again\n"
     "  Ctrl-C           breaks the run off at a directory question (not saved)\n"
-    "  Ctrl-Z           stops the programme; after fg the question comes again\n"
+    "  Ctrl-Z           stops the program; after fg the question comes again\n"
     "Other cursor keys are dropped.\n"
     "\n"
     "With keys piped in, \\r is RET and a directory question reads up to \\n; at\n"

@@ -1,4 +1,4 @@
-// The setup programme's command line. The questions take nothing from it:
+// The setup program's command line. The questions take nothing from it:
 // arguments that are no option are ignored as they always were. The options
 // (before a "--", which ends them) are --help and --version, which win over
 // everything else, and the settings options (settings_commands.h); any other
@@ -24,7 +24,7 @@ struct SetupCommand {
   std::string refusal;       // REFUSED: the message (Shift-JIS)
 };
 
-// What argv (argc entries, argv[0] the programme) asks for. --set takes the
+// What argv (argc entries, argv[0] the program) asks for. --set takes the
 // arguments after it up to the next one beginning with "-"; --show goes
 // with --json, and --set, --answers and --defaults with each other; --get
 // and --edit go alone.

@@ -26,16 +26,14 @@ Asked ask_directory(const char* prompt, DirField& field, bool offering) {
   return offering ? ask_text_offering(prompt, field) : ask_text(prompt, field);
 }
 
-Asked ask_temp_dir(const char* prompt, bool offering) {
+Asked ask_temp_dir(const char* prompt, DirField& field, bool offering) {
   for (;;) {
     DirField before;
-    std::memcpy(before, settings.temp_dir, DIR_FIELD_SIZE);
-    if (ask_directory(prompt, settings.temp_dir, offering) == Asked::BACK) return Asked::BACK;
-    const size_t length = std::strlen(settings.temp_dir);
-    if (length < DIR_FIELD_SIZE - 1 || ends_in_backslash(settings.temp_dir, length)) {
-      return Asked::ANSWERED;
-    }
-    std::memcpy(settings.temp_dir, before, DIR_FIELD_SIZE);
+    std::memcpy(before, field, DIR_FIELD_SIZE);
+    if (ask_directory(prompt, field, offering) == Asked::BACK) return Asked::BACK;
+    const size_t length = std::strlen(field);
+    if (length < DIR_FIELD_SIZE - 1 || ends_in_backslash(field, length)) return Asked::ANSWERED;
+    std::memcpy(field, before, DIR_FIELD_SIZE);
     console_write_out(texts::NO_ROOM_FOR_BACKSLASH_MESSAGE);
   }
 }
@@ -54,7 +52,7 @@ Asked ask(const SettingEntry& entry, bool offering) {
     case Encoding::FUNCTION_NUMBER:
       return ask_number(entry.question, entry.word(settings), FUNCTION_NUMBER);
     case Encoding::DIRECTORY: return ask_directory(entry.question, entry.text(settings), offering);
-    case Encoding::TEMP_DIRECTORY: return ask_temp_dir(entry.question, offering);
+    case Encoding::TEMP_DIRECTORY: return ask_temp_dir(entry.question, entry.text(settings), offering);
     case Encoding::FIXED: break;
   }
   return Asked::ANSWERED;
@@ -62,7 +60,7 @@ Asked ask(const SettingEntry& entry, bool offering) {
 
 bool asked_now(const SettingEntry& entry) {
   return entry.question != nullptr &&
-         (entry.asked_when == nullptr || entry.asked_when(settings) == YES);
+         (entry.asked_when == nullptr || entry.asked_when(settings) == yes_no::YES);
 }
 
 // A question not asked keeps the value its field had at the start.
@@ -114,8 +112,9 @@ void show_banner() {
   console_write_out("\n\n");
   console_write_out(platform::format(texts::BANNER_FORMAT, TOVIX_VERSION));
   console_write_out(texts::HELP_LINES);
-  std::memset(settings.data_dir, 0, DIR_FIELD_SIZE);
-  std::memset(settings.temp_dir, 0, DIR_FIELD_SIZE);
+  for (const SettingEntry& e : setting_entries()) {
+    if (e.text != nullptr) std::memset(e.text(settings), 0, DIR_FIELD_SIZE);
+  }
   platform::keyboard_break::set_handler(on_break);
 }
 
@@ -139,12 +138,12 @@ void ask_all() { ask_all(false); }
 
 void ask_all(bool offering) {
   ask_questions(offering);
-  if (settings.save_answer == NO) {
+  if (settings.save_answer == yes_no::NO) {
     console_write_out(texts::ABORTED_MESSAGE);
     platform::console_out::flush_stdout();
     std::exit(255);
   }
-  add_trailing_backslash(settings.temp_dir);
+  add_saved_backslashes(settings);
 }
 
 bool ends_in_backslash(const char* text, size_t length) {
@@ -154,6 +153,12 @@ bool ends_in_backslash(const char* text, size_t length) {
     at += platform::sjis::is_lead_byte(static_cast<uint8_t>(text[at])) && at + 1 < length ? 2 : 1;
   }
   return last < length && length - last == 1 && text[last] == '\\';
+}
+
+void add_saved_backslashes(Settings& s) {
+  for (const SettingEntry& e : setting_entries()) {
+    if (e.encoding == Encoding::TEMP_DIRECTORY) add_trailing_backslash(e.text(s));
+  }
 }
 
 void add_trailing_backslash(DirField& field) {
@@ -170,7 +175,7 @@ void start_console() {
   platform::terminal::init();
   // Keys typed while a prompt is written wait, unechoed, for their question.
   platform::terminal::set_keys_held(true);
-  // Ctrl-Z stops the programme at every question, key questions too, and
+  // Ctrl-Z stops the program at every question, key questions too, and
   // the question comes back when it continues.
   platform::console_in::set_suspend_key(true);
   platform::console_in::set_resume_handler(show_question_again);
@@ -204,7 +209,7 @@ int run_setup_editing(const Settings& values, const SettingsBlock& file) {
   start_console();
   show_banner();
   settings = values;
-  settings.save_answer = NO;
+  settings.save_answer = yes_no::NO;
   ask_all(true);
   return save(file);
 }

@@ -4,10 +4,10 @@
 
 #include "setup/settings.h"
 
-// Runs the programme from the built-in defaults (main has looked at the
+// Runs the program from the built-in defaults (main has looked at the
 // command line for --help and --version; nothing else in it counts).
 // Returns 0 after a saved run; every abort (the save declined, a keyboard
-// break, a file that cannot be written) ends the programme with 255.
+// break, a file that cannot be written) ends the program with 255.
 int run_setup();
 
 // Makes memory that runs out at any allocation of the run end it as every
@@ -26,15 +26,16 @@ int run_setup_editing(const Settings& values, const SettingsBlock& file);
 void show_banner();
 
 // The keyboard-break handler: "User Break !!\n" on standard error, then the
-// end of the programme with 255. Does not return. The console calls it for a
+// end of the program with 255. Does not return. The console calls it for a
 // break during a whole-line read or during output; a break during a raw key
 // read is an ordinary key.
 void on_break(int signal_number);
 
-// Asks the twenty questions in order, each storing its answer into settings
-// at once (question 10 only after EMS yes, question 12 only after temporary
-// files yes). Ends the programme with 255 when the save is declined;
-// otherwise gives temp_dir its trailing backslash and returns. On a
+// Asks the twenty questions in the table's order, each storing its answer
+// into settings at once (one the table asks by condition only after a yes
+// to it: the EMS pages, the temporary directory). Ends the program with 255
+// when the save is declined; otherwise gives the settings their saved
+// backslashes and returns. On a
 // terminal ↑ goes back to the question asked before, its answer offered
 // again; a question then no longer asked keeps the value it had at the start.
 void ask_all();
@@ -51,5 +52,9 @@ bool ends_in_backslash(const char* text, size_t length);
 // terminated and zero after the terminator. A 79-byte text has no room and
 // is left as it is; the temporary-directory question refuses such an answer.
 void add_trailing_backslash(DirField& field);
+
+// add_trailing_backslash on every directory of s that ends in a backslash
+// once saved (Encoding::TEMP_DIRECTORY), as a save does.
+void add_saved_backslashes(Settings& s);
 
 #endif  // SETUP_DRIVER_H_

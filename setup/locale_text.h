@@ -1,4 +1,4 @@
-// Text between the setup programme's Shift-JIS and the locale's encoding,
+// Text between the setup program's Shift-JIS and the locale's encoding,
 // for what the settings options read and print: arguments, answer files,
 // the settings shown. The C/POSIX locale is taken as UTF-8.
 #ifndef SETUP_LOCALE_TEXT_H_

@@ -9,6 +9,7 @@
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/text/number_text.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
 #include "setup/locale_text.h"
@@ -121,8 +122,6 @@ bool is_unknown_control(int key) {
   return key != BACKSPACE && key != RET && ((key >= 0 && key < 0x20) || key == 0x7F);
 }
 
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 bool is_lead(char c) { return platform::sjis::is_lead_byte(static_cast<uint8_t>(c)); }
 
 // Erases the last character of the k bytes at text from the screen and
@@ -191,8 +190,8 @@ YesNo read_yes_no_key(YesNo current) {
   for (;;) {
     switch (next_key()) {
       case KEY_BACK: return KEY_BACK;
-      case 'Y': case 'y': return YES;
-      case 'N': case 'n': return NO;
+      case 'Y': case 'y': return yes_no::YES;
+      case 'N': case 'n': return yes_no::NO;
       case RET: case -1: return current;
       default: break;
     }
@@ -213,10 +212,10 @@ AutoInputMode read_mode_key(AutoInputMode current) {
 }
 
 Asked ask_yes_no(const char* prompt, YesNo& field) {
-  print_prompt(prompt, field == YES ? texts::YES_HINT : texts::NO_HINT);
+  print_prompt(prompt, field == yes_no::YES ? texts::YES_HINT : texts::NO_HINT);
   const YesNo answer = read_yes_no_key(field);
   if (answer == KEY_BACK) return back();
-  print(answer == YES ? texts::YES_ECHO : texts::NO_ECHO);
+  print(answer == yes_no::YES ? texts::YES_ECHO : texts::NO_ECHO);
   field = answer;
   return Asked::ANSWERED;
 }
@@ -279,16 +278,6 @@ char* edit_line(char* buffer) {
   return text;
 }
 
-int16_t parse_number(const char* text) {
-  while (is_blank(*text)) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  int value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) value = (value * 10 + (*text - '0')) & 0xFFFF;
-  if (negative) value = -value;
-  return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
-}
-
 Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
   const bool function = kind == FUNCTION_NUMBER;
   const int shown = function ? field + 1 : field;
@@ -300,7 +289,8 @@ Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
     char entry[NUMBER_ENTRY_SIZE] = {NUMBER_ENTRY_CAPACITY, 0};
     const char* text = edit_line(entry);
     if (text == nullptr) return back();
-    int16_t n = parse_number(text);
+    // Held as signed 16-bit: the low bits of the number.
+    int16_t n = static_cast<int16_t>(static_cast<uint16_t>(platform::number_text::value_of(text)));
     if (entry[1] == 0) {
       n = static_cast<int16_t>(shown);
       print(std::to_string(n));
@@ -308,7 +298,7 @@ Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
       print("\n");
       print(texts::FUNCTION_TABLE);
       continue;
-    } else if (function && (n < 1 || n > 17)) {
+    } else if (function && (n < 1 || n > FUNCTION_COUNT)) {
       print(texts::INVALID_FUNCTION_MESSAGE);
       continue;
     }

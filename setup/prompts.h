@@ -1,4 +1,4 @@
-// The four prompt routines of the setup programme and the console input under
+// The four prompt routines of the setup program and the console input under
 // them. Each prints its question, reads the answer, echoes it where the
 // console has not already shown it and stores it into the field it is given.
 // Output is Shift-JIS on standard output, each prompt out before its answer
@@ -16,7 +16,7 @@
 // The third argument of ask_number. Any value other than FUNCTION_NUMBER
 // behaves as PLAIN_NUMBER.
 enum NumberKind : int {
-  FUNCTION_NUMBER = 1,  // a function key's number 1..17, shown plus one, stored minus one
+  FUNCTION_NUMBER = 1,  // a function key's number 1..FUNCTION_COUNT, shown plus one, stored minus one
   PLAIN_NUMBER = 2,     // a count, shown and stored as it is, any value
 };
 
@@ -53,7 +53,7 @@ Asked ask_mode(const char* prompt, AutoInputMode& field);
 // the field plus one (FUNCTION_NUMBER) or "<prompt>  <%d> : " with the field,
 // takes up to three bytes through edit_line and converts them as atoi does.
 // RET alone echoes and keeps the default; for FUNCTION_NUMBER "?" first shows
-// the function table and a number outside 1..17 "\n機能番号が不正です。", and
+// the function table and a number outside 1..FUNCTION_COUNT "\n機能番号が不正です。", and
 // both ask again. Stores n - 1 (FUNCTION_NUMBER) or n. Ends no line.
 Asked ask_number(const char* prompt, int16_t& field, NumberKind kind);
 
@@ -101,11 +101,6 @@ char* edit_line(char* buffer);
 // to standard output only when that is a terminal (a redirected output keeps
 // its bytes), without the blank lines it begins with.
 void show_question_again();
-
-// atoi on the entry text: leading blanks (tab, LF, VT, FF, CR, space), one
-// optional sign, then decimal digits up to the first other byte; 0 without
-// digits. Held as signed 16-bit.
-int16_t parse_number(const char* text);
 
 // Writes bytes to standard output, then ends the run if a keyboard break
 // came meanwhile: the console notices a break while it writes.

@@ -17,14 +17,10 @@ constexpr const char* MODE_WORDS[] = {"normal", "extra", "no-use"};  // NORMAL, 
 bool in_values(const SettingEntry& entry, int value) {
   switch (entry.encoding) {
     case Encoding::FIXED: return value == entry.default_word;
-    case Encoding::MODE: return value >= NORMAL && value <= NO_USE;
-    case Encoding::YES_NO: return value == YES || value == NO;
-    case Encoding::FUNCTION_NUMBER: return value >= 0 && value <= 16;
-    case Encoding::PLAIN_NUMBER: return value >= -99 && value <= 999;
     case Encoding::DIRECTORY:
-    case Encoding::TEMP_DIRECTORY: break;
+    case Encoding::TEMP_DIRECTORY: return true;
+    default: return saved_words(entry.encoding).holds(value);
   }
-  return true;
 }
 
 std::string_view stored_text(const SettingsBlock& block, const SettingEntry& entry) {
@@ -91,7 +87,7 @@ std::string value_text(const SettingsBlock& block, const SettingEntry& entry) {
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
     case Encoding::MODE: return MODE_WORDS[value];
-    case Encoding::YES_NO: return value == YES ? "yes" : "no";
+    case Encoding::YES_NO: return value == yes_no::YES ? "yes" : "no";
     case Encoding::FUNCTION_NUMBER: return std::to_string(value + 1);
     default: return std::to_string(value);
   }
@@ -103,7 +99,7 @@ std::string value_json(const SettingsBlock& block, const SettingEntry& entry) {
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
     case Encoding::MODE: return json_string(MODE_WORDS[value]);
-    case Encoding::YES_NO: return value == YES ? "true" : "false";
+    case Encoding::YES_NO: return value == yes_no::YES ? "true" : "false";
     default: return value_text(block, entry);
   }
 }
@@ -132,19 +128,19 @@ std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_vi
       why = texts::MODE_VALUE_RULE;
       return std::nullopt;
     case Encoding::YES_NO:
-      if (lower_case_equal(value, "yes")) return word_bytes(YES);
-      if (lower_case_equal(value, "no")) return word_bytes(NO);
+      if (lower_case_equal(value, "yes")) return word_bytes(yes_no::YES);
+      if (lower_case_equal(value, "no")) return word_bytes(yes_no::NO);
       why = texts::YES_NO_VALUE_RULE;
       return std::nullopt;
     case Encoding::FUNCTION_NUMBER: {
       const std::optional<int> n = whole_number(value, false);
-      if (n && *n >= 1 && *n <= 17) return word_bytes(*n - 1);
+      if (n && saved_words(entry.encoding).holds(*n - 1)) return word_bytes(*n - 1);
       why = texts::FUNCTION_VALUE_RULE;
       return std::nullopt;
     }
     case Encoding::PLAIN_NUMBER: {
       const std::optional<int> n = whole_number(value, true);
-      if (n && *n >= -99 && *n <= 999) return word_bytes(*n);
+      if (n && saved_words(entry.encoding).holds(*n)) return word_bytes(*n);
       why = texts::EMS_PAGES_VALUE_RULE;
       return std::nullopt;
     }

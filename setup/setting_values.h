@@ -1,7 +1,7 @@
 // The settings as values by name, strictly: what --show prints and --set,
-// --answers take. yes/no and normal/extra/no-use (any case in, lower case
-// out), a function number 1 to 17 (stored minus one), EMS pages -99 to 999,
-// a directory as its text (Shift-JIS here; the caller converts it from and
+// --answers take: only the words a save writes (saved_words). yes/no and
+// normal/extra/no-use (any case in, lower case out), a function number
+// (stored minus one), the EMS pages, a directory as its text (Shift-JIS here; the caller converts it from and
 // to the locale's encoding).
 #ifndef SETUP_SETTING_VALUES_H_
 #define SETUP_SETTING_VALUES_H_
@@ -31,7 +31,7 @@ bool holds_odd_value(const SettingsBlock& block, const SettingEntry& entry);
 // The bytes of entry's field for a value (a directory's text in Shift-JIS):
 // two for a word, all 80 for a directory (a temporary directory with the
 // backslash a save gives it). nullopt, with the reason (a text of the
-// programme) in why, when the value breaks the rules above.
+// program) in why, when the value breaks the rules above.
 std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_view value,
                                        const char*& why);
 

@@ -45,25 +45,25 @@ using S = Settings;
 // sort with priorities, search all, quit.
 constexpr SettingEntry ENTRIES[] = {
     word("circle_name_input", E::MODE, word_of<&S::circle_name_input>, 2, EXTRA, texts::CIRCLE_NAME_QUESTION),
-    word("category_input", E::YES_NO, word_of<&S::category_input>, 4, YES, texts::CATEGORY_QUESTION),
-    word("author_input", E::YES_NO, word_of<&S::author_input>, 6, YES, texts::AUTHOR_QUESTION),
-    word("search_from_top", E::YES_NO, word_of<&S::search_from_top>, 8, NO, texts::SEARCH_FROM_TOP_QUESTION),
-    word("copy_event", E::YES_NO, word_of<&S::copy_event>, 10, YES, texts::COPY_EVENT_QUESTION),
-    word("auto_date", E::YES_NO, word_of<&S::auto_date>, 12, YES, texts::AUTO_DATE_QUESTION),
-    word("fep_control", E::YES_NO, word_of<&S::fep_control>, 14, NO, texts::FEP_QUESTION),
-    word("case_sensitive_search", E::YES_NO, word_of<&S::case_sensitive_search>, 30, NO, texts::CASE_SENSITIVE_QUESTION),
-    word("use_ems", E::YES_NO, word_of<&S::use_ems>, 32, YES, texts::EMS_QUESTION),
+    word("category_input", E::YES_NO, word_of<&S::category_input>, 4, yes_no::YES, texts::CATEGORY_QUESTION),
+    word("author_input", E::YES_NO, word_of<&S::author_input>, 6, yes_no::YES, texts::AUTHOR_QUESTION),
+    word("search_from_top", E::YES_NO, word_of<&S::search_from_top>, 8, yes_no::NO, texts::SEARCH_FROM_TOP_QUESTION),
+    word("copy_event", E::YES_NO, word_of<&S::copy_event>, 10, yes_no::YES, texts::COPY_EVENT_QUESTION),
+    word("auto_date", E::YES_NO, word_of<&S::auto_date>, 12, yes_no::YES, texts::AUTO_DATE_QUESTION),
+    word("fep_control", E::YES_NO, word_of<&S::fep_control>, 14, yes_no::NO, texts::FEP_QUESTION),
+    word("case_sensitive_search", E::YES_NO, word_of<&S::case_sensitive_search>, 30, yes_no::NO, texts::CASE_SENSITIVE_QUESTION),
+    word("use_ems", E::YES_NO, word_of<&S::use_ems>, 32, yes_no::YES, texts::EMS_QUESTION),
     word("ems_pages", E::PLAIN_NUMBER, word_of<&S::ems_pages>, 34, 0, texts::EMS_PAGES_QUESTION, word_of<&S::use_ems>),
-    word("use_temp_files", E::YES_NO, word_of<&S::use_temp_files>, 16, YES, texts::TEMP_FILES_QUESTION),
+    word("use_temp_files", E::YES_NO, word_of<&S::use_temp_files>, 16, yes_no::YES, texts::TEMP_FILES_QUESTION),
     directory("temp_dir", E::TEMP_DIRECTORY, text_of<&S::temp_dir>, 120, texts::TEMP_DIR_QUESTION, word_of<&S::use_temp_files>),
-    word("simple_screen", E::YES_NO, word_of<&S::simple_screen>, 18, NO, texts::SIMPLE_SCREEN_QUESTION),
+    word("simple_screen", E::YES_NO, word_of<&S::simple_screen>, 18, yes_no::NO, texts::SIMPLE_SCREEN_QUESTION),
     directory("data_dir", E::DIRECTORY, text_of<&S::data_dir>, 40, texts::DATA_DIR_QUESTION),
     word("f6", E::FUNCTION_NUMBER, function_key<0>, 20, 0, texts::F6_QUESTION),
     word("f7", E::FUNCTION_NUMBER, function_key<1>, 22, 5, texts::F7_QUESTION),
     word("f8", E::FUNCTION_NUMBER, function_key<2>, 24, 9, texts::F8_QUESTION),
     word("f9", E::FUNCTION_NUMBER, function_key<3>, 26, 13, texts::F9_QUESTION),
     word("f10", E::FUNCTION_NUMBER, function_key<4>, 28, 16, texts::F10_QUESTION),
-    word(nullptr, E::YES_NO, word_of<&S::save_answer>, settings_block::NOT_IN_FILE, NO, texts::SAVE_QUESTION),
+    word(nullptr, E::YES_NO, word_of<&S::save_answer>, settings_block::NOT_IN_FILE, yes_no::NO, texts::SAVE_QUESTION),
     // The editor's own words, never asked.
     word(nullptr, E::FIXED, word_of<&S::leading_word>, 0, 9, nullptr),
     word(nullptr, E::FIXED, word_of<&S::trailing_word>, 36, 0, nullptr),
@@ -113,11 +113,16 @@ void put_setting(SettingsBlock& block, const SettingEntry& entry, const Settings
   }
 }
 
-Settings decode_settings(const SettingsBlock& block) {
+Settings default_settings() {
   Settings s{};
   for (const SettingEntry& e : ENTRIES) {
     if (e.word != nullptr) e.word(s) = e.default_word;
   }
+  return s;
+}
+
+Settings decode_settings(const SettingsBlock& block) {
+  Settings s = default_settings();
   for (const SettingEntry& e : ENTRIES) {
     if (e.offset == settings_block::NOT_IN_FILE) continue;
     if (e.word != nullptr) {
@@ -132,12 +137,7 @@ Settings decode_settings(const SettingsBlock& block) {
   return s;
 }
 
-void reset_settings() {
-  settings = Settings{};
-  for (const SettingEntry& e : ENTRIES) {
-    if (e.word != nullptr) e.word(settings) = e.default_word;
-  }
-}
+void reset_settings() { settings = default_settings(); }
 
 SettingsBlock encode_settings(const Settings& s) {
   SettingsBlock block{};

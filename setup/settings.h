@@ -1,7 +1,7 @@
-// The setup programme's record of answers and the file it becomes:
+// The setup program's record of answers and the file it becomes:
 // tovix.ini, a 200-byte image of twenty little-endian 16-bit words followed
 // by two 80-byte directory strings, which the catalogue editor reads. The
-// programme only ever writes this file.
+// program only ever writes this file.
 #ifndef SETUP_SETTINGS_H_
 #define SETUP_SETTINGS_H_
 
@@ -13,10 +13,12 @@
 
 #include "platform/process/status.h"
 
-// A yes/no answer as stored: signed 16-bit.
+// A yes/no answer as stored: signed 16-bit, yes_no::YES or yes_no::NO.
 using YesNo = int16_t;
+namespace yes_no {
 constexpr YesNo YES = 1;
 constexpr YesNo NO = 2;
+}  // namespace yes_no
 
 // How circle names are filled in automatically, as stored: signed 16-bit.
 using AutoInputMode = int16_t;
@@ -30,6 +32,7 @@ constexpr size_t DIR_FIELD_SIZE = 80;
 using DirField = char[DIR_FIELD_SIZE];
 
 constexpr size_t FUNCTION_KEY_COUNT = 5;  // F6, F7, F8, F9, F10
+constexpr int16_t FUNCTION_COUNT = 17;    // the editor's functions, 1..17
 
 // The in-memory record, its fields in the record's own order (the file's
 // differs: see the table of settings below). Every word is signed 16-bit.
@@ -57,9 +60,10 @@ struct Settings {
 // The one record of the run.
 extern Settings settings;
 
-// Puts the built-in defaults into settings (the state at the start of a run):
-// 9, EXTRA, yes, yes, no, yes, yes, no, yes, no, functions 0 5 9 13 16, 0,
-// no, no, yes, 0 pages, both directories empty.
+// The record of the built-in defaults (the table's): both directories empty.
+Settings default_settings();
+
+// Puts default_settings() into settings (the state at the start of a run).
 void reset_settings();
 
 // The file image, SettingsBlock: 200 bytes, every word little-endian signed
@@ -82,6 +86,24 @@ enum class Encoding : uint8_t {
   DIRECTORY,        // a directory, asked with ask_text
   TEMP_DIRECTORY,   // a directory that ends in a backslash once saved
 };
+
+// The words a save writes for a word of encoding (MODE, YES_NO and the two
+// numbers), lowest to highest; a FIXED word is its default, a directory no
+// word.
+struct WordRange {
+  int lowest;
+  int highest;
+  constexpr bool holds(int value) const { return value >= lowest && value <= highest; }
+};
+constexpr WordRange saved_words(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::MODE: return {NORMAL, NO_USE};
+    case Encoding::YES_NO: return {yes_no::YES, yes_no::NO};
+    case Encoding::PLAIN_NUMBER: return {-99, 999};  // EMS pages
+    case Encoding::FUNCTION_NUMBER: return {0, FUNCTION_COUNT - 1};
+    default: return {0, -1};
+  }
+}
 
 // One field of the record: its name, where it is in the record and in the
 // file, its encoding and default, and its question.
@@ -123,7 +145,7 @@ SettingsBlock encode_settings(const Settings& s);
 // Replaces tovix.ini in the current directory (an existing TOVIX.INI in any
 // case of letters is the file replaced) with the image of settings, whole or
 // not at all. Returns only on success; on any failure the old file stays as
-// it was, a message goes to standard error and the programme ends with 255.
+// it was, a message goes to standard error and the program ends with 255.
 void write_settings();
 // The same with the settings written over base, its other bytes (the fixed
 // words) kept as they are.

@@ -19,7 +19,7 @@
 
 namespace {
 
-// A message of the programme's (Shift-JIS) on standard error.
+// A message of the program's (Shift-JIS) on standard error.
 void tell(std::string_view sjis) { platform::write_all(STDERR_FILENO, locale_text::to_locale(sjis)); }
 
 // "tovix-setup: <where>: <what>: <why>\n", what as the user gave it.

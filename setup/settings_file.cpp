@@ -43,10 +43,7 @@ CurrentFile read_current_file() {
 }
 
 SettingsBlock default_block() {
-  Settings s{};
-  for (const SettingEntry& e : setting_entries()) {
-    if (e.word != nullptr) e.word(s) = e.default_word;
-  }
-  add_trailing_backslash(s.temp_dir);
+  Settings s = default_settings();
+  add_saved_backslashes(s);
   return encode_settings(s);
 }

@@ -1,15 +1,14 @@
 // Arbitrary bytes as a number line: number_of_line (catalogue records) and
-// parse_number (the setup programme's number entry) against a conversion
-// worked out here on its own: blanks skipped, one sign, digits up to the
-// first other byte, the value modulo 2^32 (and its low 16 bits for the
-// setup programme's signed 16-bit number). The text ends at its first NUL,
-// as the line does for both readers.
+// the platform's number conversion (setup's number entry, which keeps its
+// low 16 bits) against a conversion worked out here on its own: blanks
+// skipped, one sign, digits up to the first other byte, the value modulo
+// 2^32. The text ends at its first NUL, as the line does for both readers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "setup/prompts.h"
+#include "platform/text/number_text.h"
 #include "totalizer/catalogue.h"
 
 namespace {
@@ -35,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.substr(0, text.find('\0'));  // what a C string holds
   uint32_t expected = reference_value(text);
   if (number_of_line(text.c_str()) != expected) std::abort();
-  if (static_cast<uint16_t>(parse_number(text.c_str())) != static_cast<uint16_t>(expected)) std::abort();
+  if (platform::number_text::value_of(text.c_str()) != expected) std::abort();
   return 0;
 }

@@ -1,4 +1,4 @@
-// Arbitrary keys through the setup programme's number editor and line
+// Arbitrary keys through the setup program's number editor and line
 // conversion: the first byte picks the capacity, the rest are the keys. The
 // editor must never take more than capacity - 1 bytes, never split a
 // double-byte character, and the text prompt must store a terminated field.
@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++i;
     }
   }
-  (void)parse_number(text);
 
   // The text prompt: at the end of the keys it must return with the field
   // terminated, however many lines it refused on the way.

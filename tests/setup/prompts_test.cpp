@@ -217,20 +217,6 @@ TEST_F(Prompts, edit_line_keeps_within_its_capacity_and_erases_whole_characters)
   }
 }
 
-TEST(ParseNumber, reads_as_atoi_does) {
-  const struct {
-    const char* text;
-    int16_t value;
-  } cases[] = {
-      {"42", 42},  {"\t\n\v\f\r 42", 42}, {"-7", -7}, {"+8", 8},   {"--1", 0},
-      {"+-1", 0},  {"12a3", 12},          {"", 0},    {"?", 0},    {"- 1", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_number(c.text), c.value);
-  }
-}
-
 struct TextCase {
   const char* label;
   std::deque<std::string> lines;

@@ -58,7 +58,7 @@ class WriteFailure : public ::testing::Test {
 
 TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
   if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
-  // As root the run drops to uid 65534, from a copy of the programme it can
+  // As root the run drops to uid 65534, from a copy of the program it can
   // reach wherever the build lies; an ordinary user runs it as it is.
   const int uid = test_support::refused_uid();
   test_support::TempDir bin_dir;

@@ -1,0 +1,56 @@
+#include "platform/text/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using platform::number_text::value_of;
+
+TEST(NumberText, reads_a_number_as_atoi_does) {
+  // value: what the 32-bit result means (a negative one as its two's
+  // complement); setup keeps its low 16 bits as a signed number.
+  const struct {
+    std::string_view text;
+    int64_t value;
+  } cases[] = {
+      {"42", 42},
+      {"1500\n", 1500},
+      {"65535", 65535},
+      {"", 0},
+      {"\n", 0},
+      {"?", 0},
+      {"abc", 0},
+      {"\t\n\v\f\r 42", 42},
+      {" +12ab\n", 12},
+      {"12 34", 12},
+      {"-7", -7},
+      {"+8", 8},
+      {"--1", 0},
+      {"+-1", 0},
+      {"- 1", 0},
+      {"\x82\x50", 0},  // a full-width digit is no digit
+      {"\b1", 0},       // below TAB: no blank
+      {"\x0e" "1", 0},  // above CR: no blank
+      {std::string_view("7\0" "8", 3), 7},  // the text ends at its first NUL
+      {std::string_view("\0" "8", 2), 0},
+      {"99999999999", 99999999999 % 4294967296},  // modulo 2^32, no overflow trap
+      {"-2147483649", -2147483649},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(value_of(c.text), static_cast<uint32_t>(c.value));
+  }
+}
+
+TEST(NumberText, blanks_are_the_six_of_the_c_library) {
+  for (int c = 0; c < 256; ++c) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    EXPECT_EQ(platform::number_text::is_blank(static_cast<char>(c)), blank) << c;
+  }
+}
+
+}  // namespace
