@@ -9,25 +9,9 @@
 
 namespace locale_text {
 
-std::string sjis_to_utf8(std::string_view sjis) {
-  std::string utf8;
-  for (size_t at = 0; at < sjis.size();) {
-    const auto lead = static_cast<uint8_t>(sjis[at]);
-    if (!platform::sjis::is_lead_byte(lead)) {
-      utf8 += platform::sjis::char_utf8(lead, 0);
-      ++at;
-      continue;
-    }
-    const bool pair = at + 1 < sjis.size() && platform::sjis::is_trail_byte(static_cast<uint8_t>(sjis[at + 1]));
-    utf8 += pair ? platform::sjis::char_utf8(lead, static_cast<uint8_t>(sjis[at + 1])) : "\xEF\xBF\xBD";
-    at += pair ? 2 : 1;
-  }
-  return utf8;
-}
-
 std::string to_locale(std::string_view sjis) {
   if (platform::sjis::locale_is_shift_jis()) return std::string(sjis);
-  const std::string utf8 = sjis_to_utf8(sjis);
+  const std::string utf8 = platform::sjis::plain_utf8(sjis);
   if (platform::sjis::locale_is_utf8()) return utf8;
   return platform::iconv_text::convert("UTF-8", nl_langinfo(CODESET), utf8, "?").text;
 }

@@ -10,10 +10,6 @@
 
 namespace locale_text {
 
-// Shift-JIS as plain UTF-8, character for character (no screen widths): a
-// byte or pair that is no character, and a lead byte at the end, is U+FFFD.
-std::string sjis_to_utf8(std::string_view sjis);
-
 // Shift-JIS in the locale's encoding: the bytes themselves in a Shift-JIS
 // locale, UTF-8 in a UTF-8 (or C/POSIX) one, else converted ("?" for a
 // character the set lacks). REQUIRES: setlocale(LC_CTYPE, "") has run.

@@ -12,7 +12,6 @@
 #include "platform/text/number_text.h"
 #include "platform/text/sjis.h"
 #include "platform/terminal/terminal.h"
-#include "setup/locale_text.h"
 #include "setup/texts.h"
 
 namespace {
@@ -312,7 +311,7 @@ namespace {
 // The field's text in the form the console gives a line.
 std::string line_form(const DirField& field) {
   const std::string_view text(field, std::strlen(field));
-  return io.line_is_utf8() ? locale_text::sjis_to_utf8(text) : std::string(text);
+  return io.line_is_utf8() ? platform::sjis::plain_utf8(text) : std::string(text);
 }
 
 Asked ask_line(const char* prompt, DirField& field, bool offering) {

@@ -94,7 +94,7 @@ std::string value_text(const SettingsBlock& block, const SettingEntry& entry) {
 }
 
 std::string value_json(const SettingsBlock& block, const SettingEntry& entry) {
-  if (entry.word == nullptr) return json_string(locale_text::sjis_to_utf8(stored_text(block, entry)));
+  if (entry.word == nullptr) return json_string(platform::sjis::plain_utf8(stored_text(block, entry)));
   const int value = stored_word(block, entry);
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
@@ -114,7 +114,7 @@ bool holds_odd_value(const SettingsBlock& block, const SettingEntry& entry) {
   // Text that a value cannot give back: a byte or pair that is no character,
   // a line end.
   if (text.find_first_of("\r\n") != std::string_view::npos) return true;
-  if (platform::sjis::from_utf8(locale_text::sjis_to_utf8(text)) != std::string(text)) return true;
+  if (platform::sjis::from_utf8(platform::sjis::plain_utf8(text)) != std::string(text)) return true;
   return entry.encoding == Encoding::TEMP_DIRECTORY && !ends_in_backslash(text.data(), text.size());
 }
 
