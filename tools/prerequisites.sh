@@ -28,6 +28,7 @@ TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 p
 BROWSER_PACKAGES=(chromium fonts-ipafont-gothic)
 PACKAGE_PACKAGES=(g++ make cmake file dpkg-dev)
 NAMES_PACKAGES=(clang-tidy-14 clang-tools-14)
+FORMAT_PACKAGES=(clang-format-14)
 
 tovix_apt_updated=no
 tovix_apt_lock_wait=600   # seconds
