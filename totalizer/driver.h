@@ -13,8 +13,9 @@ extern uint32_t records_total;
 // Runs the program; returns 0 after the browser, 255 when standard output
 // or a table file could not be written (told on standard error), or ends
 // through fail (255). argv[1] .. argv[argc - 1] are the catalogue names,
-// wildcards expanded.
-int run_totalizer(int argc, char** argv);
+// wildcards expanded. The files are loaded on jobs threads (0: as many as
+// default_jobs gives).
+int run_totalizer(int argc, char** argv, int jobs = 0);
 
 // One catalogue as it was loaded: the argument as typed and the record count
 // of its header (what records_total adds up).
@@ -35,8 +36,12 @@ enum class FailKind : int16_t { NO_MEMORY = 1, NO_FILE = 2, WRONG_REVISION = 3 }
 // file, wrong revision, a table limit, memory exhausted, whatever allocation
 // failed) ends the run through fail or fail_at_limit, with or without
 // progress alike; it returns only when everything was loaded: the
-// catalogues in command-line order.
-std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress);
+// catalogues in command-line order. The files are read on jobs threads (0:
+// default_jobs), and everything written, the tally and every failure are
+// what reading them one after the other gives: each file's progress and
+// count lines come once it and every file before it are loaded, and the
+// first failure in command-line order ends the run, told as it would be.
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress, int jobs = 0);
 
 // Appends extension to name unless a '.' stands among the last four
 // characters of name (anywhere in a name shorter than four), or extension
@@ -57,8 +62,8 @@ std::string fail_message(int16_t kind);
 [[noreturn]] void write_reason_line_after(FailKind kind, const std::string& line);
 
 // fail(FailKind::NO_MEMORY) for a limit of the table reached while loading:
-// the memory message, then "NAME: limit" with the catalogue being loaded,
-// then the usage line.
-[[noreturn]] void fail_at_limit(const char* limit);
+// the memory message, then "NAME: limit" with name the catalogue that
+// reached it, then the usage line.
+[[noreturn]] void fail_at_limit(const std::string& name, const char* limit);
 
 #endif  // TOTALIZER_DRIVER_H_

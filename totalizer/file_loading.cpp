@@ -1,0 +1,183 @@
+#include "totalizer/file_loading.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// The CPU quota of the process's cgroup (version 2) in whole processors,
+// rounded up; 0 when none is set or none can be read.
+int cgroup_processors() {
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line, path;
+  while (std::getline(groups, line)) {
+    if (line.rfind("0::", 0) == 0) path = line.substr(3);
+  }
+  if (path.empty()) return 0;
+  std::ifstream limit("/sys/fs/cgroup" + path + "/cpu.max");
+  std::string quota;
+  long period = 0;
+  if (!(limit >> quota >> period) || quota == "max" || period <= 0) return 0;
+  const long allowed = std::atol(quota.c_str());
+  if (allowed <= 0) return 0;
+  return static_cast<int>(std::min<long>((allowed + period - 1) / period, MOST_JOBS));
+}
+
+int usable_processors() {
+  cpu_set_t set;
+  int count = 0;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) count = CPU_COUNT(&set);
+  if (count <= 0) count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int quota = cgroup_processors();
+  return quota > 0 ? std::min(count, quota) : count;
+}
+
+// The files, the tallies on their way and the threads that make them. A
+// file's tally has a slot of its own (file i: slot i % slots_.size()) from
+// the time a thread takes the file to the time the caller has taken its
+// tally; no thread takes a file whose slot is still in use.
+class LoadQueue {
+ public:
+  LoadQueue(const std::vector<std::string>& names, int jobs)
+      : names_(names), slots_(std::min<std::size_t>(names.size(), 2 * static_cast<std::size_t>(jobs))) {}
+
+  ~LoadQueue() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    stop_flag_.store(true, std::memory_order_relaxed);
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  void start_threads(int count) {
+    try {
+      threads_.reserve(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads: the files they would have read are read by the others.
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  void take_in_order(const std::function<bool(FileTally&)>& take) {
+    platform::CatalogueFile file;
+    for (std::size_t next = 0; next < names_.size(); ++next) {
+      Slot& slot = slots_[next % slots_.size()];
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // While its file is not loaded, the calling thread loads what it may.
+        while (slot.state != Slot::READY) {
+          if (can_claim()) {
+            load_claimed(lock, file);
+          } else {
+            changed_.wait(lock);
+          }
+        }
+        if (slot.beside_others && slot.tally.failure && *slot.tally.failure != FailKind::WRONG_REVISION) {
+          // A file that could not be opened or read, or memory that ran
+          // out, may be down to the other threads (their descriptors, their
+          // memory): from here on the files are read one at a time, and
+          // this one again once the others are done.
+          alone_ = true;
+          while (loading_ > 0) changed_.wait(lock);
+          lock.unlock();
+          load_file_tally(slot.tally, file, stop_flag_);
+        }
+      }
+      const bool go_on = take(slot.tally);
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot.state = Slot::FREE;
+      ++taken_;
+      if (!go_on) {
+        stop_ = true;
+        stop_flag_.store(true, std::memory_order_relaxed);
+        changed_.notify_all();
+        return;
+      }
+      changed_.notify_all();
+    }
+  }
+
+ private:
+  struct Slot {
+    enum State { FREE, LOADING, READY };
+    State state = FREE;
+    bool beside_others = false;  // loaded while another thread could load
+    FileTally tally;
+  };
+
+  // REQUIRES: mutex_ held.
+  bool can_claim() const { return !stop_ && claimed_ < names_.size() && claimed_ < taken_ + slots_.size(); }
+  // The same for a thread started here: not once the files are read one at
+  // a time.
+  bool can_claim_beside() const { return !alone_ && can_claim(); }
+
+  // Takes the next file and loads it with mutex_ released (lock held
+  // before and after). REQUIRES: can_claim().
+  void load_claimed(std::unique_lock<std::mutex>& lock, platform::CatalogueFile& file) {
+    const std::size_t index = claimed_++;
+    Slot& slot = slots_[index % slots_.size()];
+    slot.state = Slot::LOADING;
+    slot.beside_others = !alone_ && !threads_.empty();
+    ++loading_;
+    lock.unlock();
+    slot.tally.name = names_[index];
+    load_file_tally(slot.tally, file, stop_flag_);
+    lock.lock();
+    --loading_;
+    slot.state = Slot::READY;
+    changed_.notify_all();
+  }
+
+  void work() {
+    platform::CatalogueFile file;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (stop_ || alone_) return;
+      if (can_claim_beside()) {
+        load_claimed(lock, file);
+      } else if (claimed_ == names_.size()) {
+        return;
+      } else {
+        changed_.wait(lock);
+      }
+    }
+  }
+
+  const std::vector<std::string>& names_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t claimed_ = 0;  // files taken by a thread
+  std::size_t taken_ = 0;    // tallies taken by the caller
+  std::size_t loading_ = 0;  // files being loaded
+  bool stop_ = false;
+  bool alone_ = false;       // the calling thread alone reads the files left
+  std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks
+};
+
+}  // namespace
+
+int default_jobs(std::size_t file_count) {
+  if (file_count <= 1) return 1;
+  return std::clamp(usable_processors(), 1, MOST_DEFAULT_JOBS);
+}
+
+void load_files_in_order(const std::vector<std::string>& names, int jobs, const std::function<bool(FileTally&)>& take) {
+  if (names.empty()) return;
+  jobs = std::clamp(jobs, 1, MOST_JOBS);
+  LoadQueue queue(names, jobs);
+  queue.start_threads(std::min<int>(jobs, static_cast<int>(names.size())) - 1);
+  queue.take_in_order(take);
+}
