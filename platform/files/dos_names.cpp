@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,9 +94,13 @@ bool read_listing(const char* path, const struct stat& info, Listing& listing) {
   return true;
 }
 
+// The listings read so far, shared by the threads that load: each use of
+// the cache, and of a listing it gives, holds this lock.
+std::mutex listings_lock;
+
 // The listing of directory (a prefix as typed, "" for the current
 // directory), read when it is not yet known or has changed; nullptr when it
-// cannot be read. Valid until the next call.
+// cannot be read. Valid until the next call. REQUIRES: listings_lock held.
 const Listing* listing_of(const std::string& directory) {
   static std::unordered_map<std::string, Listing> listings;
   const char* path = directory.empty() ? "." : directory.c_str();
@@ -108,13 +114,14 @@ const Listing* listing_of(const std::string& directory) {
 }
 
 // The one entry of directory whose name is part without regard to case, or
-// nullptr (none, or more than one).
-const std::string* unique_match(const std::string& directory, std::string_view part) {
+// nothing (none, or more than one).
+std::optional<std::string> unique_match(const std::string& directory, std::string_view part) {
+  std::lock_guard<std::mutex> lock(listings_lock);
   const Listing* listing = listing_of(directory);
-  if (listing == nullptr) return nullptr;
+  if (listing == nullptr) return std::nullopt;
   auto found = listing->by_folded_name.find(folded(part));
-  if (found == listing->by_folded_name.end() || found->second == Listing::AMBIGUOUS) return nullptr;
-  return &listing->entries[found->second].name;
+  if (found == listing->by_folded_name.end() || found->second == Listing::AMBIGUOUS) return std::nullopt;
+  return listing->entries[found->second].name;
 }
 
 bool is_regular_entry(const std::string& directory, const Listing::Entry& entry) {
@@ -150,8 +157,8 @@ std::string resolve_dos_name(const std::string& name) {
     if (part != "." && part != ".." && ::lstat(found.c_str(), &info) != 0) {
       if (errno != ENOENT) return name;
       found.resize(directory_length);
-      const std::string* match = unique_match(found, part);
-      if (match == nullptr) return name;
+      const std::optional<std::string> match = unique_match(found, part);
+      if (!match) return name;
       found += *match;
     }
     at = end;
@@ -192,6 +199,7 @@ std::vector<std::string> expand_wildcards(const std::vector<std::string>& argume
     const std::string& directory = parts.first;
     const std::string& pattern = parts.second;
     std::vector<std::string> names;
+    std::lock_guard<std::mutex> lock(listings_lock);
     const Listing* listing = has_wildcard(pattern) ? listing_of(directory) : nullptr;
     if (listing != nullptr) {
       for (const Listing::Entry& entry : listing->entries) {
