@@ -62,7 +62,11 @@ class LoadQueue {
   void start_threads(int count) {
     try {
       threads_.reserve(static_cast<std::size_t>(count));
-      for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+      for (int i = 0; i < count; ++i) {
+        threads_.emplace_back([this] { work(); });
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++helpers_;
+      }
     } catch (const std::system_error&) {
       // Fewer threads: the files they would have read are read by the others.
     } catch (const std::bad_alloc&) {
@@ -128,7 +132,7 @@ class LoadQueue {
     const std::size_t index = claimed_++;
     Slot& slot = slots_[index % slots_.size()];
     slot.state = Slot::LOADING;
-    slot.beside_others = !alone_ && !threads_.empty();
+    slot.beside_others = !alone_ && helpers_ > 0;
     ++loading_;
     lock.unlock();
     slot.tally.name = names_[index];
@@ -162,6 +166,7 @@ class LoadQueue {
   std::size_t claimed_ = 0;  // files taken by a thread
   std::size_t taken_ = 0;    // tallies taken by the caller
   std::size_t loading_ = 0;  // files being loaded
+  std::size_t helpers_ = 0;  // threads started (threads_ belongs to the calling thread)
   bool stop_ = false;
   bool alone_ = false;       // the calling thread alone reads the files left
   std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks
