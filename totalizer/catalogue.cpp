@@ -1,6 +1,5 @@
 #include "totalizer/catalogue.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -162,33 +161,6 @@ int16_t read_prices_and_dates_into(platform::CatalogueFile& file, int16_t most, 
 
 int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
                                    uint32_t& amount_read) {
-  constexpr int16_t MOST_PICKED = 64;
-  platform::TextReader::PickedLines picked[MOST_PICKED];
-  const std::size_t taken = file.take_picked_lines(RECORD_LINES, PRICE_LINE - 1, DATE_LINE - 1, LINE_BUFFER_SIZE,
-                                                   static_cast<std::size_t>(std::min(most, MOST_PICKED)), picked);
-  CatalogueRecord one;
-  char first_line[LINE_BUFFER_SIZE];
-  if (taken == platform::TextReader::UNSUITED) {
-    return read_prices_and_dates_into(file, most, prices, dates, amount_read, one, first_line);
-  }
-  if (taken == 0) {
-    if (read_record_from(file, one, first_line, amount_read) == -1) return 0;
-    prices[0] = one.price;
-    dates[0] = one.date;
-    return 1;
-  }
-  uint32_t amount = amount_read;
-  for (std::size_t r = 0; r < taken; ++r) {
-    prices[r] = low_16_bits(number_of_run_line(picked[r].first));
-    amount += price_value(prices[r]);
-    dates[r] = static_cast<int32_t>(number_of_run_line(picked[r].second));
-  }
-  amount_read = amount;
-  return static_cast<int16_t>(taken);
-}
-
-int16_t read_prices_and_dates_reference_from(platform::CatalogueFile& file, int16_t most, int16_t* prices,
-                                             int32_t* dates, uint32_t& amount_read) {
   CatalogueRecord one;
   char first_line[LINE_BUFFER_SIZE];
   return read_prices_and_dates_into(file, most, prices, dates, amount_read, one, first_line);

@@ -112,14 +112,8 @@ int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates);
 // bytes), the prices are added to amount. Each thread that loads reads
 // its own file through these.
 int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line, uint32_t& amount);
-// read_prices_and_dates_from takes lines 8 and 13 of each record alone
-// wherever the block allows (TextReader::take_picked_lines), and otherwise
-// reads as read_prices_and_dates_reference_from, which is
-// read_prices_and_dates on file: the same records, prices and dates.
 int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
                                    uint32_t& amount);
-int16_t read_prices_and_dates_reference_from(platform::CatalogueFile& file, int16_t most, int16_t* prices,
-                                             int32_t* dates, uint32_t& amount);
 
 // Replaces the first LF of text by the terminating zero; text without LF is
 // left unchanged.

@@ -29,8 +29,6 @@ void TextReader::reset(ByteSource* source) {
     if (long_lines_ == nullptr) long_lines_.reset(new uint16_t[BLOCK_SIZE]);
   }
   source_ = source;
-  picking_ = false;
-  ends_marked_ = false;
   indexed_size_ = 0;
   next_end_at_ = NONE;
   position_ = filled_ = 0;
@@ -57,15 +55,6 @@ bool TextReader::refill() {
 }
 
 void TextReader::mark_block() {
-  if (picking_) {
-    const line_marks::FeedsResult result = line_marks::mark_feeds(block_.get(), filled_, line_feeds_.get());
-    filled_ = result.data_size;
-    if (result.stopped) ended_ = true;
-    crs_only_before_lfs_ = result.clean;
-    short_lines_ = !result.open_half;
-    ends_marked_ = false;
-    return;
-  }
   const line_marks::Result result =
       line_marks::mark_block(block_.get(), filled_, {line_feeds_.get(), line_ends_.get()});
   filled_ = result.data_size;
@@ -73,18 +62,6 @@ void TextReader::mark_block() {
   if (result.stopped) ended_ = true;
   line_end_count_ = result.end_count;
   crs_only_before_lfs_ = result.clean;
-  short_lines_ = false;
-  ends_marked_ = true;
-}
-
-void TextReader::mark_ends() {
-  // The data is the block up to filled_ (a Ctrl-Z is no longer in it).
-  const line_marks::Result result =
-      line_marks::mark_block(block_.get(), filled_, {line_feeds_.get(), line_ends_.get()});
-  line_end_count_ = result.end_count;
-  ends_marked_ = true;
-  indexed_size_ = 0;
-  next_end_at_ = NONE;
 }
 
 int TextReader::read_line(char* buffer, int size) {
@@ -166,7 +143,6 @@ std::size_t TextReader::first_end_ahead() const {
 
 std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t most, LineRuns& runs) {
   if (!crs_only_before_lfs_ || position_ >= filled_) return 0;
-  if (!ends_marked_) mark_ends();
   if (indexed_size_ != size) index_lines(size);
   std::size_t first = next_end_;
   if (next_end_at_ != position_) {  // moved by read_line
@@ -183,62 +159,6 @@ std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t 
   next_end_ = first + taken * count;
   position_ = std::size_t{line_ends_[next_end_ - 1]} + 1;
   next_end_at_ = position_;
-  return taken;
-}
-
-std::size_t TextReader::take_picked_lines(std::size_t count, std::size_t first, std::size_t second, int size,
-                                          std::size_t most, PickedLines* picked) {
-  if (!picking_) {
-    // From the next block on; this one was marked with its positions.
-    picking_ = true;
-    return UNSUITED;
-  }
-  if (ends_marked_ || !crs_only_before_lfs_ || !short_lines_ || size <= 64) return UNSUITED;
-  if (position_ >= filled_) return 0;
-  const char* const block = block_.get();
-  const uint64_t* const feeds = line_feeds_.get();
-  const std::size_t words = (filled_ + 63) / 64;
-  // The LFs not yet passed: those of word at or above its bit.
-  std::size_t word = position_ / 64;
-  uint64_t ahead = feeds[word] & ~((uint64_t{1} << (position_ % 64)) - 1);
-  // Moves to the n-th LF ahead (n >= 1) and gives its place, or NONE when
-  // the block has fewer; that LF is then passed.
-  auto pass = [&](std::size_t n) -> std::size_t {
-    for (;;) {
-      const auto here = static_cast<std::size_t>(__builtin_popcountll(ahead));
-      if (n <= here) break;
-      n -= here;
-      if (++word >= words) return NONE;
-      ahead = feeds[word];
-    }
-    for (; n > 1; --n) ahead &= ahead - 1;
-    const std::size_t at = 64 * word + static_cast<std::size_t>(__builtin_ctzll(ahead));
-    ahead &= ahead - 1;
-    return at;
-  };
-  // A line from begin to its LF at end, without the LF and a CR before it.
-  auto line = [&](std::size_t begin, std::size_t end) {
-    if (end > begin && block[end - 1] == '\r') --end;
-    return std::string_view(block + begin, end - begin);
-  };
-  std::size_t taken = 0;
-  std::size_t start = position_;  // where the run being taken begins
-  while (taken < most) {
-    const std::size_t before_first = first == 0 ? NONE : pass(first);
-    if (first != 0 && before_first == NONE) break;
-    const std::size_t first_begin = first == 0 ? start : before_first + 1;
-    const std::size_t first_end = pass(1);
-    if (first_end == NONE) break;
-    const std::size_t before_second = second == first + 1 ? first_end : pass(second - first - 1);
-    if (before_second == NONE) break;
-    const std::size_t second_end = pass(1);
-    if (second_end == NONE) break;
-    const std::size_t last = second + 1 == count ? second_end : pass(count - second - 1);
-    if (last == NONE) break;
-    picked[taken++] = {line(first_begin, first_end), line(before_second + 1, second_end)};
-    start = last + 1;
-  }
-  position_ = start;
   return taken;
 }
 

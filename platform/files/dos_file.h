@@ -103,26 +103,6 @@ class TextReader {
   // REQUIRES: 1 <= count; 2 <= size.
   std::size_t take_line_runs(std::size_t count, int size, std::size_t most, LineRuns& runs);
 
-  // Two lines of a run of count lines, in place: lines first and second
-  // (counted from 0) as LineRuns::line gives them.
-  struct PickedLines {
-    std::string_view first, second;
-  };
-  static constexpr std::size_t UNSUITED = ~std::size_t{0};
-
-  // take_line_runs for a caller that needs only two lines of each run:
-  // takes up to most runs under the same rules and stores lines first and
-  // second of run r in picked[r]. It counts LFs through their bit mask and
-  // keeps no line positions: once called, the reader marks its blocks so
-  // (the positions are made only for a block that take_line_runs is asked
-  // about). Returns how many runs it took; 0 when no whole run is left in
-  // the block (read the next lines with read_line), UNSUITED when the
-  // block is not one it reads (ask take_line_runs). The lines stay valid
-  // until the next read.
-  // REQUIRES: first < second < count; size > 64; picked holds most entries.
-  std::size_t take_picked_lines(std::size_t count, std::size_t first, std::size_t second, int size, std::size_t most,
-                                PickedLines* picked);
-
   // A read error has ended the data.
   bool failed() const { return failed_; }
 
@@ -131,8 +111,6 @@ class TextReader {
   // Marks the LFs of the block and whether it holds a stray CR
   // (line_marks), and ends the data at a Ctrl-Z.
   void mark_block();
-  // Makes the positions of a block marked without them.
-  void mark_ends();
   // Fills long_lines_ with the lines of the block too long for a buffer of
   // size bytes.
   void index_lines(int size);
@@ -151,9 +129,6 @@ class TextReader {
   std::size_t position_ = 0;  // next byte of block_ to hand out
   std::size_t filled_ = 0;    // bytes of block_ that hold data
   bool crs_only_before_lfs_ = false;  // every CR of the block stands right before an LF
-  bool picking_ = false;      // take_picked_lines was called: blocks marked without positions
-  bool ends_marked_ = false;  // line_ends_ and line_end_count_ hold the block's LFs
-  bool short_lines_ = false;  // every line of the block ending in an LF is at most 63 bytes
   // Where each LF of the block stands, in order (made by mark_block), and
   // which of those end a line that may be too long for the buffer size
   // asked for (its LF more than size - 1 bytes after the LF before it, or
@@ -206,10 +181,6 @@ class CatalogueFile : public ByteSource {
   int read_line(char* buffer, int size) { return text_.read_line(buffer, size); }
   std::size_t take_line_runs(std::size_t count, int size, std::size_t most, TextReader::LineRuns& runs) {
     return text_.take_line_runs(count, size, most, runs);
-  }
-  std::size_t take_picked_lines(std::size_t count, std::size_t first, std::size_t second, int size, std::size_t most,
-                                TextReader::PickedLines* picked) {
-    return text_.take_picked_lines(count, first, second, size, most, picked);
   }
 
   // A read error has happened on this file since it was opened.

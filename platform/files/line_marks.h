@@ -49,22 +49,6 @@ struct Form {
 // the one mark_block uses last.
 std::span<const Form> available_forms();
 
-// The marking without positions, for a reader that counts LFs: data_size,
-// stopped and clean as mark_block gives them, the same feeds words (and the
-// zero word after them), and whether some aligned 32-byte half of a word
-// lies wholly in the data without an LF (open_half). Without such a half,
-// every line of the data that ends in an LF is at most 63 bytes long with
-// it (63 bytes without LF always hold such a half). mark_feeds is the fastest form this build has.
-// REQUIRES: as mark_block, for feeds.
-struct FeedsResult {
-  std::size_t data_size;
-  bool stopped;
-  bool clean;
-  bool open_half;
-};
-FeedsResult mark_feeds(const char* block, std::size_t size, uint64_t* feeds);
-FeedsResult mark_feeds_plain(const char* block, std::size_t size, uint64_t* feeds);
-
 }  // namespace platform::line_marks
 
 #endif  // PLATFORM_LINE_MARKS_H_

@@ -38,26 +38,6 @@ void expect_same(const Marked& fast, const Marked& plain) {
   EXPECT_EQ(fast.ends, plain.ends);
 }
 
-// The marking without positions against the whole one (plain): the same
-// data, stop, cleanness and feeds, and an open half exactly where some
-// aligned 32 bytes of the data hold no LF.
-template <typename MarkFeeds>
-void expect_same_feeds(const std::string& bytes, MarkFeeds mark_feeds, const Marked& plain) {
-  std::string block = bytes + std::string(64, 'p');
-  std::vector<uint64_t> feeds((bytes.size() + 63) / 64 + 1, ~uint64_t{0});
-  const marks::FeedsResult result = mark_feeds(block.data(), bytes.size(), feeds.data());
-  EXPECT_EQ(result.data_size, plain.result.data_size);
-  EXPECT_EQ(result.stopped, plain.result.stopped);
-  EXPECT_EQ(result.clean, plain.result.clean);
-  feeds.resize(plain.feeds.size());
-  EXPECT_EQ(feeds, plain.feeds);
-  bool open_half = false;
-  for (std::size_t at = 0; at + 32 <= result.data_size; at += 32) {
-    open_half |= bytes.substr(at, 32).find('\n') == std::string::npos;
-  }
-  EXPECT_EQ(result.open_half, open_half);
-}
-
 std::vector<uint16_t> every_position(std::size_t count) {
   std::vector<uint16_t> positions(count);
   for (std::size_t at = 0; at < count; ++at) positions[at] = static_cast<uint16_t>(at);
@@ -94,8 +74,6 @@ TEST(LineMarks, the_plain_marking_says_what_the_bytes_hold) {
       expect_same(mark(c.bytes, form.mark), plain);
     }
     expect_same(mark(c.bytes, marks::mark_block), plain);
-    expect_same_feeds(c.bytes, marks::mark_feeds_plain, plain);
-    expect_same_feeds(c.bytes, marks::mark_feeds, plain);
   }
 }
 
@@ -139,8 +117,6 @@ TEST(LineMarks, every_fast_form_agrees_with_the_plain_one) {
         SCOPED_TRACE(form.name);
         expect_same(mark(bytes, form.mark), plain);
       }
-      expect_same_feeds(bytes, marks::mark_feeds_plain, plain);
-      expect_same_feeds(bytes, marks::mark_feeds, plain);
       if (testing::Test::HasFailure()) return;
     }
   }

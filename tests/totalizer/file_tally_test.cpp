@@ -1,14 +1,13 @@
-// The loading threads' record reader, which takes lines 8 and 13 of each
-// record alone, against the reference reader (read_prices_and_dates) on
-// random catalogues: the same prices, dates and yen, record for record,
-// whatever lines, CRs, Ctrl-Z and block edges the bytes hold; and the
-// tally of one file as the loading threads make it against the tally the
-// reference load makes.
+// The tally of one file as a loading thread makes it (load_file_tally, no
+// shared state) against the tally the program-wide load makes of it, on
+// random catalogues: long lines, lone CRs, LF-only lines, records cut
+// short and Ctrl-Z among them.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,35 +19,6 @@
 #include "totalizer/tally.h"
 
 namespace {
-
-struct Read {
-  std::vector<int16_t> prices;
-  std::vector<int32_t> dates;
-  uint32_t amount = 0;
-  bool operator==(const Read&) const = default;
-};
-
-using Reader = int16_t (*)(platform::CatalogueFile&, int16_t, int16_t*, int32_t*, uint32_t&);
-
-// Reads path's records with reader, most records a call as the random
-// sizes say (the same sizes for both readers).
-Read read_all(const std::string& path, Reader reader, uint32_t seed) {
-  platform::CatalogueFile file;
-  EXPECT_TRUE(file.open(path).ok());
-  EXPECT_TRUE(file.seek(RECORDS_OFFSET));
-  std::mt19937 sizes(seed);
-  Read read;
-  int16_t prices[64];
-  int32_t dates[64];
-  for (;;) {
-    const auto most = static_cast<int16_t>(std::uniform_int_distribution<int>(1, 64)(sizes));
-    const int16_t got = reader(file, most, prices, dates, read.amount);
-    if (got == 0) break;
-    read.prices.insert(read.prices.end(), prices, prices + got);
-    read.dates.insert(read.dates.end(), dates, dates + got);
-  }
-  return read;
-}
 
 // A random record area: mostly ordinary records, with long lines, lone CRs,
 // LF-only lines, records cut short and, at times, a Ctrl-Z.
@@ -72,33 +42,7 @@ std::string random_records(std::mt19937& random, int records, int oddity) {
   return bytes;
 }
 
-TEST(PickedLines, the_threads_reader_reads_what_the_reference_reads) {
-  test_support::TempDir dir;
-  std::mt19937 random(20);
-  struct Kind {
-    const char* label;
-    int records;
-    int oddity;  // per thousand lines
-  } kinds[] = {
-      {"clean, several blocks", 9000, 0},
-      {"rare oddities", 9000, 1},
-      {"many oddities", 4000, 20},
-      {"a few records", 3, 50},
-  };
-  for (const Kind& kind : kinds) {
-    for (uint32_t round = 0; round < 4; ++round) {
-      SCOPED_TRACE(testing::Message() << kind.label << ", round " << round);
-      const std::string path = test_support::write_catalogue(dir, "r.tqv", 1, random_records(random, kind.records, kind.oddity));
-      const Read reference = read_all(path, read_prices_and_dates_reference_from, round);
-      const Read picked = read_all(path, read_prices_and_dates_from, round);
-      EXPECT_GT(reference.prices.size(), 0u);
-      ASSERT_EQ(picked.prices.size(), reference.prices.size());
-      EXPECT_TRUE(picked == reference);
-    }
-  }
-}
-
-TEST(PickedLines, a_file_tallied_alone_holds_what_the_reference_load_tallies) {
+TEST(FileTally, a_file_tallied_alone_holds_what_the_program_wide_load_tallies) {
   test_support::TempDir dir;
   std::mt19937 random(7);
   for (int oddity : {0, 2, 30}) {
