@@ -46,8 +46,9 @@ int usable_processors() {
 // tally; no thread takes a file whose slot is still in use.
 class LoadQueue {
  public:
+  static constexpr std::size_t SLOTS_A_THREAD = 4;
   LoadQueue(const std::vector<std::string>& names, int jobs)
-      : names_(names), slots_(std::min<std::size_t>(names.size(), 2 * static_cast<std::size_t>(jobs))) {}
+      : names_(names), slots_(std::min<std::size_t>(names.size(), SLOTS_A_THREAD * static_cast<std::size_t>(jobs))) {}
 
   ~LoadQueue() {
     {
@@ -55,7 +56,7 @@ class LoadQueue {
       stop_ = true;
     }
     stop_flag_.store(true, std::memory_order_relaxed);
-    changed_.notify_all();
+    claimable_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
 
@@ -84,7 +85,7 @@ class LoadQueue {
           if (can_claim()) {
             load_claimed(lock, file);
           } else {
-            changed_.wait(lock);
+            wait_for_load(lock);
           }
         }
         if (slot.beside_others && slot.tally.failure && *slot.tally.failure != FailKind::WRONG_REVISION) {
@@ -93,7 +94,8 @@ class LoadQueue {
           // memory): from here on the files are read one at a time, and
           // this one again once the others are done.
           alone_ = true;
-          while (loading_ > 0) changed_.wait(lock);
+          claimable_.notify_all();
+          while (loading_ > 0) wait_for_load(lock);
           lock.unlock();
           load_file_tally(slot.tally, file, stop_flag_);
         }
@@ -105,10 +107,12 @@ class LoadQueue {
       if (!go_on) {
         stop_ = true;
         stop_flag_.store(true, std::memory_order_relaxed);
-        changed_.notify_all();
+        claimable_.notify_all();
         return;
       }
-      changed_.notify_all();
+      // Threads waiting for room are woken once half the slots are free,
+      // not at every file: a wake-up costs more than a small file.
+      if (waiting_threads_ > 0 && claimed_ - taken_ <= slots_.size() / 2) claimable_.notify_all();
     }
   }
 
@@ -140,7 +144,7 @@ class LoadQueue {
     lock.lock();
     --loading_;
     slot.state = Slot::READY;
-    changed_.notify_all();
+    if (caller_waiting_) ready_.notify_one();  // the calling thread alone waits for loads
   }
 
   void work() {
@@ -153,20 +157,32 @@ class LoadQueue {
       } else if (claimed_ == names_.size()) {
         return;
       } else {
-        changed_.wait(lock);
+        ++waiting_threads_;
+        claimable_.wait(lock);
+        --waiting_threads_;
       }
     }
+  }
+
+  // The calling thread's wait for a load to end. REQUIRES: lock held.
+  void wait_for_load(std::unique_lock<std::mutex>& lock) {
+    caller_waiting_ = true;
+    ready_.wait(lock);
+    caller_waiting_ = false;
   }
 
   const std::vector<std::string>& names_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable ready_;      // a load is done: the calling thread waits for it
+  std::condition_variable claimable_;  // a file may be taken: the started threads wait for it
   std::size_t claimed_ = 0;  // files taken by a thread
   std::size_t taken_ = 0;    // tallies taken by the caller
   std::size_t loading_ = 0;  // files being loaded
   std::size_t helpers_ = 0;  // threads started (threads_ belongs to the calling thread)
+  std::size_t waiting_threads_ = 0;  // started threads waiting for claimable_
+  bool caller_waiting_ = false;      // the calling thread waits for ready_
   bool stop_ = false;
   bool alone_ = false;       // the calling thread alone reads the files left
   std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks

@@ -12,7 +12,7 @@ namespace {
 class MonthIndex {
  public:
   static constexpr uint16_t NONE = 0xFFFF;
-  explicit MonthIndex(std::vector<MonthTally>& cells) : cells_(cells) { slots_.assign(1024, Slot{0, NONE}); }
+  explicit MonthIndex(std::vector<MonthTally>& cells) : cells_(cells) { slots_.assign(64, Slot{0, NONE}); }
 
   // The cell of key, made (empty) when the file had none yet.
   uint16_t cell_of(uint32_t key) {
