@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/catalogue_load.h"
+#include "totalizer/driver.h"
 #include "totalizer/file_tally.h"
 #include "totalizer/tally.h"
 
@@ -71,6 +72,39 @@ TEST(FileTally, a_file_tallied_alone_holds_what_the_program_wide_load_tallies) {
     std::size_t books = 0;
     for (const MonthTally& cell : alone.cells) books += static_cast<std::size_t>(cell.count);
     EXPECT_EQ(alone.record_cells.size(), books);
+  }
+}
+
+// Several files loaded one after the other through the program-wide load
+// against load_catalogues, which tallies each file alone (on one thread
+// and on four) and merges them in order: the same cells in the same order,
+// the same totals.
+TEST(FileTally, files_merged_in_order_make_the_table_of_the_program_wide_load) {
+  test_support::TempDir dir;
+  std::mt19937 random(11);
+  std::vector<std::string> names;
+  for (int i = 0; i < 7; ++i) {
+    const int records = 50 + 900 * (i % 3);
+    names.push_back(test_support::write_catalogue(dir, "f" + std::to_string(i) + ".tqv", static_cast<uint16_t>(records),
+                                                  random_records(random, records, i == 3 ? 20 : 1)));
+  }
+  ASSERT_EQ(reset_tally(), 0);
+  records_total = 0;
+  amount_total = 0;
+  for (const std::string& name : names) ASSERT_FALSE(load_catalogue_file(name, nullptr).failure);
+  const std::vector<MonthTally> expected(TallyTable, TallyTable + tally_count);
+  const uint32_t expected_records = records_total, expected_amount = amount_total;
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    load_catalogues(names, false, jobs);
+    ASSERT_EQ(tally_count, static_cast<int16_t>(expected.size()));
+    for (int16_t i = 0; i < tally_count; ++i) {
+      EXPECT_EQ(TallyTable[i].key, expected[i].key);
+      EXPECT_EQ(TallyTable[i].amount, expected[i].amount);
+      EXPECT_EQ(TallyTable[i].count, expected[i].count);
+    }
+    EXPECT_EQ(records_total, expected_records);
+    EXPECT_EQ(amount_total, expected_amount);
   }
 }
 
