@@ -115,15 +115,16 @@ long side_by_side(const char* label, const std::vector<std::string>& a, const st
   return peak_kib;
 }
 
+constexpr long PIPED_KEYS = 2000000;
+
 // The CPU time of one piped key: tqvtotal on file with keys keys (Ctrl-K
 // and Ctrl-J, up and down, none of which ends it) against none, medians of
 // runs pairs, over the keys.
 void piped_keys(const std::string& tqvtotal, const std::string& file, const std::string& dir, int runs) {
-  constexpr long KEYS = 2000000;
   const std::string keys = dir + "/keys";
   {
     std::string bytes;
-    for (long i = 0; i < KEYS / 2; ++i) bytes += "\x0b\x0a";
+    for (long i = 0; i < PIPED_KEYS / 2; ++i) bytes += "\x0b\x0a";
     FILE* out = std::fopen(keys.c_str(), "wb");
     if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
       std::exit(1);
@@ -134,10 +135,10 @@ void piped_keys(const std::string& tqvtotal, const std::string& file, const std:
     Run with = run({tqvtotal, file}, keys), without = run({tqvtotal, file});
     check(with, {tqvtotal});
     check(without, {tqvtotal});
-    per_key.push_back((with.cpu_seconds - without.cpu_seconds) / KEYS);
+    per_key.push_back((with.cpu_seconds - without.cpu_seconds) / PIPED_KEYS);
   }
   std::printf("piped keys: %.3f us of CPU a key (median of %d pairs of %ld keys against none; target: under 1 us)\n",
-              median(per_key) * 1e6, runs, KEYS);
+              median(per_key) * 1e6, runs, PIPED_KEYS);
 }
 
 // Makes count catalogues of records books each in dir (kept when there);

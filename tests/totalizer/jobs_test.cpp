@@ -63,8 +63,8 @@ std::string distinct_years(int first, int count) {
 class Jobs : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new test_support::TempDir;
-    const test_support::TempDir& dir = *dir_;
+    folder = new test_support::TempDir;
+    const test_support::TempDir& dir = *folder;
     for (int i = 0; i < 12; ++i) {
       const std::string name = "big" + std::to_string(i) + ".tqv";
       test_support::ProcessOptions make;
@@ -89,13 +89,13 @@ class Jobs : public testing::Test {
     test_support::write_catalogue(dir, "years_b.tqv", 200, distinct_years(1500, 200));
   }
   static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+    delete folder;
+    folder = nullptr;
   }
-  static test_support::TempDir* dir_;
+  static test_support::TempDir* folder;
 };
 
-test_support::TempDir* Jobs::dir_ = nullptr;
+test_support::TempDir* Jobs::folder = nullptr;
 
 std::vector<std::string> big_set() {
   std::vector<std::string> names;
@@ -160,7 +160,7 @@ TEST_F(Jobs, every_file_list_gives_the_same_bytes_on_one_thread_and_on_eight) {
         std::vector<std::string> args = mode.options;
         args.push_back(jobs);
         args.insert(args.end(), c.names.begin(), c.names.end());
-        outcomes.push_back(run(*dir_, args, keys));
+        outcomes.push_back(run(*folder, args, keys));
       }
       const Outcome& one = outcomes[0];
       const Outcome& eight = outcomes[1];
@@ -181,7 +181,7 @@ TEST_F(Jobs, a_bad_number_of_threads_is_told_and_nothing_is_loaded) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--jobs=0", "small"}, {"--jobs=257", "small"}, {"--jobs", "x", "small"}, {"--jobs"}}) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
-    auto result = run(*dir_, args, "");
+    auto result = run(*folder, args, "");
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "tqvtotal: --jobs takes a number from 1 to 256 (see tqvtotal --help)\n");
