@@ -1,6 +1,7 @@
 #include "totalizer/file_loading.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +39,17 @@ int usable_processors() {
   if (count <= 0) count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int quota = cgroup_processors();
   return quota > 0 ? std::min(count, quota) : count;
+}
+
+// The threads the descriptors allow: each holds a file and at times a
+// directory open, and the program keeps a few of its own; the process's
+// limit of open files is not to be met for the sake of speed.
+int threads_for_descriptors(int jobs) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
+  constexpr rlim_t KEPT = 16;  // standard streams, the terminal, the program's own
+  const rlim_t allowed = limit.rlim_cur > KEPT ? (limit.rlim_cur - KEPT) / 2 : 1;
+  return static_cast<int>(std::clamp<rlim_t>(allowed, 1, static_cast<rlim_t>(jobs)));
 }
 
 // The files, the tallies on their way and the threads that make them. A
@@ -197,7 +209,7 @@ int default_jobs(std::size_t file_count) {
 
 void load_files_in_order(const std::vector<std::string>& names, int jobs, const std::function<bool(FileTally&)>& take) {
   if (names.empty()) return;
-  jobs = std::clamp(jobs, 1, MOST_JOBS);
+  jobs = threads_for_descriptors(std::clamp(jobs, 1, MOST_JOBS));
   LoadQueue queue(names, jobs);
   queue.start_threads(std::min<int>(jobs, static_cast<int>(names.size())) - 1);
   queue.take_in_order(take);
