@@ -12,7 +12,8 @@ namespace {
 class MonthIndex {
  public:
   static constexpr uint16_t NONE = 0xFFFF;
-  explicit MonthIndex(std::vector<MonthTally>& cells) : cells_(cells) { slots_.assign(64, Slot{0, NONE}); }
+  // size: the slots to begin with, a power of two.
+  MonthIndex(std::vector<MonthTally>& cells, std::size_t size) : cells_(cells) { slots_.assign(size, Slot{0, NONE}); }
 
   // The cell of key, made (empty) when the file had none yet.
   uint16_t cell_of(uint32_t key) {
@@ -27,6 +28,8 @@ class MonthIndex {
     uint32_t key;
     uint16_t cell;
   };
+  // Keys within one stretch of 8192 go to slots of their own, in key order
+  // (as in the program's tally); the stretches are scattered.
   std::size_t home(uint32_t key) const { return (key + (key >> 13) * 2654435761u) & (slots_.size() - 1); }
   uint16_t add(std::size_t slot, uint32_t key) {
     const auto cell = static_cast<uint16_t>(cells_.size());
@@ -55,8 +58,10 @@ void fail_with(FileTally& tally, FailKind kind, const std::string& reason) {
 }
 
 void read_records(FileTally& tally, platform::CatalogueFile& file, const std::atomic<bool>& stop) {
-  MonthIndex months(tally.cells);
   const auto count = static_cast<int16_t>(tally.record_count);
+  // A big file begins with the slots of some 80 years of months, each in a
+  // slot of its own (see home); a small one with a few.
+  MonthIndex months(tally.cells, count >= 4096 ? 8192 : 64);
   tally.record_cells.reserve(static_cast<std::size_t>(std::max<int16_t>(count, 0)));
   constexpr int16_t batch = 64;
   int16_t prices[batch];
