@@ -5,6 +5,7 @@
 // and as JSON, compared byte for byte: standard output and error, the exit
 // status and the table files the keys wrote.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -175,6 +176,40 @@ TEST_F(Jobs, every_file_list_gives_the_same_bytes_on_one_thread_and_on_eight) {
       }
     }
   }
+}
+
+// Threads that cannot be started (a limit of one process for the user, who
+// runs something already) leave the files to fewer: the same bytes as one
+// thread. As root the limit binds only once the user is dropped, so the
+// runs are made as the unprivileged user then.
+TEST_F(Jobs, threads_that_cannot_be_started_leave_the_files_to_fewer) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "needs prlimit";
+  const int uid = ::geteuid() == 0 ? 65534 : -1;
+  std::filesystem::permissions(folder->path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+  std::vector<std::string> names = big_set();
+  names.push_back("small");
+  auto run_as = [&](const std::vector<std::string>& limits, const char* jobs) {
+    test_support::ProcessOptions options;
+    options.args = {"--csv", jobs};
+    options.args.insert(options.args.end(), names.begin(), names.end());
+    options.working_dir = folder->path();
+    options.as_uid = uid;
+    if (!limits.empty()) {
+      options.prefix = {"/usr/bin/prlimit"};
+      options.prefix.insert(options.prefix.end(), limits.begin(), limits.end());
+      options.prefix.push_back("--");
+    }
+    return test_support::run_process(TQVTOTAL_PATH, options);
+  };
+  const auto one = run_as({}, "--jobs=1");
+  if (one.exit_status == 126 || one.exit_status == 127) GTEST_SKIP() << "the program cannot run as uid " << uid;
+  ASSERT_EQ(one.exit_status, 0) << one.err;
+  const auto limited = run_as({"--nproc=1"}, "--jobs=8");
+  EXPECT_EQ(limited.exit_status, 0) << limited.err;
+  EXPECT_EQ(limited.err, "");
+  EXPECT_EQ(limited.out, one.out);
 }
 
 TEST_F(Jobs, a_bad_number_of_threads_is_told_and_nothing_is_loaded) {
