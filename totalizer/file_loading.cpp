@@ -41,14 +41,17 @@ int usable_processors() {
   return quota > 0 ? std::min(count, quota) : count;
 }
 
+// The descriptors the program keeps for itself: the standard streams, the
+// terminal and its own.
+constexpr rlim_t DESCRIPTORS_KEPT = 16;
+
 // The threads the descriptors allow: each holds a file and at times a
 // directory open, and the program keeps a few of its own; the process's
 // limit of open files is not to be met for the sake of speed.
 int threads_for_descriptors(int jobs) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
-  constexpr rlim_t KEPT = 16;  // standard streams, the terminal, the program's own
-  const rlim_t allowed = limit.rlim_cur > KEPT ? (limit.rlim_cur - KEPT) / 2 : 1;
+  const rlim_t allowed = limit.rlim_cur > DESCRIPTORS_KEPT ? (limit.rlim_cur - DESCRIPTORS_KEPT) / 2 : 1;
   return static_cast<int>(std::clamp<rlim_t>(allowed, 1, static_cast<rlim_t>(jobs)));
 }
 
