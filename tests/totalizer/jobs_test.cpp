@@ -197,6 +197,7 @@ TEST_F(Jobs, threads_that_cannot_be_started_leave_the_files_to_fewer) {
     options.working_dir = folder->path();
     options.as_uid = uid;
     if (!limits.empty()) {
+      options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker needs a thread of its own at exit
       options.prefix = {"/usr/bin/prlimit"};
       options.prefix.insert(options.prefix.end(), limits.begin(), limits.end());
       options.prefix.push_back("--");
