@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <span>
 
-#include "platform/terminal/display.h"
 #include "platform/text/format.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
@@ -152,8 +151,8 @@ std::string key_help_line(std::string_view line_end) {
 
 namespace {
 
-// The table drawn last while nothing is drawn on a terminal: put on the
-// screen model only when something needs the model (an export's notice).
+// The table the browser shows, put on the screen model only when
+// something needs the model: a frame, an export's notice.
 struct PendingTable {
   bool pending = false;
   int16_t undated = 0;
@@ -178,8 +177,9 @@ void draw_year_table(int16_t undated, int16_t position) {
 }
 
 void show_year_table(int16_t undated, int16_t position) {
-  if (platform::display::drawing()) return draw_year_table(undated, position);
-  // No frame will show it: a key costs no more than the key's own work.
+  // Drawn when a frame is written or a table exported: keys that come
+  // faster than frames (piped, or typed ahead) cost no more than their own
+  // work.
   pending_table = PendingTable{true, undated, position};
 }
 

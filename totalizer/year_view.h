@@ -32,14 +32,15 @@ void fill_month_slots(int16_t position);
 // Clears the screen and draws the table of the view from month_slots.
 void draw_year_table(int16_t undated, int16_t position);
 
-// The browser's draw_year_table: while no frame is drawn on a terminal
-// (display::drawing() false) it leaves the screen model as it is and keeps
-// the view for bring_year_table_up_to_date, so that a piped key costs only
-// its own work.
+// The browser's draw_year_table: keeps the view for
+// bring_year_table_up_to_date and leaves the screen model as it is, so that
+// a key costs only its own work until a frame is written (without a
+// terminal, never) or a table exported.
 void show_year_table(int16_t undated, int16_t position);
 
-// Draws the view that show_year_table last kept aside, if any (the export
-// and its notice call it). REQUIRES: month_slots as they were for it.
+// Draws the view that show_year_table last kept aside, if any: before a
+// frame is written, before the screen is given back, and for an export
+// and its notice. REQUIRES: month_slots as they were for it.
 void bring_year_table_up_to_date();
 
 // Writes the table of the view to "%d.tbl" or "unknown.tbl" in the current

@@ -166,8 +166,6 @@ void begin_for_test(int fd, int rows, int columns, sjis::AmbiguousWidth width) {
 
 bool active() { return state().active; }
 
-bool drawing() { return state().active && state().fd >= 0; }
-
 sjis::AmbiguousWidth width() {
   const State& s = state();
   if (s.width) return *s.width;

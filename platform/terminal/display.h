@@ -35,9 +35,6 @@ std::optional<sjis::AmbiguousWidth> width_setting();
 // (render::plain_lines), and no sequence at all is written.
 void begin();
 bool active();
-// Frames are written: begin() has found a terminal to draw on. Without one
-// the model is the only reader of what the program writes to the screen.
-bool drawing();
 // The width in force: the one begin() picked; before that the environment
 // setting, else narrow (nothing is probed).
 sjis::AmbiguousWidth width();
