@@ -1,12 +1,16 @@
 // bench_load: how fast tqvtotal loads catalogues, measured side by side
 // with `wc -l` reading the same bytes: a big set (20 catalogues of 32767
-// books) and a small set (10,000 catalogues of 3 books), and its start-up on
-// one small file against /bin/true. Generates the catalogues with
-// make_catalogue, runs the two commands in turn on a warm page cache and
-// prints the median times, the ratio of each pair (median, least, greatest)
-// and the peak resident memory of tqvtotal on the big set. The big set is
-// also written as CSV (tqvtotal --csv) side by side with its loading for the
-// table, and as the report page (tqvtotal --html) side by side with the CSV.
+// books) and a small set (10,000 catalogues of 3 books), each with --jobs=1
+// and with the default threads, and its start-up on one small file against
+// /bin/true. Generates the catalogues with make_catalogue, runs the two
+// commands in turn on a warm page cache and prints, for wall time and for
+// CPU time (user and system), the medians and the ratio of each pair
+// (median, least, greatest), and the peak resident memory of tqvtotal on
+// the big set. The big set is also written as CSV (tqvtotal --csv) side by
+// side with its loading for the table, and as the report page (tqvtotal
+// --html) side by side with the CSV. Last, the CPU time of a piped key:
+// tqvtotal on one small file with 2,000,000 keys that do not end it on
+// standard input, against the same run with none, over the keys.
 //
 //   bench_load [--files N] [--records N] [--small-files N] [--runs N]
 //              [--keep DIR] [--tqvtotal PATH] [--make-catalogue PATH]
@@ -31,12 +35,16 @@ namespace {
 
 struct Run {
   double seconds;
-  long peak_kib;  // ru_maxrss of the child
+  double cpu_seconds;  // user and system of the child
+  long peak_kib;       // ru_maxrss of the child
   int status;
 };
 
-// Runs argv with stdin and stdout on /dev/null; stderr stays.
-Run run(const std::vector<std::string>& argv) {
+double seconds_of(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+
+// Runs argv with stdin (input, else /dev/null) and stdout on /dev/null;
+// stderr stays.
+Run run(const std::vector<std::string>& argv, const std::string& input = "/dev/null") {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -44,7 +52,8 @@ Run run(const std::vector<std::string>& argv) {
   pid_t pid = ::fork();
   if (pid == 0) {
     int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
+    int in = ::open(input.c_str(), O_RDONLY);
+    ::dup2(in, 0);
     ::dup2(null, 1);
     ::execvp(args[0], args.data());
     std::perror(args[0]);
@@ -54,8 +63,8 @@ Run run(const std::vector<std::string>& argv) {
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss,
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  return {std::chrono::duration<double>(end - start).count(), seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime),
+          usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 void check(const Run& r, const std::vector<std::string>& argv) {
@@ -71,31 +80,66 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void print_pairs(const char* what, const std::vector<double>& a, const std::vector<double>& b, double target) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
+  std::printf("  %s %.4f s against %.4f s, ratio median %.2f, %.2f to %.2f", what, median(a), median(b), median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+  if (target > 0) std::printf(" (target: at most %.2f)", target);
+  std::printf("\n");
+}
+
 // Runs a and b in turn, runs times each (after one run of each to warm the
-// page cache), and prints the median times and the ratio a/b of each pair:
-// its median, least and greatest, and the target (none when 0). Returns a's
-// peak memory.
+// page cache), and prints the median wall and CPU times and the ratio a/b
+// of each pair: its median, least and greatest, and the targets (none when
+// 0). Returns a's peak memory.
 long side_by_side(const char* label, const std::vector<std::string>& a, const std::vector<std::string>& b,
-                  int runs, double target) {
+                  int runs, double wall_target, double cpu_target = 0) {
   check(run(a), a);
   check(run(b), b);
-  std::vector<double> times_a, times_b, ratios;
+  std::vector<double> wall_a, wall_b, cpu_a, cpu_b;
   long peak_kib = 0;
   for (int i = 0; i < runs; ++i) {
     Run ra = run(a), rb = run(b);
     check(ra, a);
     check(rb, b);
-    times_a.push_back(ra.seconds);
-    times_b.push_back(rb.seconds);
-    ratios.push_back(ra.seconds / rb.seconds);
+    wall_a.push_back(ra.seconds);
+    wall_b.push_back(rb.seconds);
+    // A CPU time below the clock's tick reads 0: a microsecond at least.
+    cpu_a.push_back(std::max(ra.cpu_seconds, 1e-6));
+    cpu_b.push_back(std::max(rb.cpu_seconds, 1e-6));
     peak_kib = std::max(peak_kib, ra.peak_kib);
   }
-  std::printf("%s: %.4f s against %.4f s (medians of %d pairs), ratio median %.2f, %.2f to %.2f", label,
-              median(times_a), median(times_b), runs, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
-  if (target > 0) std::printf(" (target: at most %.2f)", target);
-  std::printf("\n");
+  std::printf("%s (medians of %d pairs):\n", label, runs);
+  print_pairs("wall", wall_a, wall_b, wall_target);
+  print_pairs("CPU ", cpu_a, cpu_b, cpu_target);
   return peak_kib;
+}
+
+constexpr long PIPED_KEYS = 2000000;
+
+// The CPU time of one piped key: tqvtotal on file with keys keys (Ctrl-K
+// and Ctrl-J, up and down, none of which ends it) against none, medians of
+// runs pairs, over the keys.
+void piped_keys(const std::string& tqvtotal, const std::string& file, const std::string& dir, int runs) {
+  const std::string keys = dir + "/keys";
+  {
+    std::string bytes;
+    for (long i = 0; i < PIPED_KEYS / 2; ++i) bytes += "\x0b\x0a";
+    FILE* out = std::fopen(keys.c_str(), "wb");
+    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
+      std::exit(1);
+    }
+  }
+  std::vector<double> per_key;
+  for (int i = 0; i < runs; ++i) {
+    Run with = run({tqvtotal, file}, keys), without = run({tqvtotal, file});
+    check(with, {tqvtotal});
+    check(without, {tqvtotal});
+    per_key.push_back((with.cpu_seconds - without.cpu_seconds) / PIPED_KEYS);
+  }
+  std::printf("piped keys: %.3f us of CPU a key (median of %d pairs of %ld keys against none; target: under 1 us)\n",
+              median(per_key) * 1e6, runs, PIPED_KEYS);
 }
 
 // Makes count catalogues of records books each in dir (kept when there);
@@ -159,15 +203,23 @@ int main(int argc, char** argv) {
 
   std::printf("big set: %d x %d records, %.1f MB; small set: %d x 3 records, %.1f MB\n", files, records,
               static_cast<double>(bytes) / 1e6, small_files, static_cast<double>(small_bytes) / 1e6);
-  long peak_kib = side_by_side("big set, tqvtotal against wc -l", with({tqvtotal}, big), with({"wc", "-l"}, big), runs, 2.5);
-  side_by_side("small set, tqvtotal against wc -l", with({tqvtotal}, small), with({"wc", "-l"}, small), runs, 1.15);
+  long peak_kib = side_by_side("big set, tqvtotal (default threads) against wc -l", with({tqvtotal}, big),
+                               with({"wc", "-l"}, big), runs, 0.5);
+  side_by_side("big set, tqvtotal --jobs=1 against wc -l", with({tqvtotal, "--jobs=1"}, big), with({"wc", "-l"}, big),
+               runs, 0, 1.6);
+  side_by_side("small set, tqvtotal (default threads) against wc -l", with({tqvtotal}, small),
+               with({"wc", "-l"}, small), runs, 0.35);
+  side_by_side("small set, tqvtotal --jobs=1 against wc -l", with({tqvtotal, "--jobs=1"}, small),
+               with({"wc", "-l"}, small), runs, 0.35);
   side_by_side("start-up, tqvtotal on one small file against /bin/true", {tqvtotal, small.front()}, {"/bin/true"},
                runs * 4, 0);
   side_by_side("big set as CSV, tqvtotal --csv against loading it for the table", with({tqvtotal, "--csv"}, big),
                with({tqvtotal}, big), runs, 1.2);
   side_by_side("big set as a page, tqvtotal --html against tqvtotal --csv", with({tqvtotal, "--html"}, big),
                with({tqvtotal, "--csv"}, big), runs, 1.3);
-  std::printf("peak RSS of the big set: %.1f MiB (target: under 16 MiB)\n", static_cast<double>(peak_kib) / 1024.0);
+  std::printf("peak RSS of the big set, default threads: %.1f MiB (target: under 16 MiB)\n",
+              static_cast<double>(peak_kib) / 1024.0);
+  piped_keys(tqvtotal, small.front(), dir, runs);
   if (keep.empty()) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -3,6 +3,7 @@
 # and why.
 #   tools/test.sh             the dev preset (Debug) in build/dev
 #   tools/test.sh asan        under AddressSanitizer and UndefinedBehaviorSanitizer, in build/asan
+#   tools/test.sh tsan        under ThreadSanitizer, in build/tsan
 #   tools/test.sh ci-release  optimised, with the tests, in build/ci-release (CI builds it
 #                             with each compiler: CXX=clang++-14 CC=clang-14 ...)
 # TOVIX_BUILD_DIR=DIR puts the build elsewhere.
@@ -15,8 +16,8 @@ cd "$(dirname "$0")/.."
 # preset, since a test preset always runs its preset's own folder.
 preset=${1:-dev}
 case "$preset" in
-  dev | asan | ci-release) ;;
-  *) echo "usage: tools/test.sh [dev|asan|ci-release]" >&2; exit 2 ;;
+  dev | asan | tsan | ci-release) ;;
+  *) echo "usage: tools/test.sh [dev|asan|tsan|ci-release]" >&2; exit 2 ;;
 esac
 need_packages "${TEST_PACKAGES[@]}"
 want_packages "${BROWSER_PACKAGES[@]}"

@@ -17,27 +17,27 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 int16_t low_16_bits(uint32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
-// The number lines of a record, each in a line of its own, by line number;
-// they are converted once the whole record is read.
-char number_lines[RECORD_LINES + 1][LINE_BUFFER_SIZE];
-
-// Where each line of a record goes, by line number (entry 0 unused): line 1
-// to line_buffer, the text lines to their fields, line 6 (read and not kept)
-// and the other number lines to number_lines.
-struct LineSlot {
-  char* text;
-  bool is_text;
-};
-const LineSlot LINE_SLOTS[RECORD_LINES + 1] = {
-    {nullptr, false},
-    {line_buffer, false},           {current_record.text_2, true},  {current_record.text_3, true},
-    {current_record.text_4, true},  {current_record.text_5, true},  {number_lines[6], false},
-    {number_lines[7], false},       {number_lines[8], false},       {number_lines[9], false},
-    {current_record.text_10, true}, {current_record.text_11, true}, {number_lines[12], false},
-    {number_lines[13], false},      {number_lines[14], false},      {current_record.text_15, true},
-    {current_record.text_16, true}, {current_record.text_17, true}, {current_record.text_18, true},
-    {current_record.text_19, true},
-};
+// Where line n of a record goes (1 to 19): line 1 to first_line, the text
+// lines to their fields of record, line 6 (read and not kept) and the other
+// number lines to number_lines[n].
+char* line_slot(int line, CatalogueRecord& record, char* first_line, char (*number_lines)[LINE_BUFFER_SIZE]) {
+  switch (line) {
+    case 1: return first_line;
+    case 2: return record.text_2;
+    case 3: return record.text_3;
+    case 4: return record.text_4;
+    case 5: return record.text_5;
+    case 10: return record.text_10;
+    case 11: return record.text_11;
+    case 15: return record.text_15;
+    case 16: return record.text_16;
+    case 17: return record.text_17;
+    case 18: return record.text_18;
+    case 19: return record.text_19;
+    default: return number_lines[line];
+  }
+}
+bool is_text_line(int line) { return (line >= 2 && line <= 5) || line == 10 || line == 11 || line >= 15; }
 static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a record");
 
 // number_of_line for a line that may be read past its end
@@ -103,19 +103,23 @@ void strip_newline(char* text) {
   if (char* line_feed = std::strchr(text, '\n')) *line_feed = '\0';
 }
 
-int16_t read_record() {
+int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line,
+                         uint32_t& amount) {
+  // The number lines of the record, each in a line of its own, by line
+  // number; they are converted once the whole record is read.
+  char number_lines[RECORD_LINES + 1][LINE_BUFFER_SIZE];
   // Only line 1 is tested for the end of the data; a line missing after it
   // reads as an empty line.
-  if (catalogue_stream.read_line(line_buffer, LINE_BUFFER_SIZE) == 0) return -1;
-  for (int line = 2; line <= RECORD_LINES; ++line) catalogue_stream.read_line(LINE_SLOTS[line].text, LINE_BUFFER_SIZE);
-  for (const LineSlot& slot : LINE_SLOTS) {
-    if (slot.is_text) strip_newline(slot.text);
+  if (file.read_line(first_line, LINE_BUFFER_SIZE) == 0) return -1;
+  for (int line = 2; line <= RECORD_LINES; ++line) {
+    char* slot = line_slot(line, record, first_line, number_lines);
+    file.read_line(slot, LINE_BUFFER_SIZE);
+    if (is_text_line(line)) strip_newline(slot);
   }
-  CatalogueRecord& record = current_record;
-  record.number_1 = low_16_bits(number_of_line(line_buffer));
+  record.number_1 = low_16_bits(number_of_line(first_line));
   record.number_7 = low_16_bits(number_of_line(number_lines[7]));
   record.price = low_16_bits(number_of_line(number_lines[PRICE_LINE]));
-  amount_total += price_value(record.price);
+  amount += price_value(record.price);
   record.number_9 = low_16_bits(number_of_line(number_lines[9]));
   record.number_12 = static_cast<int32_t>(number_of_line(number_lines[12]));
   record.date = static_cast<int32_t>(number_of_line(number_lines[DATE_LINE]));
@@ -123,18 +127,25 @@ int16_t read_record() {
   return 0;
 }
 
-int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates) {
+int16_t read_record() { return read_record_from(catalogue_stream, current_record, line_buffer, amount_total); }
+
+namespace {
+
+// read_prices_and_dates on file, its records read one by one into record
+// (line 1 into first_line), its prices added to amount_read.
+int16_t read_prices_and_dates_into(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
+                                   uint32_t& amount_read, CatalogueRecord& one, char* first_line) {
   platform::TextReader::LineRuns runs;
   const std::size_t taken =
-      catalogue_stream.take_line_runs(RECORD_LINES, LINE_BUFFER_SIZE, static_cast<std::size_t>(most), runs);
+      file.take_line_runs(RECORD_LINES, LINE_BUFFER_SIZE, static_cast<std::size_t>(most), runs);
   if (taken == 0) {
-    if (read_record() == -1) return 0;
-    prices[0] = current_record.price;
-    dates[0] = current_record.date;
+    if (read_record_from(file, one, first_line, amount_read) == -1) return 0;
+    prices[0] = one.price;
+    dates[0] = one.date;
     return 1;
   }
   platform::TextReader::LineRuns record = runs;  // from the first line of record r on
-  uint32_t amount = amount_total;
+  uint32_t amount = amount_read;
   for (std::size_t r = 0; r < taken; ++r) {
     // The record's line n (counted from 1) is line n - 1 of record.
     prices[r] = low_16_bits(number_of_run_line(record.line(PRICE_LINE - 1)));
@@ -142,6 +153,19 @@ int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates) {
     dates[r] = static_cast<int32_t>(number_of_run_line(record.line(DATE_LINE - 1)));
     record = record.from(RECORD_LINES);
   }
-  amount_total = amount;
+  amount_read = amount;
   return static_cast<int16_t>(taken);
+}
+
+}  // namespace
+
+int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
+                                   uint32_t& amount_read) {
+  CatalogueRecord one;
+  char first_line[LINE_BUFFER_SIZE];
+  return read_prices_and_dates_into(file, most, prices, dates, amount_read, one, first_line);
+}
+
+int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates) {
+  return read_prices_and_dates_into(catalogue_stream, most, prices, dates, amount_total, current_record, line_buffer);
 }

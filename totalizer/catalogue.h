@@ -107,6 +107,14 @@ int16_t read_record();
 // REQUIRES: most >= 1; prices and dates hold most entries.
 int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates);
 
+// read_record and read_prices_and_dates on any open file, with no shared
+// state: the record goes to record (line 1 to first_line, LINE_BUFFER_SIZE
+// bytes), the prices are added to amount. Each thread that loads reads
+// its own file through these.
+int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line, uint32_t& amount);
+int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
+                                   uint32_t& amount);
+
 // Replaces the first LF of text by the terminating zero; text without LF is
 // left unchanged.
 void strip_newline(char* text);

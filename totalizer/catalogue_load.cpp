@@ -31,7 +31,7 @@ CatalogueLoad load_catalogue_file(const std::string& name, void (*header_read)(u
   records_total += load.record_count;
   if (header_read != nullptr) header_read(load.record_count);
 
-  tally_records(static_cast<int16_t>(load.record_count));
+  tally_records(static_cast<int16_t>(load.record_count), name);
   if (catalogue_stream.failed()) return failed(FailKind::NO_FILE, catalogue_stream.reason(), load);
   catalogue_stream.close();
   return load;

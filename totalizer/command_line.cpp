@@ -1,5 +1,6 @@
 #include "totalizer/command_line.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "version.h"
@@ -15,11 +16,27 @@ struct OptionsSeen {
   bool html = false;
   bool help = false;
   bool version = false;
+  int jobs = 0;  // 0: not given; -1: given a bad value
 };
 
-// Notes argument in seen; false when it is no option (the names begin).
-bool take_option(const std::string& argument, OptionsSeen& seen) {
-  if (argument == "--csv") {
+// The value of --jobs: 1 to 256 in decimal digits; -1 for anything else.
+int jobs_value(std::string_view text) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  const int value = std::stoi(std::string(text));
+  return value >= 1 && value <= 256 ? value : -1;
+}
+
+// Notes the argument at next in seen, moving next past it (and past the
+// value of --jobs given apart); false when it is no option (the names
+// begin).
+bool take_option(std::vector<std::string>::const_iterator& next, std::vector<std::string>::const_iterator end,
+                 OptionsSeen& seen) {
+  const std::string& argument = *next;
+  if (argument.starts_with("--jobs=")) {
+    seen.jobs = jobs_value(std::string_view(argument).substr(7));
+  } else if (argument == "--jobs") {
+    seen.jobs = next + 1 == end ? -1 : jobs_value(*++next);
+  } else if (argument == "--csv") {
     seen.csv = true;
   } else if (argument == "--json") {
     seen.json = true;
@@ -32,6 +49,7 @@ bool take_option(const std::string& argument, OptionsSeen& seen) {
   } else {
     return false;
   }
+  ++next;
   return true;
 }
 
@@ -41,6 +59,7 @@ RunKind kind_of(const OptionsSeen& seen) {
   if (seen.help) return RunKind::HELP;
   if (seen.version) return RunKind::VERSION;
   if (int{seen.csv} + int{seen.json} + int{seen.html} > 1) return RunKind::BAD_OPTIONS;
+  if (seen.jobs < 0) return RunKind::BAD_JOBS;
   if (seen.csv) return RunKind::CSV;
   if (seen.json) return RunKind::JSON;
   if (seen.html) return RunKind::HTML;
@@ -57,14 +76,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       ++next;
       break;
     }
-    if (!take_option(*next, seen)) break;
-    ++next;
+    if (!take_option(next, arguments.end(), seen)) break;
   }
-  return CommandLine{kind_of(seen), std::vector<std::string>(next, arguments.end())};
+  return CommandLine{kind_of(seen), std::vector<std::string>(next, arguments.end()), std::max(seen.jobs, 0)};
 }
 
 std::string help_text() {
-  return "Usage: tqvtotal [--csv | --json | --html] [--] FILE...\n"
+  return "Usage: tqvtotal [--csv | --json | --html] [--jobs N] [--] FILE...\n"
          "       tqvtotal --help | --version\n"
          "Tallies book catalogues (.tqv) by month: books and yen. Without an option\n"
          "it shows a table of one year at a time. A name without an extension gets\n"
@@ -77,6 +95,11 @@ std::string help_text() {
          "  --html     write a report page (HTML5, UTF-8, self-contained) to\n"
          "             standard output, no table: the grand totals, the files,\n"
          "             every year at a glance, then each year's table\n"
+         "  --jobs N, --jobs=N\n"
+         "             read the files on N threads (1 to 256; 1 reads them one\n"
+         "             after the other); the output is the same whatever N;\n"
+         "             default: the processors the program may use, at most 8\n"
+         "             (1 for one file)\n"
          "  --help     show this help and exit\n"
          "  --version  show the name and revision and exit\n"
          "  --         end of the options; every argument after it is a file\n"
@@ -95,6 +118,10 @@ std::string help_text() {
 }
 
 std::string version_text() { return std::string("tqvtotal (tovix tools) ") + TOVIX_VERSION + "\n"; }
+
+std::string bad_jobs_text() {
+  return "tqvtotal: --jobs takes a number from 1 to 256 (see tqvtotal --help)\n";
+}
 
 std::string bad_options_text() {
   return "tqvtotal: --csv, --json and --html exclude each other (see tqvtotal --help)\n";

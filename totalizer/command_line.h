@@ -1,6 +1,6 @@
 // The command line of tqvtotal, read in one place for every option:
 //
-//   tqvtotal [--csv | --json | --html] [--] FILE...
+//   tqvtotal [--csv | --json | --html] [--jobs N] [--] FILE...
 //   tqvtotal --help | --version
 //
 // Options come before the names. "--" ends them, and so does the first
@@ -22,6 +22,7 @@ enum class RunKind {
   HELP,          // usage and keys on standard output (--help, wins over all)
   VERSION,       // name and revision on standard output (--version)
   BAD_OPTIONS,   // two of --csv, --json and --html together
+  BAD_JOBS,      // --jobs without a number from 1 to 256
 };
 
 // The options of a run, read once from the command line and handed on to the
@@ -29,6 +30,7 @@ enum class RunKind {
 struct CommandLine {
   RunKind kind = RunKind::BROWSE;
   std::vector<std::string> names;  // the catalogue names in order, as typed
+  int jobs = 0;                    // --jobs N: threads that load; 0: the default
 };
 
 // Splits arguments (argv[1..], before the wildcards are expanded) into the
@@ -41,7 +43,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 std::string help_text();
 std::string version_text();
 
-// What a run with RunKind::BAD_OPTIONS writes to standard error.
+// What a run with RunKind::BAD_OPTIONS, or RunKind::BAD_JOBS, writes to
+// standard error.
 std::string bad_options_text();
+std::string bad_jobs_text();
 
 #endif  // TOTALIZER_COMMAND_LINE_H_

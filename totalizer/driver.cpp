@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,9 @@
 #include "platform/terminal/console_out.h"
 #include "platform/text/sjis.h"
 #include "totalizer/catalogue.h"
-#include "totalizer/catalogue_load.h"
 #include "totalizer/console.h"
+#include "totalizer/file_loading.h"
+#include "totalizer/file_tally.h"
 #include "totalizer/tally.h"
 #include "totalizer/texts.h"
 #include "totalizer/year_view.h"
@@ -29,38 +31,27 @@ constexpr char DEFAULT_EXTENSION[] = ".tqv";
 // The limits of the table, told after the memory message.
 constexpr char YEAR_LIMIT[] = "more than 399 years";
 
-// The catalogue being loaded, as named in its progress line (for the line
-// that says where a limit was reached).
-std::string loading_name;
-
-// Writes the message of kind, the line "NAME: reason" and the usage line to
-// standard error and ends the run with 255.
-[[noreturn]] void fail_because(FailKind kind, const std::string& name, const std::string& reason) {
-  write_reason_line_after(kind, name + ": " + reason);
-}
-
 void print_count_line(uint16_t record_count) {
   out::printf_stdout(texts::COUNT_FORMAT, static_cast<int16_t>(record_count));
 }
 
-// Loads one catalogue into the tally: progress line (with progress), then
-// the load, whose failure ends the run. number is the file's place on the
-// command line, from 0. Returns the header's record count.
-uint16_t load_catalogue(int number, const std::string& argument, bool progress) {
-  loading_name = argument;
-  add_default_extension(loading_name, DEFAULT_EXTENSION);
-  const std::string& name = loading_name;
+void print_progress_line(int number, const std::string& name) {
   // The name comes in the locale's encoding; the output stream is Shift-JIS.
   // On a terminal no byte of a name may work as a control sequence.
-  if (progress) {
-    const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
-    out::printf_stdout(texts::PROGRESS_FORMAT, number, shown.c_str());
-  }
-  const CatalogueLoad load = load_catalogue_file(name, progress ? print_count_line : nullptr);
-  // A file that cannot be read has its reason after the message.
-  if (load.failure == FailKind::NO_FILE) fail_because(FailKind::NO_FILE, name, load.reason);
-  if (load.failure) fail(*load.failure);
-  return load.record_count;
+  const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
+  out::printf_stdout(texts::PROGRESS_FORMAT, number, shown.c_str());
+}
+
+// What ends a load, told once every loading thread has ended: the kind, and
+// for a file that cannot be read or a limit the line after its message.
+struct LoadFailure {
+  FailKind kind;
+  std::string line;  // empty: none
+};
+
+[[noreturn]] void tell(const LoadFailure& failure) {
+  if (failure.line.empty()) fail(failure.kind);
+  write_reason_line_after(failure.kind, failure.line);
 }
 
 }  // namespace
@@ -88,17 +79,17 @@ const char* kind_message(int16_t kind) {
 std::vector<uint32_t> years_seen;
 int16_t counted_cells = 0;
 
-// Counts the years of the cells added since the last call and ends the run
-// when there are more than the year index holds, naming the file just
-// loaded.
-void count_new_years() {
+// Counts the years of the cells added since the last call; true when there
+// are more than the year index holds.
+bool count_new_years() {
   for (; counted_cells < tally_count; ++counted_cells) {
     const uint32_t year = TallyTable[counted_cells].key / 100u;
     auto place = std::lower_bound(years_seen.begin(), years_seen.end(), year);
     if (year == 0 || (place != years_seen.end() && *place == year)) continue;
     years_seen.insert(place, year);
-    if (years_seen.size() > YEAR_INDEX_SIZE - 1) fail_at_limit(YEAR_LIMIT);
+    if (years_seen.size() > YEAR_INDEX_SIZE - 1) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -134,13 +125,14 @@ void write_reason_line_after(FailKind kind, const std::string& line) {
   std::exit(255);
 }
 
-void fail_at_limit(const char* limit) {
-  write_reason_line_after(FailKind::NO_MEMORY, loading_name + ": " + limit);
+void fail_at_limit(const std::string& name, const char* limit) {
+  write_reason_line_after(FailKind::NO_MEMORY, name + ": " + limit);
 }
 
-std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress) {
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress, int jobs) {
   if (names.empty()) fail(FailKind::NO_FILE);
   std::vector<LoadedCatalogue> loaded;
+  std::optional<LoadFailure> failure;
   try {
     if (reset_tally() != 0) {
       // Written here and once more through fail: the DOS program showed the
@@ -154,23 +146,54 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
     years_seen.clear();
     counted_cells = 0;
     loaded.reserve(names.size());
-    for (const std::string& name : names) {
-      loaded.push_back({name, load_catalogue(static_cast<int>(loaded.size()), name, progress)});
+    std::vector<std::string> files = names;
+    for (std::string& name : files) add_default_extension(name, DEFAULT_EXTENSION);
+    // Each file as if loaded right after the one before: its progress line,
+    // its count line, its records into the tally, its failure.
+    auto take = [&](FileTally& file) {
+      if (progress) print_progress_line(static_cast<int>(loaded.size()), file.name);
+      if (file.header_read) {
+        records_total += file.record_count;
+        if (progress) print_count_line(file.record_count);
+      }
+      const MergeResult merged = merge_file_tally(file);
+      if (merged.limit != nullptr) {
+        failure = LoadFailure{FailKind::NO_MEMORY, file.name + ": " + merged.limit};
+        return false;
+      }
+      if (merged.out_of_memory) {
+        failure = LoadFailure{FailKind::NO_MEMORY, ""};
+        return false;
+      }
+      amount_total += file.amount;
+      if (file.failure) {
+        // A file that cannot be read has its reason after the message.
+        const bool named = *file.failure == FailKind::NO_FILE;
+        failure = LoadFailure{*file.failure, named ? file.name + ": " + file.reason : ""};
+        return false;
+      }
+      loaded.push_back({names[loaded.size()], file.record_count});
       // The year index has room for YEAR_INDEX_SIZE - 1 years: refused in
       // the file that brings one more, while the console is still in its
       // ordinary state.
-      count_new_years();
-    }
+      if (count_new_years()) {
+        failure = LoadFailure{FailKind::NO_MEMORY, file.name + ": " + YEAR_LIMIT};
+        return false;
+      }
+      return true;
+    };
+    load_files_in_order(files, jobs > 0 ? jobs : default_jobs(files.size()), take);
   } catch (const std::bad_alloc&) {
     fail(FailKind::NO_MEMORY);
   }
+  if (failure) tell(*failure);
   return loaded;
 }
 
 int run_totalizer(const CommandLine& line) {
   std::setlocale(LC_CTYPE, "");
   out::printf_stdout(texts::TITLE_LINE_FORMAT, TOVIX_VERSION);
-  load_catalogues(line.names, true);
+  load_catalogues(line.names, true, line.jobs);
 
   prepare_screen();
   sort_tallies();

@@ -15,7 +15,8 @@ extern uint32_t records_total;
 // Runs the program with the year browser; returns 0 after the browser, 255
 // when standard output or a table file could not be written (told on
 // standard error), or ends through fail (255). line.names are the catalogue
-// names, wildcards expanded.
+// names, wildcards expanded; the files are loaded on line.jobs threads (0:
+// as many as default_jobs gives).
 int run_totalizer(const CommandLine& line);
 
 // One catalogue as it was loaded: the argument as typed and the record count
@@ -37,8 +38,12 @@ enum class FailKind : int16_t { NO_MEMORY = 1, NO_FILE = 2, WRONG_REVISION = 3 }
 // file, wrong revision, a table limit, memory exhausted, whatever allocation
 // failed) ends the run through fail or fail_at_limit, with or without
 // progress alike; it returns only when everything was loaded: the
-// catalogues in command-line order.
-std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress);
+// catalogues in command-line order. The files are read on jobs threads (0:
+// default_jobs), and everything written, the tally and every failure are
+// what reading them one after the other gives: each file's progress and
+// count lines come once it and every file before it are loaded, and the
+// first failure in command-line order ends the run, told as it would be.
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress, int jobs = 0);
 
 // Appends extension to name unless a '.' stands among the last four
 // characters of name (anywhere in a name shorter than four), or extension
@@ -63,8 +68,8 @@ void set_memory_report();
 [[noreturn]] void write_reason_line_after(FailKind kind, const std::string& line);
 
 // fail(FailKind::NO_MEMORY) for a limit of the table reached while loading:
-// the memory message, then "NAME: limit" with the catalogue being loaded,
-// then the usage line.
-[[noreturn]] void fail_at_limit(const char* limit);
+// the memory message, then "NAME: limit" with name the catalogue that
+// reached it, then the usage line.
+[[noreturn]] void fail_at_limit(const std::string& name, const char* limit);
 
 #endif  // TOTALIZER_DRIVER_H_

@@ -21,7 +21,7 @@ int status_after_output() { return out::report_stdout_error() ? EXIT_FAILED : 0;
 int run_tally_data(const CommandLine& line) {
   // The data is in the locale's encoding, and so is every message beside it.
   out::set_stderr_in_locale();
-  std::vector<LoadedCatalogue> files = load_catalogues(line.names, false);
+  std::vector<LoadedCatalogue> files = load_catalogues(line.names, false, line.jobs);
   sort_tallies();
   if (line.kind == RunKind::HTML) {
     // The page shows the years as the browser does, from its year index.
@@ -53,6 +53,9 @@ int run_command_line(const CommandLine& line) {
       return status_after_output();
     case RunKind::BAD_OPTIONS:
       out::write_stderr(bad_options_text());
+      return EXIT_FAILED;
+    case RunKind::BAD_JOBS:
+      out::write_stderr(bad_jobs_text());
       return EXIT_FAILED;
   }
   return EXIT_FAILED;

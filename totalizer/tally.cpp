@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "totalizer/catalogue.h"
 #include "totalizer/driver.h"
+#include "totalizer/file_tally.h"
 
 MonthTally* TallyTable = nullptr;
 int16_t tally_count = 0;
@@ -74,9 +76,12 @@ int16_t indexed_cell(uint32_t key) {
   return -1;
 }
 
+constexpr char CELL_LIMIT_TEXT[] = "more than 32767 months";
+constexpr char COUNT_LIMIT_TEXT[] = "more than 32767 books in one month";
+
 // A new last cell for key, holding one book of price.
-void add_cell(uint32_t key, int16_t price) {
-  if (tally_count == CELL_LIMIT) fail_at_limit("more than 32767 months");
+void add_cell(uint32_t key, int16_t price, const std::string& file) {
+  if (tally_count == CELL_LIMIT) fail_at_limit(file, CELL_LIMIT_TEXT);
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
   auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
   if (grown == nullptr) fail(FailKind::NO_MEMORY);
@@ -89,11 +94,11 @@ void add_cell(uint32_t key, int16_t price) {
 // inline for every record (add_to_tally, a global function of a
 // position-independent library, would be called). REQUIRES: update_index()
 // since the table last changed.
-inline int16_t add_to_month(int16_t cells, uint32_t key, int16_t price) {
+inline int16_t add_to_month(int16_t cells, uint32_t key, int16_t price, const std::string& file) {
   const int16_t position = indexed_cell(key);
   if (position < 0 || position >= cells) return -1;
   MonthTally& cell = TallyTable[position];
-  if (cell.count == COUNT_LIMIT) fail_at_limit("more than 32767 books in one month");
+  if (cell.count == COUNT_LIMIT) fail_at_limit(file, COUNT_LIMIT_TEXT);
   cell.amount += price_value(price);
   ++cell.count;
   return 0;
@@ -117,7 +122,7 @@ int16_t reset_tally() {
   return 0;
 }
 
-int16_t tally_records(int16_t count) {
+int16_t tally_records(int16_t count, const std::string& file) {
   // The records are read a batch at a time; each goes to its month by the
   // rule of add_to_tally, or to a new cell. The index is brought up to date
   // only when the table has changed.
@@ -130,8 +135,8 @@ int16_t tally_records(int16_t count) {
     if (read == 0) break;
     for (int16_t r = 0; r < read; ++r) {
       const uint32_t key = static_cast<uint32_t>(dates[r]) / 100u;
-      if (add_to_month(tally_count, key, prices[r]) == 0) continue;
-      add_cell(key, prices[r]);
+      if (add_to_month(tally_count, key, prices[r], file) == 0) continue;
+      add_cell(key, prices[r], file);
       update_index();
     }
     // The record tallied last, as add_to_tally would have been given it.
@@ -144,7 +149,69 @@ int16_t tally_records(int16_t count) {
 
 int16_t add_to_tally(int16_t cells, uint32_t key) {
   update_index();
-  return add_to_month(cells, key, current_record.price);
+  return add_to_month(cells, key, current_record.price, "");
+}
+
+namespace {
+
+// The limit that adding part's records one by one, in file order, reaches
+// first; nullptr when none. REQUIRES: update_index() since the table last
+// changed.
+const char* first_limit_reached(const FileTally& part) {
+  std::vector<int32_t> counts(part.cells.size(), -1);  // -1: no cell yet
+  for (std::size_t c = 0; c < part.cells.size(); ++c) {
+    const int16_t position = indexed_cell(part.cells[c].key);
+    if (position >= 0) counts[c] = TallyTable[position].count;
+  }
+  int32_t cells = tally_count;
+  for (const uint16_t c : part.record_cells) {
+    if (counts[c] < 0) {
+      if (cells == CELL_LIMIT) return CELL_LIMIT_TEXT;
+      ++cells;
+      counts[c] = 1;
+    } else {
+      if (counts[c] == COUNT_LIMIT) return COUNT_LIMIT_TEXT;
+      ++counts[c];
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MergeResult merge_file_tally(const FileTally& part) {
+  update_index();
+  // The months new to the table, and whether any limit may be reached.
+  std::vector<int16_t> positions(part.cells.size());
+  std::size_t new_cells = 0;
+  bool within_limits = true;
+  for (std::size_t c = 0; c < part.cells.size(); ++c) {
+    positions[c] = indexed_cell(part.cells[c].key);
+    if (positions[c] < 0) ++new_cells;
+    else if (TallyTable[positions[c]].count + part.cells[c].count > COUNT_LIMIT) within_limits = false;
+  }
+  if (tally_count + new_cells > static_cast<std::size_t>(CELL_LIMIT)) within_limits = false;
+  if (!within_limits) {
+    if (const char* limit = first_limit_reached(part)) return {limit, false};
+  }
+  if (new_cells > 0) {
+    const std::size_t cells = static_cast<std::size_t>(tally_count) + new_cells;
+    auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
+    if (grown == nullptr) return {nullptr, true};
+    TallyTable = grown;
+  }
+  for (std::size_t c = 0; c < part.cells.size(); ++c) {
+    const MonthTally& month = part.cells[c];
+    if (positions[c] < 0) {
+      TallyTable[tally_count++] = month;
+      continue;
+    }
+    MonthTally& cell = TallyTable[positions[c]];
+    cell.amount += month.amount;
+    cell.count = static_cast<int16_t>(cell.count + month.count);
+  }
+  if (new_cells > 0) update_index();
+  return {nullptr, false};
 }
 
 int32_t count_years(int16_t cells) {

@@ -6,6 +6,7 @@
 #define TOTALIZER_TALLY_H_
 
 #include <cstdint>
+#include <string>
 
 // One month's books and yen. key is YYYYMM (date / 100); 0 marks the undated
 // cell, whose count starts at 1 so that it is one above the undated books.
@@ -36,8 +37,8 @@ int16_t reset_tally();
 // fail(FailKind::NO_MEMORY) (a failure of the index's own memory throws
 // std::bad_alloc), and a table that cannot take the record through
 // fail_at_limit: a new month key when it holds 32767 cells already
-// (tally_count is 16-bit).
-int16_t tally_records(int16_t count);
+// (tally_count is 16-bit); the line after the message names file.
+int16_t tally_records(int16_t count, const std::string& file = "");
 
 // Adds current_record's price_value and one book to the cell with key among
 // the first cells cells. Returns 0, or -1 (nothing changed) when no cell has
@@ -46,6 +47,23 @@ int16_t tally_records(int16_t count);
 // table, not cell by cell; the result is that of the search from cell 0.)
 // REQUIRES: the table was set up by reset_tally and grown by tally_records.
 int16_t add_to_tally(int16_t cells, uint32_t key);
+
+// What merge_file_tally met: the limit reached (its text for the line
+// after the memory message), or memory exhausted; neither when merged.
+struct MergeResult {
+  const char* limit;
+  bool out_of_memory;
+};
+
+// Adds the records of one file loaded on its own (FileTally, its cells'
+// books and yen) to the table, new months as new last cells in the order
+// the file met them: the table that tally_records on the file would have
+// made. When adding its records one by one would reach a limit (a 32768th
+// cell, a 32768th book in a month), changes nothing and says which limit
+// the first record to reach one reached; when the table cannot grow,
+// changes nothing and says so. Never ends the run.
+struct FileTally;
+MergeResult merge_file_tally(const FileTally& part);
 
 // The number of distinct years above 0 among the first cells cells, sorted or
 // not. The YearIndex holds YEAR_INDEX_SIZE - 1 of them.

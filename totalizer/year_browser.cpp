@@ -45,7 +45,7 @@ void browse_years() {
   for (;;) {
     int16_t undated = position == 0 ? 1 : 0;
     fill_month_slots(position);
-    draw_year_table(undated, position);
+    show_year_table(undated, position);
     report_export_failure();
     const YearStep step = step_year_view(position, year_count, read_key());
     switch (step.action) {

@@ -55,6 +55,7 @@ std::string year_table_file_image(const YearTableView& view) {
 }
 
 void export_year_table(int16_t undated, int16_t position) {
+  bring_year_table_up_to_date();
   YearTableView view = year_table_view(undated, position);
   const platform::Status result =
       platform::replace_file(year_table_file_name(view), year_table_file_image(view));
@@ -67,6 +68,7 @@ bool any_export_failed() { return some_export_failed; }
 
 void report_export_failure() {
   if (export_failure.empty()) return;
+  bring_year_table_up_to_date();  // the notice goes below the table
   // The screen is a terminal: no byte of the reason may act there.
   const std::string shown = platform::charset::mask_controls(export_failure);
   console_printf("\a%*s%s%s", NOTICE_INDENT, "", texts::EXPORT_FAILED,

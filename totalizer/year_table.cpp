@@ -149,11 +149,42 @@ std::string key_help_line(std::string_view line_end) {
   return line;
 }
 
-void draw_year_table(int16_t undated, int16_t position) {
+namespace {
+
+// The table the browser shows, put on the screen model only when
+// something needs the model: a frame, an export's notice.
+struct PendingTable {
+  bool pending = false;
+  int16_t undated = 0;
+  int16_t position = 0;
+};
+PendingTable pending_table;
+
+void put_year_table(int16_t undated, int16_t position) {
   YearTableView view = year_table_view(undated, position);
   clear_screen();
   // The console's line feed keeps the column, hence "\n\r".
   for (const std::string& line : year_table_lines(view, "\n\r"))
     console_printf("%s", line.c_str());
   console_printf("%s", key_help_line("\n\r").c_str());
+}
+
+}  // namespace
+
+void draw_year_table(int16_t undated, int16_t position) {
+  pending_table.pending = false;
+  put_year_table(undated, position);
+}
+
+void show_year_table(int16_t undated, int16_t position) {
+  // Drawn when a frame is written or a table exported: keys that come
+  // faster than frames (piped, or typed ahead) cost no more than their own
+  // work.
+  pending_table = PendingTable{true, undated, position};
+}
+
+void bring_year_table_up_to_date() {
+  if (!pending_table.pending) return;
+  pending_table.pending = false;
+  put_year_table(pending_table.undated, pending_table.position);
 }

@@ -32,6 +32,17 @@ void fill_month_slots(int16_t position);
 // Clears the screen and draws the table of the view from month_slots.
 void draw_year_table(int16_t undated, int16_t position);
 
+// The browser's draw_year_table: keeps the view for
+// bring_year_table_up_to_date and leaves the screen model as it is, so that
+// a key costs only its own work until a frame is written (without a
+// terminal, never) or a table exported.
+void show_year_table(int16_t undated, int16_t position);
+
+// Draws the view that show_year_table last kept aside, if any: before a
+// frame is written, before the screen is given back, and for an export
+// and its notice. REQUIRES: month_slots as they were for it.
+void bring_year_table_up_to_date();
+
 // Writes the table of the view to "%d.tbl" or "unknown.tbl" in the current
 // directory, replacing an older file of that name whole or not at all. A
 // failure leaves the old file as it was and is kept for

@@ -6,7 +6,8 @@
 // The bytes are the file; they reach the reader through an in-memory file
 // (memfd), so the real open, header read and text-mode reader run.
 // The tally is compared with one worked out here from the bytes on their
-// own, and the file is loaded a second time with blank records in front, so
+// own and with the tally a loading thread makes of the file alone, merged
+// into an empty table, and the file is loaded a second time with blank records in front, so
 // that its records are read across the edge of the reader's block.
 //
 // fail() ends the program and must not be reached: the load says where the
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,6 +37,7 @@
 #include "totalizer/catalogue_load.h"
 #include "totalizer/driver.h"
 #include "totalizer/json_text.h"
+#include "totalizer/file_tally.h"
 #include "totalizer/tally.h"
 #include "totalizer/tally_data.h"
 #include "totalizer/tally_page.h"
@@ -217,6 +220,32 @@ bool load(const std::string& file, const ReferenceTally* expected) {
       auto cell = expected->cells.find(TallyTable[i].key);
       if (cell == expected->cells.end() || TallyTable[i].amount != cell->second.first ||
           TallyTable[i].count != cell->second.second) {
+        std::abort();
+      }
+    }
+  }
+
+  // The same file as a loading thread tallies it on its own, merged into an
+  // empty table: the same cells in the same order, the same yen.
+  {
+    std::vector<MonthTally> loaded_cells(TallyTable, TallyTable + tally_count);
+    const uint32_t loaded_amount = amount_total;
+    FileTally alone;
+    alone.name = name;
+    static platform::CatalogueFile reader;
+    static std::atomic<bool> stop{false};
+    load_file_tally(alone, reader, stop);
+    if (alone.failure || !alone.header_read || alone.record_count != record_count || alone.amount != loaded_amount) {
+      std::abort();
+    }
+    if (reset_tally() != 0) std::abort();
+    const MergeResult merged = merge_file_tally(alone);
+    if (merged.limit != nullptr || merged.out_of_memory || tally_count != static_cast<int16_t>(loaded_cells.size())) {
+      std::abort();
+    }
+    for (int16_t i = 0; i < tally_count; ++i) {
+      if (TallyTable[i].key != loaded_cells[i].key || TallyTable[i].amount != loaded_cells[i].amount ||
+          TallyTable[i].count != loaded_cells[i].count) {
         std::abort();
       }
     }

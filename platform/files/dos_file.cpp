@@ -19,12 +19,14 @@ TextReader::TextReader() = default;
 
 void TextReader::reset(ByteSource* source) {
   // The buffers come with the first source, uncleared: every byte of them
-  // is written before it is read.
-  if (source != nullptr && block_ == nullptr) {
-    block_.reset(new char[BLOCK_SIZE + PADDING]);
-    line_feeds_.reset(new uint64_t[BLOCK_WORDS + 1]);
-    line_ends_.reset(new uint16_t[BLOCK_SIZE + 64]);
-    long_lines_.reset(new uint16_t[BLOCK_SIZE]);
+  // is written before it is read. Each is made when missing: after an
+  // allocation that failed (std::bad_alloc) the reader may be used again.
+  source_ = nullptr;
+  if (source != nullptr) {
+    if (block_ == nullptr) block_.reset(new char[BLOCK_SIZE + PADDING]);
+    if (line_feeds_ == nullptr) line_feeds_.reset(new uint64_t[BLOCK_WORDS + 1]);
+    if (line_ends_ == nullptr) line_ends_.reset(new uint16_t[BLOCK_SIZE + 64]);
+    if (long_lines_ == nullptr) long_lines_.reset(new uint16_t[BLOCK_SIZE]);
   }
   source_ = source;
   indexed_size_ = 0;

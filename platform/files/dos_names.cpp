@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,10 +100,14 @@ bool read_listing(const char* path, const struct stat& info, Listing& listing) {
 // How a listing already read is taken.
 enum class Reading { AS_READ, CURRENT };
 
+// The listings read so far, shared by the threads that load: each use of
+// the cache, and of a listing it gives, holds this lock.
+std::mutex listings_lock;
+
 // The listing of directory (a prefix as typed, "" for the current
 // directory), read when it is not yet known, and with CURRENT also when the
 // directory has changed since; nullptr when it cannot be read. Valid until
-// the next call.
+// the next call. REQUIRES: listings_lock held.
 const Listing* listing_of(const std::string& directory, Reading reading) {
   static std::unordered_map<std::string, Listing> listings;
   auto known = listings.find(directory);
@@ -116,19 +122,20 @@ const Listing* listing_of(const std::string& directory, Reading reading) {
 }
 
 // The one entry of directory whose name is part without regard to case, or
-// nullptr (none, or more than one). The listing as read answers while the
+// nothing (none, or more than one). The listing as read answers while the
 // entry it gives is there; else the directory is read again if it changed.
-const std::string* unique_match(const std::string& directory, std::string_view part) {
+std::optional<std::string> unique_match(const std::string& directory, std::string_view part) {
+  std::lock_guard<std::mutex> lock(listings_lock);
   for (Reading reading : {Reading::AS_READ, Reading::CURRENT}) {
     const Listing* listing = listing_of(directory, reading);
-    if (listing == nullptr) return nullptr;
+    if (listing == nullptr) return std::nullopt;
     auto found = listing->by_folded_name.find(folded(part));
     if (found == listing->by_folded_name.end() || found->second == Listing::AMBIGUOUS) continue;
     const std::string& name = listing->entries[found->second].name;
     struct stat info;
-    if (::lstat((directory + name).c_str(), &info) == 0) return &name;
+    if (::lstat((directory + name).c_str(), &info) == 0) return name;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 bool is_regular_entry(const std::string& directory, const Listing::Entry& entry) {
@@ -164,8 +171,8 @@ std::string resolve_dos_name(const std::string& name) {
     if (part != "." && part != ".." && ::lstat(found.c_str(), &info) != 0) {
       if (errno != ENOENT) return name;
       found.resize(directory_length);
-      const std::string* match = unique_match(found, part);
-      if (match == nullptr) return name;
+      const std::optional<std::string> match = unique_match(found, part);
+      if (!match) return name;
       found += *match;
     }
     at = end;
@@ -206,6 +213,7 @@ std::vector<std::string> expand_wildcards(const std::vector<std::string>& argume
     const std::string& directory = parts.first;
     const std::string& pattern = parts.second;
     std::vector<std::string> names;
+    std::lock_guard<std::mutex> lock(listings_lock);
     const Listing* listing = has_wildcard(pattern) ? listing_of(directory, Reading::CURRENT) : nullptr;
     if (listing != nullptr) {
       for (const Listing::Entry& entry : listing->entries) {

@@ -140,7 +140,7 @@ Fed feed(const std::string& program, const std::vector<std::string>& args, const
 }
 
 bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return true;
 #else
   return false;

@@ -25,6 +25,7 @@ const char* kind_name(RunKind kind) {
     case RunKind::HELP: return "HELP";
     case RunKind::VERSION: return "VERSION";
     case RunKind::BAD_OPTIONS: return "BAD_OPTIONS";
+    case RunKind::BAD_JOBS: return "BAD_JOBS";
   }
   return "?";
 }
@@ -84,6 +85,41 @@ TEST(ParseCommandLine, options_come_before_the_names_and_double_dash_ends_them) 
   }
 }
 
+TEST(ParseCommandLine, jobs_takes_a_number_from_1_to_256_given_with_or_after_it) {
+  struct Case {
+    Arguments arguments;
+    RunKind kind;
+    int jobs;
+    Arguments names;
+  } cases[] = {
+      {{"books"}, RunKind::BROWSE, 0, {"books"}},
+      {{"--jobs=1", "books"}, RunKind::BROWSE, 1, {"books"}},
+      {{"--jobs", "8", "books"}, RunKind::BROWSE, 8, {"books"}},
+      {{"--csv", "--jobs=256", "a", "b"}, RunKind::CSV, 256, {"a", "b"}},
+      {{"--jobs", "3", "--json", "--", "--jobs=2"}, RunKind::JSON, 3, {"--jobs=2"}},
+      {{"--jobs=2", "--jobs=5", "a"}, RunKind::BROWSE, 5, {"a"}},
+      {{"--jobs=007", "a"}, RunKind::BROWSE, 7, {"a"}},
+      {{"--jobs=0", "a"}, RunKind::BAD_JOBS, 0, {"a"}},
+      {{"--jobs=257", "a"}, RunKind::BAD_JOBS, 0, {"a"}},
+      {{"--jobs=1000", "a"}, RunKind::BAD_JOBS, 0, {"a"}},
+      {{"--jobs=", "a"}, RunKind::BAD_JOBS, 0, {"a"}},
+      {{"--jobs=+4", "a"}, RunKind::BAD_JOBS, 0, {"a"}},
+      {{"--jobs=4x", "a"}, RunKind::BAD_JOBS, 0, {"a"}},
+      {{"--jobs", "-1", "a"}, RunKind::BAD_JOBS, 0, {"a"}},
+      {{"--jobs", "a"}, RunKind::BAD_JOBS, 0, {}},  // "a" was taken as the value
+      {{"--jobs"}, RunKind::BAD_JOBS, 0, {}},
+      {{"--help", "--jobs=0"}, RunKind::HELP, 0, {}},
+      {{"a", "--jobs=2"}, RunKind::BROWSE, 0, {"a", "--jobs=2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.arguments));
+    CommandLine line = parse_command_line(c.arguments);
+    EXPECT_STREQ(kind_name(line.kind), kind_name(c.kind));
+    EXPECT_EQ(line.jobs, c.jobs);
+    EXPECT_EQ(line.names, c.names);
+  }
+}
+
 // --- whole runs ---
 
 test_support::ProcessResult run_in(const test_support::TempDir& dir, Arguments args,
@@ -115,7 +151,7 @@ TEST(CommandLineRun, help_and_version_go_to_standard_output_with_status_0) {
     EXPECT_EQ(result.err, "");
   }
   EXPECT_EQ(version_text(), std::string("tqvtotal (tovix tools) ") + TOVIX_VERSION + "\n");
-  for (const char* part : {"Usage: tqvtotal [--csv | --json | --html] [--] FILE...\n", "--csv", "--json", "--html",
+  for (const char* part : {"Usage: tqvtotal [--csv | --json | --html] [--jobs N] [--] FILE...\n", "--csv", "--json", "--html", "--jobs N",
                            "--version", "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q",
                            "Ctrl-C, Ctrl-\\", "Ctrl-Z"}) {
     EXPECT_NE(help_text().find(part), std::string::npos) << part;

@@ -146,8 +146,8 @@ TEST(LoadLimits, a_busy_directory_is_not_read_again_for_names_its_listing_holds)
 // dynamic linker cannot map the libraries and says so (127) before the
 // program starts.
 TEST(LoadLimits, little_memory_ends_through_the_memory_message) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
 #endif
   if (!have(PRLIMIT)) GTEST_SKIP() << "needs prlimit";
   test_support::TempDir dir;

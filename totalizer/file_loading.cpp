@@ -1,0 +1,239 @@
+#include "totalizer/file_loading.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// The first bytes of a small file of the system (up to 4 KiB); empty when
+// it cannot be read. (Plain reads: the stream library would triple the
+// program for two lines.)
+std::string small_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  char bytes[4096];
+  ssize_t count;
+  do {
+    count = ::read(fd, bytes, sizeof bytes);
+  } while (count < 0 && errno == EINTR);
+  ::close(fd);
+  return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : "";
+}
+
+// The CPU quota of the process's cgroup (version 2) in whole processors,
+// rounded up; 0 when none is set or none can be read.
+int cgroup_processors() {
+  // The line "0::PATH" names the group.
+  const std::string groups = small_file("/proc/self/cgroup");
+  std::size_t at = groups.rfind("0::", 0) == 0 ? 0 : groups.find("\n0::");
+  if (at == std::string::npos) return 0;
+  at += groups[at] == '\n' ? 4 : 3;
+  const std::string path = groups.substr(at, groups.find('\n', at) - at);
+  // "max 100000", or "QUOTA PERIOD" in microseconds.
+  const std::string limit = small_file("/sys/fs/cgroup" + path + "/cpu.max");
+  char* end = nullptr;
+  const long allowed = std::strtol(limit.c_str(), &end, 10);
+  if (end == limit.c_str() || allowed <= 0) return 0;
+  const long period = std::strtol(end, nullptr, 10);
+  if (period <= 0) return 0;
+  return static_cast<int>(std::min<long>((allowed + period - 1) / period, MOST_JOBS));
+}
+
+int usable_processors() {
+  cpu_set_t set;
+  int count = 0;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) count = CPU_COUNT(&set);
+  if (count <= 0) count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int quota = cgroup_processors();
+  return quota > 0 ? std::min(count, quota) : count;
+}
+
+// The descriptors the program keeps for itself: the standard streams, the
+// terminal and its own.
+constexpr rlim_t DESCRIPTORS_KEPT = 16;
+
+// The threads the descriptors allow: each holds a file and at times a
+// directory open, and the program keeps a few of its own; the process's
+// limit of open files is not to be met for the sake of speed.
+int threads_for_descriptors(int jobs) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
+  const rlim_t allowed = limit.rlim_cur > DESCRIPTORS_KEPT ? (limit.rlim_cur - DESCRIPTORS_KEPT) / 2 : 1;
+  return static_cast<int>(std::clamp<rlim_t>(allowed, 1, static_cast<rlim_t>(jobs)));
+}
+
+// The files, the tallies on their way and the threads that make them. A
+// file's tally has a slot of its own (file i: slot i % slots_.size()) from
+// the time a thread takes the file to the time the caller has taken its
+// tally; no thread takes a file whose slot is still in use.
+class LoadQueue {
+ public:
+  static constexpr std::size_t SLOTS_A_THREAD = 4;
+  LoadQueue(const std::vector<std::string>& names, int jobs)
+      : names_(names), slots_(std::min<std::size_t>(names.size(), SLOTS_A_THREAD * static_cast<std::size_t>(jobs))) {}
+
+  ~LoadQueue() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    stop_flag_.store(true, std::memory_order_relaxed);
+    claimable_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  void start_threads(int count) {
+    try {
+      threads_.reserve(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        threads_.emplace_back([this] { work(); });
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++helpers_;
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads: the files they would have read are read by the others.
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  void take_in_order(const std::function<bool(FileTally&)>& take) {
+    platform::CatalogueFile file;
+    for (std::size_t next = 0; next < names_.size(); ++next) {
+      Slot& slot = slots_[next % slots_.size()];
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // While its file is not loaded, the calling thread loads what it may.
+        while (slot.state != Slot::READY) {
+          if (can_claim()) {
+            load_claimed(lock, file);
+          } else {
+            wait_for_load(lock);
+          }
+        }
+        if (slot.beside_others && slot.tally.failure && *slot.tally.failure != FailKind::WRONG_REVISION) {
+          // A file that could not be opened or read, or memory that ran
+          // out, may be down to the other threads (their descriptors, their
+          // memory): from here on the files are read one at a time, and
+          // this one again once the others are done.
+          alone_ = true;
+          claimable_.notify_all();
+          while (loading_ > 0) wait_for_load(lock);
+          lock.unlock();
+          load_file_tally(slot.tally, file, stop_flag_);
+        }
+      }
+      const bool go_on = take(slot.tally);
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot.state = Slot::FREE;
+      ++taken_;
+      if (!go_on) {
+        stop_ = true;
+        stop_flag_.store(true, std::memory_order_relaxed);
+        claimable_.notify_all();
+        return;
+      }
+      // Threads waiting for room are woken once half the slots are free,
+      // not at every file: a wake-up costs more than a small file.
+      if (waiting_threads_ > 0 && claimed_ - taken_ <= slots_.size() / 2) claimable_.notify_all();
+    }
+  }
+
+ private:
+  struct Slot {
+    enum State { FREE, LOADING, READY };
+    State state = FREE;
+    bool beside_others = false;  // loaded while another thread could load
+    FileTally tally;
+  };
+
+  // REQUIRES: mutex_ held.
+  bool can_claim() const { return !stop_ && claimed_ < names_.size() && claimed_ < taken_ + slots_.size(); }
+  // The same for a thread started here: not once the files are read one at
+  // a time.
+  bool can_claim_beside() const { return !alone_ && can_claim(); }
+
+  // Takes the next file and loads it with mutex_ released (lock held
+  // before and after). REQUIRES: can_claim().
+  void load_claimed(std::unique_lock<std::mutex>& lock, platform::CatalogueFile& file) {
+    const std::size_t index = claimed_++;
+    Slot& slot = slots_[index % slots_.size()];
+    slot.state = Slot::LOADING;
+    slot.beside_others = !alone_ && helpers_ > 0;
+    ++loading_;
+    lock.unlock();
+    slot.tally.name = names_[index];
+    load_file_tally(slot.tally, file, stop_flag_);
+    lock.lock();
+    --loading_;
+    slot.state = Slot::READY;
+    if (caller_waiting_) ready_.notify_one();  // the calling thread alone waits for loads
+  }
+
+  void work() {
+    platform::CatalogueFile file;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (stop_ || alone_) return;
+      if (can_claim_beside()) {
+        load_claimed(lock, file);
+      } else if (claimed_ == names_.size()) {
+        return;
+      } else {
+        ++waiting_threads_;
+        claimable_.wait(lock);
+        --waiting_threads_;
+      }
+    }
+  }
+
+  // The calling thread's wait for a load to end. REQUIRES: lock held.
+  void wait_for_load(std::unique_lock<std::mutex>& lock) {
+    caller_waiting_ = true;
+    ready_.wait(lock);
+    caller_waiting_ = false;
+  }
+
+  const std::vector<std::string>& names_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable ready_;      // a load is done: the calling thread waits for it
+  std::condition_variable claimable_;  // a file may be taken: the started threads wait for it
+  std::size_t claimed_ = 0;  // files taken by a thread
+  std::size_t taken_ = 0;    // tallies taken by the caller
+  std::size_t loading_ = 0;  // files being loaded
+  std::size_t helpers_ = 0;  // threads started (threads_ belongs to the calling thread)
+  std::size_t waiting_threads_ = 0;  // started threads waiting for claimable_
+  bool caller_waiting_ = false;      // the calling thread waits for ready_
+  bool stop_ = false;
+  bool alone_ = false;       // the calling thread alone reads the files left
+  std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks
+};
+
+}  // namespace
+
+int default_jobs(std::size_t file_count) {
+  if (file_count <= 1) return 1;
+  return std::clamp(usable_processors(), 1, MOST_DEFAULT_JOBS);
+}
+
+void load_files_in_order(const std::vector<std::string>& names, int jobs, const std::function<bool(FileTally&)>& take) {
+  if (names.empty()) return;
+  jobs = threads_for_descriptors(std::clamp(jobs, 1, MOST_JOBS));
+  LoadQueue queue(names, jobs);
+  queue.start_threads(std::min<int>(jobs, static_cast<int>(names.size())) - 1);
+  queue.take_in_order(take);
+}
