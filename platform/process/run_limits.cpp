@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -20,7 +21,10 @@ void* volatile reserve = nullptr;
 void (*volatile program_report)() = nullptr;
 const char* volatile last_resort_bytes = nullptr;
 volatile std::size_t last_resort_size = 0;
-volatile int reporting = 0;
+// Set by the one thread that reports; the report of a run that loads on
+// several threads runs once, on the thread whose allocation failed first.
+std::atomic<bool> reporting{false};
+thread_local bool reporting_here = false;
 
 [[noreturn]] void end_with_last_resort() {
   if (const char* bytes = last_resort_bytes) write_all(STDERR_FILENO, std::string_view(bytes, last_resort_size));
@@ -31,9 +35,15 @@ volatile int reporting = 0;
 // need memory of its own for the exception, and where even the runtime's
 // emergency pool could not be set up (little memory from the start) the
 // throw ends the run in std::terminate.
+// The report's own allocation that fails ends the run with the last resort;
+// another thread's waits for the report to end the run, so that the message
+// is written once and whole.
 void on_no_memory() {
-  if (reporting || program_report == nullptr) end_with_last_resort();
-  reporting = 1;
+  if (reporting_here || program_report == nullptr) end_with_last_resort();
+  if (reporting.exchange(true)) {
+    for (;;) ::pause();
+  }
+  reporting_here = true;
   std::free(reserve);
   reserve = nullptr;
   program_report();
