@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
 #include "support/process.h"
 #include "support/catalogue_file.h"
 #include "support/setup_keys.h"
@@ -153,7 +154,7 @@ TEST_F(Interrupted, the_settings_file_cut_at_every_byte) {
   const std::string expected = reference(SETUP);
   ASSERT_EQ(expected.size(), 200u);
   std::vector<long> limits;
-  for (long n = 0; n < 200; ++n) limits.push_back(n);
+  for (long n = test_support::SANITIZER_WRITES_AT_START ? 1 : 0; n < 200; ++n) limits.push_back(n);
   cut_at_bytes(SETUP, expected, limits);
 }
 
@@ -164,7 +165,8 @@ TEST_F(Interrupted, the_table_file_cut_at_spread_bytes_and_the_edges) {
   const std::string expected = reference(EXPORT);
   ASSERT_GT(expected.size(), 1000u);
   const long size = static_cast<long>(expected.size());
-  std::vector<long> limits = {0, 1, 2, size - 2, size - 1};
+  std::vector<long> limits = {1, 2, size - 2, size - 1};
+  if (!test_support::SANITIZER_WRITES_AT_START) limits.push_back(0);
   for (long i = 1; i <= 64; ++i) limits.push_back(i * size / 65);
   cut_at_bytes(EXPORT, expected, limits);
 }

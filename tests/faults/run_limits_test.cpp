@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/setup_keys.h"
@@ -83,8 +84,8 @@ bool loader_refused(const ProcessResult& result) {
 }
 
 TEST(RunLimits, every_memory_limit_ends_normally_or_with_the_memory_message) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
 #endif
   if (::access(PRLIMIT, X_OK) != 0) GTEST_SKIP() << "needs prlimit";
   struct Limit {
@@ -137,6 +138,7 @@ TEST(RunLimits, data_into_a_file_under_a_size_limit_is_a_failed_write) {
   test_support::write_file(dir.file("books.tqv"), test_support::catalogue(books));
   for (const char* option : {"--csv", "--json"}) {
     for (long limit : {0L, 100L}) {
+      if (limit == 0 && test_support::SANITIZER_WRITES_AT_START) continue;
       for (bool ignored : {false, true}) {
         SCOPED_TRACE(std::string(option) + " limit " + std::to_string(limit) + (ignored ? " ignored" : " default"));
         test_support::DetachedRun run;
