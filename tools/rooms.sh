@@ -2,10 +2,12 @@
 # Checks that every include of ours points the way the rooms allow
 # (docs/layout.md): a room may use only the rooms listed for it here.
 #   tools/rooms.sh [SOURCE_DIR]
-# Prints each include that points the wrong way and exits 1; silent and 0
-# when every arrow points one way.
+# Prints each include that points the wrong way, and each include circle
+# between the rooms of a program (tools/include_circles.py), and exits 1;
+# silent and 0 when every arrow points one way.
 set -euo pipefail
-cd "${1:-$(dirname "$0")/..}"
+tools_dir=$(cd "$(dirname "$0")" && pwd)
+cd "${1:-$tools_dir/..}"
 
 # room: the rooms it may use besides itself
 declare -A may_use=(
@@ -37,4 +39,7 @@ for room in "${!may_use[@]}"; do
     esac
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$room" --include='*.h' --include='*.cpp' || true)
 done
+# Within a program every arrow points one way too: a file and its header
+# are one room, and no chain of includes leads back to where it began.
+python3 "$tools_dir/include_circles.py" totalizer setup || status=1
 exit "$status"

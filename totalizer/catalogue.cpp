@@ -9,7 +9,6 @@
 CatalogueRecord current_record;
 char line_buffer[LINE_BUFFER_SIZE];
 platform::CatalogueFile catalogue_stream;
-uint32_t amount_total = 0;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/files/dos_file.h"
+#include "totalizer/totals.h"
 
 constexpr int MAGIC_SIZE = 17;
 constexpr char CATALOGUE_MAGIC[MAGIC_SIZE + 1] = "Tessaquilvaran1.3";
@@ -65,9 +66,6 @@ extern char line_buffer[LINE_BUFFER_SIZE];
 // lines in text mode from there. (The DOS program closed the file after the
 // header and opened it again for text: one open reads the very same bytes.)
 extern platform::CatalogueFile catalogue_stream;
-
-// Grand total of the prices read, each added as price_value; wraps.
-extern uint32_t amount_total;
 
 // What a price adds to a sum (amount_total, a month's amount): the price as
 // an unsigned 16-bit number, or 0 for NO_PRICE (the bit pattern of -1, read

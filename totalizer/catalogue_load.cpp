@@ -4,7 +4,8 @@
 
 #include "platform/files/dos_file.h"
 #include "totalizer/catalogue.h"
-#include "totalizer/driver.h"
+#include "totalizer/failure.h"
+#include "totalizer/totals.h"
 #include "totalizer/tally.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "totalizer/driver.h"
+#include "totalizer/failure.h"
 
 // What the load of one file gave.
 struct CatalogueLoad {

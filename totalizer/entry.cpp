@@ -6,6 +6,7 @@
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/terminal.h"
 #include "totalizer/driver.h"
+#include "totalizer/loading.h"
 #include "totalizer/tally.h"
 #include "totalizer/tally_data.h"
 #include "totalizer/tally_page.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/files/dos_file.h"
-#include "totalizer/driver.h"
-#include "totalizer/tally.h"
+#include "totalizer/failure.h"
+#include "totalizer/month_tally.h"
 
 struct FileTally {
   std::string name;  // the name with its default extension, as its progress line shows it

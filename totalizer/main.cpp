@@ -4,7 +4,7 @@
 
 #include "platform/files/dos_file.h"
 #include "totalizer/command_line.h"
-#include "totalizer/driver.h"
+#include "totalizer/failure.h"
 #include "totalizer/entry.h"
 
 // The options are read as typed; then the start-up expands the wildcards

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "totalizer/catalogue.h"
-#include "totalizer/driver.h"
+#include "totalizer/failure.h"
 #include "totalizer/file_tally.h"
 
 MonthTally* TallyTable = nullptr;

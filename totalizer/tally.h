@@ -8,13 +8,7 @@
 #include <cstdint>
 #include <string>
 
-// One month's books and yen. key is YYYYMM (date / 100); 0 marks the undated
-// cell, whose count starts at 1 so that it is one above the undated books.
-struct MonthTally {
-  uint32_t key;     // month key, date taken unsigned and divided by 100
-  uint32_t amount;  // sum of the prices in yen, wrapping modulo 2^32
-  int16_t count;    // number of the month's records
-};
+#include "totalizer/month_tally.h"
 
 constexpr int YEAR_INDEX_SIZE = 400;
 

@@ -6,6 +6,7 @@
 #include "totalizer/catalogue.h"
 #include "totalizer/json_text.h"
 #include "totalizer/tally.h"
+#include "totalizer/totals.h"
 #include "version.h"
 
 namespace {

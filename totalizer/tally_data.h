@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "totalizer/driver.h"
+#include "totalizer/loading.h"
 
 // RFC 4180 with LF line ends: the header line "year,month,books,yen", then
 // one line per cell in table order; the undated cell, first, with year and

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "totalizer/driver.h"
+#include "totalizer/loading.h"
 
 // The page of the files loaded. Names are converted as the JSON converts
 // them (name_as_utf8) and escaped (html_text). Fills month_slots for each

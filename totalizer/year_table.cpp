@@ -7,7 +7,7 @@
 #include "platform/text/format.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
-#include "totalizer/driver.h"
+#include "totalizer/totals.h"
 #include "totalizer/tally.h"
 #include "totalizer/texts.h"
 #include "totalizer/year_view.h"

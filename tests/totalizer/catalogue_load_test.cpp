@@ -9,7 +9,8 @@
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
-#include "totalizer/driver.h"
+#include "totalizer/failure.h"
+#include "totalizer/totals.h"
 #include "totalizer/tally.h"
 
 namespace {

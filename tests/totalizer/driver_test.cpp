@@ -1,7 +1,8 @@
 // The loading phase of tqvtotal as a whole program: its output, messages and
 // exit statuses. The program runs with standard input from /dev/null, so
 // the browser ends at once.
-#include "totalizer/driver.h"
+#include "totalizer/failure.h"
+#include "totalizer/loading.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -15,7 +15,8 @@
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/catalogue_load.h"
-#include "totalizer/driver.h"
+#include "totalizer/loading.h"
+#include "totalizer/totals.h"
 #include "totalizer/file_tally.h"
 #include "totalizer/tally.h"
 

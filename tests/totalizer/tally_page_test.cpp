@@ -18,7 +18,7 @@
 #include "support/process.h"
 #include "support/python.h"
 #include "support/temp_dir.h"
-#include "totalizer/driver.h"
+#include "totalizer/loading.h"
 #include "totalizer/tally.h"
 #include "totalizer/year_view.h"
 #include "version.h"

@@ -18,7 +18,7 @@
 
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
-#include "totalizer/driver.h"
+#include "totalizer/totals.h"
 #include "totalizer/tally.h"
 #include "totalizer/year_view.h"
 #include "support/fixture_file.h"
