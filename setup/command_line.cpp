@@ -130,10 +130,6 @@ SetupCommand parse_command_line(int argc, const char* const* argv) {
   return command;
 }
 
-SetupRequest read_command_line(int argc, const char* const* argv) {
-  return parse_command_line(argc, argv).request;
-}
-
 int answer_request(SetupRequest request) {
   const std::string text = request == SetupRequest::SHOW_HELP
                                ? std::string(HELP_TEXT)

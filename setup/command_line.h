@@ -29,8 +29,6 @@ struct SetupCommand {
 // with --json, and --set, --answers and --defaults with each other; --get
 // and --edit go alone.
 SetupCommand parse_command_line(int argc, const char* const* argv);
-// The request alone.
-SetupRequest read_command_line(int argc, const char* const* argv);
 
 // Writes the refusal of the command line and where to find the usage to
 // standard error, in the locale's encoding. Returns 255.

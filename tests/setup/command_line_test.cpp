@@ -25,7 +25,7 @@ TEST(SetupCommandLine, help_and_version_before_a_double_dash_win) {
     std::vector<const char*> argv{"setup"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(argv.size() > 1 ? argv[1] : "(none)");
-    EXPECT_EQ(read_command_line(static_cast<int>(argv.size()), argv.data()), c.request);
+    EXPECT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data()).request, c.request);
   }
 }
 
