@@ -43,7 +43,7 @@ class YearCount {
   // are more than the year index holds.
   bool count_new_years() {
     for (; counted_cells_ < tally_count; ++counted_cells_) {
-      const uint32_t year = TallyTable[counted_cells_].key / 100u;
+      const uint32_t year = tally_table[counted_cells_].key / 100u;
       auto place = std::lower_bound(years_seen_.begin(), years_seen_.end(), year);
       if (year == 0 || (place != years_seen_.end() && *place == year)) continue;
       years_seen_.insert(place, year);

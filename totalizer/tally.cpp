@@ -11,9 +11,9 @@
 #include "totalizer/failure.h"
 #include "totalizer/file_tally.h"
 
-MonthTally* TallyTable = nullptr;
+MonthTally* tally_table = nullptr;
 int16_t tally_count = 0;
-int16_t YearIndex[YEAR_INDEX_SIZE];
+int16_t year_index[YEAR_INDEX_SIZE];
 int16_t year_count = 0;
 
 namespace {
@@ -50,9 +50,9 @@ void clear_index(std::size_t size) {
 }
 
 void index_cell(int16_t position) {
-  std::size_t slot = home_slot(TallyTable[position].key);
+  std::size_t slot = home_slot(tally_table[position].key);
   while (index_slots[slot].position >= 0) slot = (slot + 1) & (index_slots.size() - 1);
-  index_slots[slot] = IndexSlot{TallyTable[position].key, position};
+  index_slots[slot] = IndexSlot{tally_table[position].key, position};
 }
 
 // Brings the index up to the first tally_count cells: the cells added since
@@ -83,10 +83,10 @@ constexpr char COUNT_LIMIT_TEXT[] = "more than 32767 books in one month";
 void add_cell(uint32_t key, int16_t price, const std::string& file) {
   if (tally_count == CELL_LIMIT) fail_at_limit(file, CELL_LIMIT_TEXT);
   std::size_t cells = static_cast<std::size_t>(tally_count) + 1;
-  auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
+  auto* grown = static_cast<MonthTally*>(std::realloc(tally_table, cells * sizeof(MonthTally)));
   if (grown == nullptr) fail(FailKind::NO_MEMORY);
-  TallyTable = grown;
-  TallyTable[tally_count] = MonthTally{key, price_value(price), 1};
+  tally_table = grown;
+  tally_table[tally_count] = MonthTally{key, price_value(price), 1};
   ++tally_count;
 }
 
@@ -97,7 +97,7 @@ void add_cell(uint32_t key, int16_t price, const std::string& file) {
 inline int16_t add_to_month(int16_t cells, uint32_t key, int16_t price, const std::string& file) {
   const int16_t position = indexed_cell(key);
   if (position < 0 || position >= cells) return -1;
-  MonthTally& cell = TallyTable[position];
+  MonthTally& cell = tally_table[position];
   if (cell.count == COUNT_LIMIT) fail_at_limit(file, COUNT_LIMIT_TEXT);
   cell.amount += price_value(price);
   ++cell.count;
@@ -107,17 +107,17 @@ inline int16_t add_to_month(int16_t cells, uint32_t key, int16_t price, const st
 }  // namespace
 
 int16_t reset_tally() {
-  std::free(TallyTable);
-  TallyTable = static_cast<MonthTally*>(std::malloc(sizeof(MonthTally)));
+  std::free(tally_table);
+  tally_table = static_cast<MonthTally*>(std::malloc(sizeof(MonthTally)));
   tally_count = 0;
-  std::fill(std::begin(YearIndex), std::end(YearIndex), int16_t{-1});
+  std::fill(std::begin(year_index), std::end(year_index), int16_t{-1});
   year_count = 0;
   // The index is made when the first records are tallied, not before the
   // first file is opened.
   indexed_cells = 0;
-  if (TallyTable == nullptr) return -1;
+  if (tally_table == nullptr) return -1;
   // The undated cell counts one book more than it holds; the views subtract it.
-  TallyTable[0] = MonthTally{0, 0, 1};
+  tally_table[0] = MonthTally{0, 0, 1};
   tally_count = 1;
   return 0;
 }
@@ -161,7 +161,7 @@ const char* first_limit_reached(const FileTally& part) {
   std::vector<int32_t> counts(part.cells.size(), -1);  // -1: no cell yet
   for (std::size_t c = 0; c < part.cells.size(); ++c) {
     const int16_t position = indexed_cell(part.cells[c].key);
-    if (position >= 0) counts[c] = TallyTable[position].count;
+    if (position >= 0) counts[c] = tally_table[position].count;
   }
   int32_t cells = tally_count;
   for (const uint16_t c : part.record_cells) {
@@ -188,7 +188,7 @@ MergeResult merge_file_tally(const FileTally& part) {
   for (std::size_t c = 0; c < part.cells.size(); ++c) {
     positions[c] = indexed_cell(part.cells[c].key);
     if (positions[c] < 0) ++new_cells;
-    else if (TallyTable[positions[c]].count + part.cells[c].count > COUNT_LIMIT) within_limits = false;
+    else if (tally_table[positions[c]].count + part.cells[c].count > COUNT_LIMIT) within_limits = false;
   }
   if (tally_count + new_cells > static_cast<std::size_t>(CELL_LIMIT)) within_limits = false;
   if (!within_limits) {
@@ -196,17 +196,17 @@ MergeResult merge_file_tally(const FileTally& part) {
   }
   if (new_cells > 0) {
     const std::size_t cells = static_cast<std::size_t>(tally_count) + new_cells;
-    auto* grown = static_cast<MonthTally*>(std::realloc(TallyTable, cells * sizeof(MonthTally)));
+    auto* grown = static_cast<MonthTally*>(std::realloc(tally_table, cells * sizeof(MonthTally)));
     if (grown == nullptr) return {nullptr, true};
-    TallyTable = grown;
+    tally_table = grown;
   }
   for (std::size_t c = 0; c < part.cells.size(); ++c) {
     const MonthTally& month = part.cells[c];
     if (positions[c] < 0) {
-      TallyTable[tally_count++] = month;
+      tally_table[tally_count++] = month;
       continue;
     }
-    MonthTally& cell = TallyTable[positions[c]];
+    MonthTally& cell = tally_table[positions[c]];
     cell.amount += month.amount;
     cell.count = static_cast<int16_t>(cell.count + month.count);
   }
@@ -218,7 +218,7 @@ int32_t count_years(int16_t cells) {
   std::vector<uint32_t> years;
   years.reserve(static_cast<std::size_t>(std::max<int16_t>(cells, 0)));
   for (int16_t i = 0; i < cells; ++i) {
-    uint32_t year = TallyTable[i].key / 100u;
+    uint32_t year = tally_table[i].key / 100u;
     if (year != 0) years.push_back(year);
   }
   std::sort(years.begin(), years.end());
@@ -233,7 +233,7 @@ int compare_tallies(const void* a, const void* b) {
 
 void sort_tallies() {
   indexed_cells = 0;  // the cells move: the index is made anew when needed
-  if (tally_count > 1) std::qsort(TallyTable, static_cast<std::size_t>(tally_count), sizeof(MonthTally), compare_tallies);
+  if (tally_count > 1) std::qsort(tally_table, static_cast<std::size_t>(tally_count), sizeof(MonthTally), compare_tallies);
 }
 
 void build_year_index(int16_t cells) {
@@ -241,11 +241,11 @@ void build_year_index(int16_t cells) {
   // starts an entry.
   uint32_t previous_year = 0;
   int next_entry = 1;
-  YearIndex[0] = 0;
+  year_index[0] = 0;
   for (int16_t i = 0; i < cells && next_entry < YEAR_INDEX_SIZE; ++i) {
-    uint32_t year = TallyTable[i].key / 100u;
+    uint32_t year = tally_table[i].key / 100u;
     if (year == previous_year) continue;
-    YearIndex[next_entry++] = i;
+    year_index[next_entry++] = i;
     previous_year = year;
   }
   year_count = static_cast<int16_t>(next_entry - 1);

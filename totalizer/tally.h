@@ -12,12 +12,12 @@
 
 constexpr int YEAR_INDEX_SIZE = 400;
 
-extern MonthTally* TallyTable;  // heap array of exactly tally_count cells
+extern MonthTally* tally_table;  // heap array of exactly tally_count cells
 extern int16_t tally_count;
-extern int16_t YearIndex[YEAR_INDEX_SIZE];  // entry 0 is 0; 1..year_count first cells
+extern int16_t year_index[YEAR_INDEX_SIZE];  // entry 0 is 0; 1..year_count first cells
 extern int16_t year_count;
 
-// Resets the table to the single undated cell {0, 0, 1} and every YearIndex
+// Resets the table to the single undated cell {0, 0, 1} and every year_index
 // entry to -1. Returns 0, or -1 when the first allocation fails.
 int16_t reset_tally();
 
@@ -60,7 +60,7 @@ struct FileTally;
 MergeResult merge_file_tally(const FileTally& part);
 
 // The number of distinct years above 0 among the first cells cells, sorted or
-// not. The YearIndex holds YEAR_INDEX_SIZE - 1 of them.
+// not. The year_index holds YEAR_INDEX_SIZE - 1 of them.
 int32_t count_years(int16_t cells);
 
 // Sort order of the table: 1, -1 or 0 as a's key is greater, smaller or equal
@@ -70,9 +70,9 @@ int compare_tallies(const void* a, const void* b);
 // Sorts the first tally_count cells by compare_tallies.
 void sort_tallies();
 
-// REQUIRES: the first cells cells are sorted. Fills YearIndex and year_count.
+// REQUIRES: the first cells cells are sorted. Fills year_index and year_count.
 // Years are compared in 32 bits, so a year above 32767 gets one entry like any
-// other. Entries past the last of YearIndex are never written: at most
+// other. Entries past the last of year_index are never written: at most
 // YEAR_INDEX_SIZE - 1 years are indexed (the driver refuses more).
 void build_year_index(int16_t cells);
 

@@ -31,7 +31,7 @@ CellData cell_data(const MonthTally& cell) {
 
 // The undated books: the undated cell counts one more than it holds.
 CellData undated_data() {
-  const MonthTally& cell = TallyTable[0];
+  const MonthTally& cell = tally_table[0];
   return {0, 0, static_cast<int32_t>(cell.count) - 1, cell.amount};
 }
 
@@ -62,7 +62,7 @@ std::string tally_csv() {
   CellData undated = undated_data();
   csv += platform::format(",,%d,%u\n", undated.books, undated.yen);
   for (int i = 1; i < tally_count; ++i) {
-    CellData cell = cell_data(TallyTable[i]);
+    CellData cell = cell_data(tally_table[i]);
     csv += platform::format("%u,%u,%d,%u\n", cell.year, cell.month, cell.books, cell.yen);
   }
   return csv;
@@ -72,7 +72,7 @@ std::string tally_json(const std::vector<LoadedCatalogue>& files) {
   std::vector<std::string> file_items;
   for (const LoadedCatalogue& file : files) file_items.push_back(json_file(file));
   std::vector<std::string> month_items;
-  for (int i = 1; i < tally_count; ++i) month_items.push_back(json_month(cell_data(TallyTable[i])));
+  for (int i = 1; i < tally_count; ++i) month_items.push_back(json_month(cell_data(tally_table[i])));
   CellData undated = undated_data();
   std::string json = platform::format("{\n  \"format\": %d,\n", JSON_FORMAT);
   json += "  \"revision\": " + json_string(TOVIX_VERSION) + ",\n";

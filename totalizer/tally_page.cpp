@@ -44,7 +44,7 @@ std::string number_cell(const std::string& text) { return "<td class=\"num\">" +
 
 std::string header_cell(const std::string& text) { return "<th scope=\"col\">" + text + "</th>"; }
 
-// The views of the years, oldest first (YearIndex positions 1 .. year_count).
+// The views of the years, oldest first (year_index positions 1 .. year_count).
 std::vector<YearTableView> year_views() {
   std::vector<YearTableView> views;
   views.reserve(static_cast<std::size_t>(std::max<int16_t>(year_count, 0)));

@@ -16,20 +16,20 @@ uint32_t month_part(const MonthTally& cell) { return cell.key % 100u; }
 void fill_month_slots(int16_t position) {
   if (position == 0) {
     // The undated view uses entry 0 only; the others keep what they held.
-    month_slots.month_amount[0] = TallyTable[0].amount;
-    month_slots.month_count[0] = TallyTable[0].count;
+    month_slots.month_amount[0] = tally_table[0].amount;
+    month_slots.month_count[0] = tally_table[0].count;
     return;
   }
-  int cell = YearIndex[position];
-  int end = position == year_count ? tally_count : YearIndex[position + 1];
+  int cell = year_index[position];
+  int end = position == year_count ? tally_count : year_index[position + 1];
   for (uint32_t month = 1; month <= 12; ++month) {
     // A month part of 0 names no month: pass such a cell over, so that it
     // neither shows as January nor holds the walk up. Cells come in
     // ascending month order, so only month 0 can lie below the month sought.
-    while (cell < end && month_part(TallyTable[cell]) < month) ++cell;
-    if (cell < end && month_part(TallyTable[cell]) == month) {
-      month_slots.month_amount[month - 1] = TallyTable[cell].amount;
-      month_slots.month_count[month - 1] = TallyTable[cell].count;
+    while (cell < end && month_part(tally_table[cell]) < month) ++cell;
+    if (cell < end && month_part(tally_table[cell]) == month) {
+      month_slots.month_amount[month - 1] = tally_table[cell].amount;
+      month_slots.month_count[month - 1] = tally_table[cell].count;
       ++cell;
     } else {
       month_slots.month_amount[month - 1] = 0;

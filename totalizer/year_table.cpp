@@ -53,10 +53,10 @@ std::string border(const BorderKind& kind, std::span<const int> segments) {
   return line;
 }
 
-// The year of a YearIndex entry: the key of the cell it names over 100, its
+// The year of a year_index entry: the key of the cell it names over 100, its
 // low 16 bits taken as a signed number.
 int16_t year_of_entry(int entry) {
-  uint32_t year = TallyTable[YearIndex[entry]].key / 100u;
+  uint32_t year = tally_table[year_index[entry]].key / 100u;
   return static_cast<int16_t>(static_cast<uint16_t>(year));
 }
 

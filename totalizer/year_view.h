@@ -1,6 +1,6 @@
 // The year browser and the two renderings of one view: the table on the
 // screen and the table file written by the p key. A view is one calendar
-// year of the tally (a YearIndex position from 1 to year_count) or the
+// year of the tally (a year_index position from 1 to year_count) or the
 // undated books (position 0). The table's lines are computed as Shift-JIS
 // strings by the pure functions below; drawing and exporting only print them.
 #ifndef TOTALIZER_YEAR_VIEW_H_
@@ -64,9 +64,9 @@ bool any_export_failed();
 struct YearTableView {
   bool undated;          // the undated view: dashed month rows, no bars
   bool has_years;        // year_count >= 1; else line 3 shows no years
-  int16_t first_year;    // year of YearIndex entry 1
-  int16_t last_year;     // year of YearIndex entry year_count
-  int16_t shown_year;    // year of YearIndex entry position
+  int16_t first_year;    // year of year_index entry 1
+  int16_t last_year;     // year of year_index entry year_count
+  int16_t shown_year;    // year of year_index entry position
   uint32_t records_total;
   uint32_t amount_total;
   int32_t total_count;   // year: sum of the 12 counts; undated: count 0 less 1

@@ -167,8 +167,8 @@ void check_tally_data(uint16_t record_count) {
     books += std::strtoull(csv.c_str() + books_at, nullptr, 10);
     yen += static_cast<uint32_t>(std::strtoull(csv.c_str() + yen_at, nullptr, 10));
   }
-  uint64_t cell_books = static_cast<uint64_t>(TallyTable[0].count - 1);
-  for (int16_t i = 1; i < tally_count; ++i) cell_books += static_cast<uint64_t>(TallyTable[i].count);
+  uint64_t cell_books = static_cast<uint64_t>(tally_table[0].count - 1);
+  for (int16_t i = 1; i < tally_count; ++i) cell_books += static_cast<uint64_t>(tally_table[i].count);
   if (books != cell_books || yen != amount_total) std::abort();
   std::string json = tally_json({{"fuzz.tqv", record_count}});
   for (char c : json) {
@@ -210,7 +210,7 @@ bool load(const std::string& file, const ReferenceTally* expected) {
   if (loaded.failure == FailKind::WRONG_REVISION) return false;
   if (loaded.failure) std::abort();  // an in-memory file always reads
   const uint16_t record_count = loaded.record_count;
-  if (records_total != record_count || tally_count < 1 || TallyTable[0].key != 0) std::abort();
+  if (records_total != record_count || tally_count < 1 || tally_table[0].key != 0) std::abort();
 
   // The tally holds what the bytes say.
   if (expected != nullptr) {
@@ -218,9 +218,9 @@ bool load(const std::string& file, const ReferenceTally* expected) {
       std::abort();
     }
     for (int16_t i = 0; i < tally_count; ++i) {
-      auto cell = expected->cells.find(TallyTable[i].key);
-      if (cell == expected->cells.end() || TallyTable[i].amount != cell->second.first ||
-          TallyTable[i].count != cell->second.second) {
+      auto cell = expected->cells.find(tally_table[i].key);
+      if (cell == expected->cells.end() || tally_table[i].amount != cell->second.first ||
+          tally_table[i].count != cell->second.second) {
         std::abort();
       }
     }
@@ -229,7 +229,7 @@ bool load(const std::string& file, const ReferenceTally* expected) {
   // The same file as a loading thread tallies it on its own, merged into an
   // empty table: the same cells in the same order, the same yen.
   {
-    std::vector<MonthTally> loaded_cells(TallyTable, TallyTable + tally_count);
+    std::vector<MonthTally> loaded_cells(tally_table, tally_table + tally_count);
     const uint32_t loaded_amount = amount_total;
     FileTally alone;
     alone.name = name;
@@ -245,8 +245,8 @@ bool load(const std::string& file, const ReferenceTally* expected) {
       std::abort();
     }
     for (int16_t i = 0; i < tally_count; ++i) {
-      if (TallyTable[i].key != loaded_cells[i].key || TallyTable[i].amount != loaded_cells[i].amount ||
-          TallyTable[i].count != loaded_cells[i].count) {
+      if (tally_table[i].key != loaded_cells[i].key || tally_table[i].amount != loaded_cells[i].amount ||
+          tally_table[i].count != loaded_cells[i].count) {
         std::abort();
       }
     }
@@ -260,20 +260,20 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 
   sort_tallies();
   for (int16_t i = 1; i < tally_count; ++i) {
-    if (TallyTable[i - 1].key >= TallyTable[i].key || TallyTable[i].count < 1) std::abort();
+    if (tally_table[i - 1].key >= tally_table[i].key || tally_table[i].count < 1) std::abort();
   }
   check_tally_data(record_count);
   build_year_index(tally_count);
   // One entry for each year above 0, at the first cell of that year.
-  if (year_count != years || YearIndex[0] != 0) std::abort();
+  if (year_count != years || year_index[0] != 0) std::abort();
   for (int k = 1; k < YEAR_INDEX_SIZE; ++k) {
     if (k > year_count) {
-      if (YearIndex[k] != -1) std::abort();
+      if (year_index[k] != -1) std::abort();
       continue;
     }
-    int16_t cell = YearIndex[k];
-    if (cell < 1 || cell >= tally_count || (k > 1 && cell <= YearIndex[k - 1])) std::abort();
-    if (TallyTable[cell].key / 100u == TallyTable[cell - 1].key / 100u) std::abort();
+    int16_t cell = year_index[k];
+    if (cell < 1 || cell >= tally_count || (k > 1 && cell <= year_index[k - 1])) std::abort();
+    if (tally_table[cell].key / 100u == tally_table[cell - 1].key / 100u) std::abort();
   }
   return true;
 }

@@ -57,7 +57,7 @@ TEST(FileTally, a_file_tallied_alone_holds_what_the_program_wide_load_tallies) {
     ASSERT_FALSE(load_catalogue_file(path, nullptr).failure);
     std::map<uint32_t, std::pair<uint32_t, int>> reference;
     for (int16_t i = 0; i < tally_count; ++i) {
-      reference[TallyTable[i].key] = {TallyTable[i].amount, TallyTable[i].count - (i == 0 ? 1 : 0)};
+      reference[tally_table[i].key] = {tally_table[i].amount, tally_table[i].count - (i == 0 ? 1 : 0)};
     }
     FileTally alone;
     alone.name = path;
@@ -93,16 +93,16 @@ TEST(FileTally, files_merged_in_order_make_the_table_of_the_program_wide_load) {
   records_total = 0;
   amount_total = 0;
   for (const std::string& name : names) ASSERT_FALSE(load_catalogue_file(name, nullptr).failure);
-  const std::vector<MonthTally> expected(TallyTable, TallyTable + tally_count);
+  const std::vector<MonthTally> expected(tally_table, tally_table + tally_count);
   const uint32_t expected_records = records_total, expected_amount = amount_total;
   for (int jobs : {1, 4}) {
     SCOPED_TRACE(jobs);
     load_catalogues(names, false, jobs);
     ASSERT_EQ(tally_count, static_cast<int16_t>(expected.size()));
     for (int16_t i = 0; i < tally_count; ++i) {
-      EXPECT_EQ(TallyTable[i].key, expected[i].key);
-      EXPECT_EQ(TallyTable[i].amount, expected[i].amount);
-      EXPECT_EQ(TallyTable[i].count, expected[i].count);
+      EXPECT_EQ(tally_table[i].key, expected[i].key);
+      EXPECT_EQ(tally_table[i].amount, expected[i].amount);
+      EXPECT_EQ(tally_table[i].count, expected[i].count);
     }
     EXPECT_EQ(records_total, expected_records);
     EXPECT_EQ(amount_total, expected_amount);

@@ -42,7 +42,7 @@ Loaded load_through_tally(const std::string& path, int16_t count) {
   EXPECT_TRUE(open_records(path));
   tally_records(count);
   std::vector<Cell> cells;
-  for (int16_t i = 0; i < tally_count; ++i) cells.emplace_back(TallyTable[i].key, TallyTable[i].amount, TallyTable[i].count);
+  for (int16_t i = 0; i < tally_count; ++i) cells.emplace_back(tally_table[i].key, tally_table[i].amount, tally_table[i].count);
   Loaded loaded{cells, amount_total, current_record.price, current_record.date,
                 rest_of_stream()};
   catalogue_stream.close();

@@ -28,7 +28,7 @@ std::string records_of(const std::vector<Book>& books) {
 
 std::vector<std::pair<uint32_t, int16_t>> keys_and_counts() {
   std::vector<std::pair<uint32_t, int16_t>> cells;
-  for (int16_t i = 0; i < tally_count; ++i) cells.emplace_back(TallyTable[i].key, TallyTable[i].count);
+  for (int16_t i = 0; i < tally_count; ++i) cells.emplace_back(tally_table[i].key, tally_table[i].count);
   return cells;
 }
 
@@ -55,10 +55,10 @@ class TallyTest : public testing::Test {
 
   const MonthTally& cell_with(uint32_t key) {
     for (int16_t i = 0; i < tally_count; ++i) {
-      if (TallyTable[i].key == key) return TallyTable[i];
+      if (tally_table[i].key == key) return tally_table[i];
     }
     ADD_FAILURE() << "no cell " << key;
-    return TallyTable[0];
+    return tally_table[0];
   }
 
   test_support::TempDir dir_;
@@ -68,12 +68,12 @@ TEST_F(TallyTest, without_records_only_the_undated_cell_stands) {
   EXPECT_EQ(load({}), 1);
   sort_and_index();
   EXPECT_EQ(tally_count, 1);
-  EXPECT_EQ(TallyTable[0].key, 0u);
-  EXPECT_EQ(TallyTable[0].amount, 0u);
-  EXPECT_EQ(TallyTable[0].count, 1);
+  EXPECT_EQ(tally_table[0].key, 0u);
+  EXPECT_EQ(tally_table[0].amount, 0u);
+  EXPECT_EQ(tally_table[0].count, 1);
   EXPECT_EQ(year_count, 0);
-  EXPECT_EQ(YearIndex[0], 0);
-  for (int i = 1; i < YEAR_INDEX_SIZE; ++i) ASSERT_EQ(YearIndex[i], -1) << i;
+  EXPECT_EQ(year_index[0], 0);
+  for (int i = 1; i < YEAR_INDEX_SIZE; ++i) ASSERT_EQ(year_index[i], -1) << i;
 }
 
 TEST_F(TallyTest, records_of_one_month_share_a_cell_across_files) {
@@ -88,8 +88,8 @@ TEST_F(TallyTest, records_of_one_month_share_a_cell_across_files) {
 TEST_F(TallyTest, undated_records_go_to_cell_0_whose_count_starts_at_1) {
   load({{"500", "0"}, {"700", ""}, {"900", "99"}, {"-1", "0"}});
   EXPECT_EQ(tally_count, 1);
-  EXPECT_EQ(TallyTable[0].count, 5);
-  EXPECT_EQ(TallyTable[0].amount, 2100u);
+  EXPECT_EQ(tally_table[0].count, 5);
+  EXPECT_EQ(tally_table[0].amount, 2100u);
 }
 
 TEST_F(TallyTest, month_keys_come_from_the_date_taken_unsigned) {
@@ -105,9 +105,9 @@ TEST_F(TallyTest, month_keys_come_from_the_date_taken_unsigned) {
     ASSERT_EQ(reset_tally(), 0);
     load({{"10", c.date}});
     ASSERT_EQ(tally_count, 2);
-    EXPECT_EQ(TallyTable[1].key, c.key);
-    EXPECT_EQ(TallyTable[1].count, 1);
-    EXPECT_EQ(TallyTable[1].amount, 10u);
+    EXPECT_EQ(tally_table[1].key, c.key);
+    EXPECT_EQ(tally_table[1].count, 1);
+    EXPECT_EQ(tally_table[1].amount, 10u);
   }
 }
 
@@ -124,20 +124,20 @@ TEST_F(TallyTest, the_year_index_points_at_the_first_cell_of_each_year) {
   sort_and_index();
   // cells: 0, 1 (year 0), 20241, 202407, 202601, 202603
   EXPECT_EQ(year_count, 3);
-  EXPECT_EQ(YearIndex[0], 0);
-  EXPECT_EQ(YearIndex[1], 2);  // year 202 (from a seven-digit date)
-  EXPECT_EQ(YearIndex[2], 3);  // 2024
-  EXPECT_EQ(YearIndex[3], 4);  // 2026; no entry for 2025
-  EXPECT_EQ(YearIndex[4], -1);
+  EXPECT_EQ(year_index[0], 0);
+  EXPECT_EQ(year_index[1], 2);  // year 202 (from a seven-digit date)
+  EXPECT_EQ(year_index[2], 3);  // 2024
+  EXPECT_EQ(year_index[3], 4);  // 2026; no entry for 2025
+  EXPECT_EQ(year_index[4], -1);
 }
 
 TEST_F(TallyTest, years_above_32767_get_one_entry_each) {
   load({{"1", "400000101"}, {"1", "400000201"}, {"1", "400001201"}, {"1", "-1"}, {"1", "20240101"}});
   sort_and_index();
   EXPECT_EQ(year_count, 3);
-  EXPECT_EQ(YearIndex[1], 1);
-  EXPECT_EQ(YearIndex[2], 2);  // the three months of year 40000 together
-  EXPECT_EQ(YearIndex[3], 5);  // year 429496 from the date -1
+  EXPECT_EQ(year_index[1], 1);
+  EXPECT_EQ(year_index[2], 2);  // the three months of year 40000 together
+  EXPECT_EQ(year_index[3], 5);  // year 429496 from the date -1
 }
 
 TEST_F(TallyTest, the_header_count_limits_the_records_read) {
@@ -203,7 +203,7 @@ TEST_F(TallyTest, a_month_takes_32767_books_and_refuses_one_more) {
   std::string undated;
   for (int i = 0; i < 32766; ++i) undated += record("1", "0");
   load(undated, 32766);
-  EXPECT_EQ(TallyTable[0].count, 32767);
+  EXPECT_EQ(tally_table[0].count, 32767);
   EXPECT_EXIT(load(record("1", "0"), 1), testing::ExitedWithCode(255), "Usage : tqvtotal");
 }
 
@@ -223,7 +223,7 @@ TEST_F(TallyTest, build_year_index_never_writes_past_the_index) {
   load(books);
   sort_and_index();  // AddressSanitizer watches the entries past the last
   EXPECT_EQ(year_count, YEAR_INDEX_SIZE - 1);
-  EXPECT_EQ(YearIndex[YEAR_INDEX_SIZE - 1], YEAR_INDEX_SIZE - 1);
+  EXPECT_EQ(year_index[YEAR_INDEX_SIZE - 1], YEAR_INDEX_SIZE - 1);
 }
 
 }  // namespace

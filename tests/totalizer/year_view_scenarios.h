@@ -74,16 +74,16 @@ inline const Scenario& scenario_named(const std::string& name) {
   return scenarios().front();
 }
 
-// Sets TallyTable and tally_count from sorted cells, then YearIndex and
+// Sets tally_table and tally_count from sorted cells, then year_index and
 // year_count through the tally's reset_tally and build_year_index. The
 // table stays a heap array grown by realloc, as the tally keeps it, so that
 // the tally's own code (and its tests) can go on growing or freeing it.
 inline void load_tally(const std::vector<MonthTally>& cells) {
   if (reset_tally() != 0) std::abort();
-  void* table = std::realloc(TallyTable, cells.size() * sizeof(MonthTally));
+  void* table = std::realloc(tally_table, cells.size() * sizeof(MonthTally));
   if (table == nullptr) std::abort();
-  TallyTable = static_cast<MonthTally*>(table);
-  std::copy(cells.begin(), cells.end(), TallyTable);
+  tally_table = static_cast<MonthTally*>(table);
+  std::copy(cells.begin(), cells.end(), tally_table);
   tally_count = static_cast<int16_t>(cells.size());
   build_year_index(tally_count);
 }
