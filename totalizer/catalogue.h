@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/catalogue_file.h"
 
 constexpr int MAGIC_SIZE = 17;
 constexpr char CATALOGUE_MAGIC[MAGIC_SIZE + 1] = "Tessaquilvaran1.3";

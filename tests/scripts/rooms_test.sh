@@ -15,12 +15,12 @@ mkdir -p "$tree/platform/text" "$tree/platform/files" "$tree/platform/terminal" 
 printf '#include "platform/text/sjis.h"\n#include "platform/process/status.h"\n' >"$tree/platform/files/ok.cpp"
 printf '#include <string>\n#include "platform/text/utf8.h"\n' >"$tree/platform/text/ok.cpp"
 printf '// first\n#include "platform/terminal/terminal.h"\n' >"$tree/platform/files/up.cpp"
-printf '#include "platform/files/dos_file.h"\n' >"$tree/platform/terminal/across.cpp"
+printf '#include "platform/files/dos_names.h"\n' >"$tree/platform/terminal/across.cpp"
 printf '#include "totalizer/tally.h"\n' >"$tree/setup/other_program.cpp"
 out=$("$source_dir/tools/rooms.sh" "$tree")
 status=$?
 expected="platform/files/up.cpp:2: platform/files may not use platform/terminal (platform/terminal/terminal.h)
-platform/terminal/across.cpp:1: platform/terminal may not use platform/files (platform/files/dos_file.h)
+platform/terminal/across.cpp:1: platform/terminal may not use platform/files (platform/files/dos_names.h)
 setup/other_program.cpp:1: setup may not use totalizer (totalizer/tally.h)"
 if [ "$status" != 1 ] || [ "$(sort <<<"$out")" != "$expected" ]; then
   echo "FAIL: wrong arrows not reported as expected (status $status):"; echo "$out"; failed=1
