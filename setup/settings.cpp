@@ -7,7 +7,7 @@
 
 #include "platform/process/keyboard_break.h"
 #include "platform/terminal/console_out.h"
-#include "platform/files/dos_file.h"
+#include "platform/files/dos_names.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/little_endian.h"
 #include "setup/texts.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/catalogue_file.h"
 #include "platform/text/format.h"
 #include "setup/driver.h"
 #include "setup/texts.h"

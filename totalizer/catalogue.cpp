@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files/little_endian.h"
+#include "platform/text/number_text.h"
 
 CatalogueRecord current_record;
 char line_buffer[LINE_BUFFER_SIZE];
@@ -12,7 +13,7 @@ platform::CatalogueFile catalogue_stream;
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+using platform::number_text::value_of;
 
 int16_t low_16_bits(uint32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
@@ -39,20 +40,20 @@ char* line_slot(int line, CatalogueRecord& record, char* first_line, char (*numb
 bool is_text_line(int line) { return (line >= 2 && line <= 5) || line == 10 || line == 11 || line >= 15; }
 static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a record");
 
-// number_of_line for a line that may be read past its end
+// The number of a line (value_of) for a line that may be read past its end
 // (LineRuns::READABLE bytes from its start): a line of one to eight digits,
 // with or without a minus sign before them, is converted eight bytes at
-// once; any other goes through number_of_line.
+// once; any other goes through value_of.
 [[gnu::always_inline]] inline uint32_t number_of_run_line(std::string_view text) {
   static_assert(platform::TextReader::LineRuns::READABLE >= 9, "a sign and eight digits are read at once");
-  if constexpr (std::endian::native != std::endian::little) return number_of_line(text);
+  if constexpr (std::endian::native != std::endian::little) return value_of(text);
   if (text.empty()) return 0;
   const char* digits = text.data();
   std::size_t length = text.size();
   const bool negative = *digits == '-';
   digits += negative;
   length -= negative;
-  if (length == 0 || length > 8) return number_of_line(text);
+  if (length == 0 || length > 8) return value_of(text);
   uint64_t word;
   std::memcpy(&word, digits, sizeof word);
   // Only the line's bytes, moved to the top of the word (the first digit
@@ -62,7 +63,7 @@ static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a 
   // Every byte a digit: its high nibble is 3 and adding 6 keeps it 3.
   if ((((word & 0xF0F0F0F0F0F0F0F0u) - 0x3030303030303030u) |
        (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) - 0x3030303030303030u)) != 0) {
-    return number_of_line(text);
+    return value_of(text);
   }
   // Pairs, then fours, then all eight digits; the first digit is the most
   // significant.
@@ -87,17 +88,6 @@ int16_t read_catalogue_header(platform::CatalogueFile& file, uint16_t& record_co
   return 0;
 }
 
-uint32_t number_of_line(std::string_view line) {
-  const char* at = line.data();
-  const char* const end = at + line.size();
-  while (at < end && is_blank(*at)) ++at;
-  bool negative = at < end && *at == '-';
-  if (at < end && (*at == '+' || *at == '-')) ++at;
-  uint32_t value = 0;
-  for (; at < end && *at >= '0' && *at <= '9'; ++at) value = value * 10u + static_cast<uint32_t>(*at - '0');
-  return negative ? 0u - value : value;
-}
-
 void strip_newline(char* text) {
   if (char* line_feed = std::strchr(text, '\n')) *line_feed = '\0';
 }
@@ -115,14 +105,14 @@ int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record,
     file.read_line(slot, LINE_BUFFER_SIZE);
     if (is_text_line(line)) strip_newline(slot);
   }
-  record.number_1 = low_16_bits(number_of_line(first_line));
-  record.number_7 = low_16_bits(number_of_line(number_lines[7]));
-  record.price = low_16_bits(number_of_line(number_lines[PRICE_LINE]));
+  record.number_1 = low_16_bits(value_of(first_line));
+  record.number_7 = low_16_bits(value_of(number_lines[7]));
+  record.price = low_16_bits(value_of(number_lines[PRICE_LINE]));
   amount += price_value(record.price);
-  record.number_9 = low_16_bits(number_of_line(number_lines[9]));
-  record.number_12 = static_cast<int32_t>(number_of_line(number_lines[12]));
-  record.date = static_cast<int32_t>(number_of_line(number_lines[DATE_LINE]));
-  record.number_14 = low_16_bits(number_of_line(number_lines[14]));
+  record.number_9 = low_16_bits(value_of(number_lines[9]));
+  record.number_12 = static_cast<int32_t>(value_of(number_lines[12]));
+  record.date = static_cast<int32_t>(value_of(number_lines[DATE_LINE]));
+  record.number_14 = low_16_bits(value_of(number_lines[14]));
   return 0;
 }
 

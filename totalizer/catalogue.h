@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/catalogue_file.h"
 #include "totalizer/totals.h"
 
 constexpr int MAGIC_SIZE = 17;
@@ -81,12 +81,6 @@ constexpr int DATE_LINE = 13;
 // sets record_count when the file begins with the magic and holds the whole
 // record count; -1 when the magic differs or the file ends within the header.
 int16_t read_catalogue_header(platform::CatalogueFile& file, uint16_t& record_count);
-
-// The number of a number line (its bytes up to its first NUL, if any):
-// leading blanks (space, TAB, LF, VT, FF, CR) skipped, one optional sign,
-// decimal digits up to the first other byte; 0 without digits. Computed
-// modulo 2^32; a 16-bit field keeps the low bits.
-uint32_t number_of_line(std::string_view line);
 
 // Reads the next record from catalogue_stream into current_record, line by
 // line, and adds its price_value to amount_total. Returns 0 when a record

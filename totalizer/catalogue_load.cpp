@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/catalogue_file.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/failure.h"
 #include "totalizer/totals.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/catalogue_file.h"
 #include "totalizer/failure.h"
 #include "totalizer/month_tally.h"
 

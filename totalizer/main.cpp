@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/dos_names.h"
 #include "totalizer/command_line.h"
 #include "totalizer/failure.h"
 #include "totalizer/entry.h"

@@ -30,7 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/catalogue_file.h"
+#include "platform/files/text_reader.h"
 #include "platform/files/line_marks.h"
 #include "platform/files/little_endian.h"
 #include "totalizer/catalogue.h"

@@ -1,15 +1,14 @@
-// Arbitrary bytes as a number line: number_of_line (catalogue records) and
-// the platform's number conversion (setup's number entry, which keeps its
-// low 16 bits) against a conversion worked out here on its own: blanks
+// Arbitrary bytes as a number line: the platform's number conversion (the
+// catalogue's number lines, and setup's number entry, which keeps its low
+// 16 bits) against a conversion worked out here on its own: blanks
 // skipped, one sign, digits up to the first other byte, the value modulo
-// 2^32. The text ends at its first NUL, as the line does for both readers.
+// 2^32. The text ends at its first NUL, as a line does for its reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/text/number_text.h"
-#include "totalizer/catalogue.h"
 
 namespace {
 
@@ -33,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   text = text.substr(0, text.find('\0'));  // what a C string holds
   uint32_t expected = reference_value(text);
-  if (number_of_line(text.c_str()) != expected) std::abort();
   if (platform::number_text::value_of(text.c_str()) != expected) std::abort();
   return 0;
 }

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/files/dos_file.h"
+#include "platform/files/dos_names.h"
 
 namespace platform {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "open_records.h"
+#include "platform/text/number_text.h"
 #include "support/catalogue_file.h"
 #include "support/dos_lines.h"
 #include "support/temp_dir.h"
@@ -35,32 +36,6 @@ class CatalogueTest : public testing::Test {
 
   test_support::TempDir dir_;
 };
-
-TEST(NumberOfLine, converts_as_the_editor_numbers_are_read) {
-  struct Case {
-    const char* line;
-    uint32_t value;
-  } cases[] = {
-      {"1500\n", 1500},
-      {"", 0},
-      {"\n", 0},
-      {" +12ab\n", 12},
-      {"\t\v\f\r 7", 7},
-      {"-1\n", 0xFFFFFFFFu},
-      {"65535", 65535},
-      {"+-3", 0},
-      {"- 3", 0},
-      {"abc", 0},
-      {"12 34", 12},
-      {"99999999999", 99999999999ull % 4294967296ull},  // modulo 2^32, no overflow trap
-      {"-2147483649", static_cast<uint32_t>(-2147483649ll)},
-      {"\x82\x50", 0},  // a full-width digit is no digit
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(number_of_line(c.line), c.value);
-  }
-}
 
 TEST(StripNewline, cuts_at_the_first_line_feed) {
   struct Case {
@@ -227,7 +202,7 @@ TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) 
   while (read_record() == 0) {
     SCOPED_TRACE(records);
     auto line = [&](std::size_t n) { return at + n < lines.size() ? lines[at + n] : std::string(); };
-    auto number = [&](std::size_t n) { return number_of_line(line(n).c_str()); };
+    auto number = [&](std::size_t n) { return platform::number_text::value_of(line(n).c_str()); };
     auto text = [&](std::size_t n) { std::string t = line(n).c_str(); return t.substr(0, t.find('\n')); };
     ASSERT_EQ(current_record.number_1, static_cast<int16_t>(number(0)));
     ASSERT_EQ(current_record.price, static_cast<int16_t>(number(7)));

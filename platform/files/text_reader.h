@@ -1,38 +1,14 @@
-// DOS-style files on Linux: names found without regard to case, the start-up's
-// wildcard expansion, and the reading of catalogue files as DOS reads them:
-// a binary header, then text mode (CR bytes dropped, Ctrl-Z ends the data).
-#ifndef PLATFORM_DOS_FILE_H_
-#define PLATFORM_DOS_FILE_H_
+// Reading a DOS text file as DOS reads it in text mode: CR bytes dropped,
+// Ctrl-Z ends the data, lines as fgets gives them.
+#ifndef PLATFORM_TEXT_READER_H_
+#define PLATFORM_TEXT_READER_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
-
-#include "platform/process/status.h"
 
 namespace platform {
-
-// The name as typed when a file of exactly that name exists; else the one
-// entry of its directory whose name matches it without regard to ASCII case
-// (the directories on the way found the same way); else the name as typed.
-std::string resolve_dos_name(const std::string& name);
-
-// True when name matches pattern as DOS matches a wildcard: '*' stands for
-// any run of characters, '?' for exactly one (a whole UTF-8 sequence counts
-// as one character), every other character stands for itself without regard
-// to ASCII case.
-bool wildcard_matches(std::string_view pattern, std::string_view name);
-
-// The start-up's expansion of the command line. Every argument that holds
-// '*' or '?' in its last path component is replaced by the names of the
-// regular files of that directory that match it, hidden files (a leading
-// '.') excluded, in byte order, each prefixed with the directory part of the
-// pattern as typed. An argument without wildcards, or one that matches
-// nothing, stays as it was typed.
-std::vector<std::string> expand_wildcards(const std::vector<std::string>& arguments);
 
 // Where the bytes of an open file come from; tests put a fake here to force
 // read errors and short reads.
@@ -145,58 +121,6 @@ class TextReader {
   bool failed_ = false;
 };
 
-// A catalogue file opened for reading: its header in binary mode, its
-// records in text mode. Only regular files open; a directory, a FIFO or a
-// device is refused (and a FIFO never blocks the open).
-class CatalogueFile : public ByteSource {
- public:
-  CatalogueFile();
-  ~CatalogueFile() override;
-  CatalogueFile(const CatalogueFile&) = delete;
-  CatalogueFile& operator=(const CatalogueFile&) = delete;
-
-  // Opens name, closing any file open before: the name as typed, or when no
-  // such file exists, as resolve_dos_name finds it. The failure's kind is
-  // NOT_FOUND, NOT_A_FILE, DENIED or OTHER, its context the name as given.
-  Status open(const std::string& name);
-  void close();
-  bool is_open() const { return fd_ >= 0; }
-  // How the last open, or the first read that failed since, went.
-  const Status& status() const { return status_; }
-  // Why the last open or a read since failed, as strerror gives it; empty
-  // while nothing has failed.
-  const std::string& reason() const { return status_.reason(); }
-
-  // Binary reading: reads up to size bytes, retrying short reads. Returns the
-  // count; less than size at the end of the file or on a read error. Before
-  // any text reading it reads from the start of the file, and text reading
-  // then goes on right after the bytes it read (the file is read once).
-  std::size_t read_binary(char* data, std::size_t size);
-
-  // Positions the file offset bytes from its start; text reading goes on
-  // from there. False when the file cannot be positioned.
-  bool seek(long offset);
-
-  // Text-mode reading: the TextReader on this file.
-  int read_line(char* buffer, int size) { return text_.read_line(buffer, size); }
-  std::size_t take_line_runs(std::size_t count, int size, std::size_t most, TextReader::LineRuns& runs) {
-    return text_.take_line_runs(count, size, most, runs);
-  }
-
-  // A read error has happened on this file since it was opened.
-  bool failed() const { return read_failed_ || text_.failed(); }
-
-  // ByteSource: the raw bytes at the file offset.
-  long read(char* data, std::size_t size) override;
-
- private:
-  int fd_ = -1;
-  bool read_failed_ = false;
-  std::string name_;
-  Status status_;
-  TextReader text_;
-};
-
 }  // namespace platform
 
-#endif  // PLATFORM_DOS_FILE_H_
+#endif  // PLATFORM_TEXT_READER_H_
