@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>

@@ -11,9 +11,9 @@
 #include "platform/process/run_limits.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
+#include "platform/terminal/terminal.h"
 #include "platform/text/format.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
 #include "setup/prompts.h"
 #include "setup/texts.h"
 #include "version.h"
@@ -42,8 +42,10 @@ Asked ask_temp_dir(const char* prompt, DirField& field, bool offering) {
 // directory question offering shows the field's text as its answer.
 Asked ask(const SettingEntry& entry, bool offering) {
   switch (entry.encoding) {
-    case Encoding::MODE: return ask_mode(entry.question, entry.word(settings));
-    case Encoding::YES_NO: return ask_yes_no(entry.question, entry.word(settings));
+    case Encoding::MODE:
+      return ask_mode(entry.question, entry.word(settings));
+    case Encoding::YES_NO:
+      return ask_yes_no(entry.question, entry.word(settings));
     case Encoding::PLAIN_NUMBER: {
       const Asked asked = ask_number(entry.question, entry.word(settings), PLAIN_NUMBER);
       if (asked == Asked::ANSWERED) console_write_out("\n");  // the number prompt ends no line
@@ -51,9 +53,12 @@ Asked ask(const SettingEntry& entry, bool offering) {
     }
     case Encoding::FUNCTION_NUMBER:
       return ask_number(entry.question, entry.word(settings), FUNCTION_NUMBER);
-    case Encoding::DIRECTORY: return ask_directory(entry.question, entry.text(settings), offering);
-    case Encoding::TEMP_DIRECTORY: return ask_temp_dir(entry.question, entry.text(settings), offering);
-    case Encoding::FIXED: break;
+    case Encoding::DIRECTORY:
+      return ask_directory(entry.question, entry.text(settings), offering);
+    case Encoding::TEMP_DIRECTORY:
+      return ask_temp_dir(entry.question, entry.text(settings), offering);
+    case Encoding::FIXED:
+      break;
   }
   return Asked::ANSWERED;
 }
@@ -127,7 +132,9 @@ namespace {
 
 }  // namespace
 
-void set_memory_report() { platform::run_limits::set_report(report_no_memory, texts::NO_MEMORY_MESSAGE); }
+void set_memory_report() {
+  platform::run_limits::set_report(report_no_memory, texts::NO_MEMORY_MESSAGE);
+}
 
 void on_break(int) {
   platform::console_out::write_stderr(texts::USER_BREAK_MESSAGE);

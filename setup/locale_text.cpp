@@ -22,7 +22,8 @@ namespace {
 bool is_whole_sjis(std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at) {
     if (!platform::sjis::is_lead_byte(static_cast<uint8_t>(text[at]))) continue;
-    if (at + 1 >= text.size() || !platform::sjis::is_trail_byte(static_cast<uint8_t>(text[at + 1]))) {
+    if (at + 1 >= text.size() ||
+        !platform::sjis::is_trail_byte(static_cast<uint8_t>(text[at + 1]))) {
       return false;
     }
     ++at;

@@ -9,16 +9,16 @@
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal.h"
 #include "platform/text/number_text.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/terminal.h"
 #include "setup/texts.h"
 
 namespace {
 
 constexpr int RET = 13;
 constexpr int BACKSPACE = 8;
-constexpr int NO_KEY = -2;  // no key held back in edit_line
+constexpr int NO_KEY = -2;                         // no key held back in edit_line
 constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field holds
 const uint8_t UP_SCAN_CODE = platform::keys::key_data(platform::keys::Pc98Key::UP).scan_code;
 
@@ -54,7 +54,8 @@ platform::console_in::LineRead console_read_line_from(std::string& line, std::st
                                                       bool up_ends) {
   platform::console_out::flush_stdout();
   platform::keyboard_break::end_run_if_pending();
-  const platform::console_in::LineRead got = platform::console_in::read_line_from(line, start, up_ends);
+  const platform::console_in::LineRead got =
+      platform::console_in::read_line_from(line, start, up_ends);
   platform::keyboard_break::end_run_if_pending();
   return got;
 }
@@ -177,8 +178,8 @@ void show_question_again() {
 }
 
 PromptConsole console_prompt_console() {
-  return {console_read_key, console_read_line, console_line_is_utf8, console_write_out,
-          console_echo, console_read_line_from};
+  return {console_read_key,  console_read_line, console_line_is_utf8,
+          console_write_out, console_echo,      console_read_line_from};
 }
 
 void set_prompt_console(const PromptConsole& console) { io = console; }
@@ -188,11 +189,19 @@ void set_going_back(bool allowed) { going_back = allowed; }
 YesNo read_yes_no_key(YesNo current) {
   for (;;) {
     switch (next_key()) {
-      case KEY_BACK: return KEY_BACK;
-      case 'Y': case 'y': return yes_no::YES;
-      case 'N': case 'n': return yes_no::NO;
-      case RET: case -1: return current;
-      default: break;
+      case KEY_BACK:
+        return KEY_BACK;
+      case 'Y':
+      case 'y':
+        return yes_no::YES;
+      case 'N':
+      case 'n':
+        return yes_no::NO;
+      case RET:
+      case -1:
+        return current;
+      default:
+        break;
     }
   }
 }
@@ -200,12 +209,22 @@ YesNo read_yes_no_key(YesNo current) {
 AutoInputMode read_mode_key(AutoInputMode current) {
   for (;;) {
     switch (next_key()) {
-      case KEY_BACK: return KEY_BACK;
-      case 'O': case 'o': return NORMAL;  // n belongs to NO USE
-      case 'E': case 'e': return EXTRA;
-      case 'N': case 'n': return NO_USE;
-      case RET: case -1: return current;
-      default: break;
+      case KEY_BACK:
+        return KEY_BACK;
+      case 'O':
+      case 'o':
+        return NORMAL;  // n belongs to NO USE
+      case 'E':
+      case 'e':
+        return EXTRA;
+      case 'N':
+      case 'n':
+        return NO_USE;
+      case RET:
+      case -1:
+        return current;
+      default:
+        break;
     }
   }
 }
@@ -340,4 +359,6 @@ Asked ask_line(const char* prompt, DirField& field, bool offering) {
 
 Asked ask_text(const char* prompt, DirField& field) { return ask_line(prompt, field, false); }
 
-Asked ask_text_offering(const char* prompt, DirField& field) { return ask_line(prompt, field, true); }
+Asked ask_text_offering(const char* prompt, DirField& field) {
+  return ask_line(prompt, field, true);
+}

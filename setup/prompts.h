@@ -16,8 +16,9 @@
 // The third argument of ask_number. Any value other than FUNCTION_NUMBER
 // behaves as PLAIN_NUMBER.
 enum NumberKind : int {
-  FUNCTION_NUMBER = 1,  // a function key's number 1..FUNCTION_COUNT, shown plus one, stored minus one
-  PLAIN_NUMBER = 2,     // a count, shown and stored as it is, any value
+  FUNCTION_NUMBER =
+      1,             // a function key's number 1..FUNCTION_COUNT, shown plus one, stored minus one
+  PLAIN_NUMBER = 2,  // a count, shown and stored as it is, any value
 };
 
 // ask_number's entry buffer: byte 0 the capacity, byte 1 the count taken,
@@ -108,11 +109,11 @@ void console_write_out(std::string_view bytes);
 
 // Where the prompts read and write; the console unless a test puts in its own.
 struct PromptConsole {
-  int (*read_key)();                           // raw key without echo; -1 at the end
-  bool (*read_line)(std::string& line);        // whole line; false at the end before any byte
-  bool (*line_is_utf8)();                      // read_line gives UTF-8 to convert
-  void (*write_out)(std::string_view bytes);   // standard output
-  void (*echo)(std::string_view bytes);        // the line editor's echo at the cursor
+  int (*read_key)();                          // raw key without echo; -1 at the end
+  bool (*read_line)(std::string& line);       // whole line; false at the end before any byte
+  bool (*line_is_utf8)();                     // read_line gives UTF-8 to convert
+  void (*write_out)(std::string_view bytes);  // standard output
+  void (*echo)(std::string_view bytes);       // the line editor's echo at the cursor
   // A whole line offered a start (console_in::read_line_from); nullptr:
   // read_line, an empty line giving the start.
   platform::console_in::LineRead (*read_line_from)(std::string& line, std::string_view start,

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text/sjis.h"
 #include "platform/files/little_endian.h"
+#include "platform/text/sjis.h"
 #include "setup/driver.h"
 #include "setup/locale_text.h"
 #include "setup/texts.h"
@@ -16,10 +16,13 @@ constexpr const char* MODE_WORDS[] = {"normal", "extra", "no-use"};  // NORMAL, 
 // The words and ranges a save writes.
 bool in_values(const SettingEntry& entry, int value) {
   switch (entry.encoding) {
-    case Encoding::FIXED: return value == entry.default_word;
+    case Encoding::FIXED:
+      return value == entry.default_word;
     case Encoding::DIRECTORY:
-    case Encoding::TEMP_DIRECTORY: return true;
-    default: return saved_words(entry.encoding).holds(value);
+    case Encoding::TEMP_DIRECTORY:
+      return true;
+    default:
+      return saved_words(entry.encoding).holds(value);
   }
 }
 
@@ -86,21 +89,29 @@ std::string value_text(const SettingsBlock& block, const SettingEntry& entry) {
   const int value = stored_word(block, entry);
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
-    case Encoding::MODE: return MODE_WORDS[value];
-    case Encoding::YES_NO: return value == yes_no::YES ? "yes" : "no";
-    case Encoding::FUNCTION_NUMBER: return std::to_string(value + 1);
-    default: return std::to_string(value);
+    case Encoding::MODE:
+      return MODE_WORDS[value];
+    case Encoding::YES_NO:
+      return value == yes_no::YES ? "yes" : "no";
+    case Encoding::FUNCTION_NUMBER:
+      return std::to_string(value + 1);
+    default:
+      return std::to_string(value);
   }
 }
 
 std::string value_json(const SettingsBlock& block, const SettingEntry& entry) {
-  if (entry.word == nullptr) return json_string(platform::sjis::plain_utf8(stored_text(block, entry)));
+  if (entry.word == nullptr)
+    return json_string(platform::sjis::plain_utf8(stored_text(block, entry)));
   const int value = stored_word(block, entry);
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
-    case Encoding::MODE: return json_string(MODE_WORDS[value]);
-    case Encoding::YES_NO: return value == yes_no::YES ? "true" : "false";
-    default: return value_text(block, entry);
+    case Encoding::MODE:
+      return json_string(MODE_WORDS[value]);
+    case Encoding::YES_NO:
+      return value == yes_no::YES ? "true" : "false";
+    default:
+      return value_text(block, entry);
   }
 }
 
@@ -165,7 +176,8 @@ std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_vi
       }
       return std::string(field, DIR_FIELD_SIZE);
     }
-    case Encoding::FIXED: break;
+    case Encoding::FIXED:
+      break;
   }
   why = texts::UNKNOWN_SETTING_MESSAGE;
   return std::nullopt;

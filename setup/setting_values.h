@@ -1,8 +1,8 @@
 // The settings as values by name, strictly: what --show prints and --set,
 // --answers take: only the words a save writes (saved_words). yes/no and
 // normal/extra/no-use (any case in, lower case out), a function number
-// (stored minus one), the EMS pages, a directory as its text (Shift-JIS here; the caller converts it from and
-// to the locale's encoding).
+// (stored minus one), the EMS pages, a directory as its text (Shift-JIS here; the caller converts
+// it from and to the locale's encoding).
 #ifndef SETUP_SETTING_VALUES_H_
 #define SETUP_SETTING_VALUES_H_
 

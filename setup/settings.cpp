@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/process/keyboard_break.h"
-#include "platform/terminal/console_out.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/little_endian.h"
+#include "platform/process/keyboard_break.h"
+#include "platform/terminal/console_out.h"
 #include "setup/texts.h"
 
 Settings settings;
@@ -20,11 +20,17 @@ constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
 
 // The fields of the record, for the table.
 template <auto field>
-int16_t& word_of(Settings& s) { return s.*field; }
+int16_t& word_of(Settings& s) {
+  return s.*field;
+}
 template <size_t key>
-int16_t& function_key(Settings& s) { return s.function_keys[key]; }
+int16_t& function_key(Settings& s) {
+  return s.function_keys[key];
+}
 template <auto field>
-DirField& text_of(Settings& s) { return s.*field; }
+DirField& text_of(Settings& s) {
+  return s.*field;
+}
 
 constexpr SettingEntry word(const char* name, Encoding encoding, int16_t& (*field)(Settings&),
                             size_t offset, int16_t default_word, const char* question,
@@ -44,26 +50,38 @@ using S = Settings;
 // Functions 1, 6, 10, 14 and 17 on F6 to F10 (stored minus one): save, load,
 // sort with priorities, search all, quit.
 constexpr SettingEntry ENTRIES[] = {
-    word("circle_name_input", E::MODE, word_of<&S::circle_name_input>, 2, EXTRA, texts::CIRCLE_NAME_QUESTION),
-    word("category_input", E::YES_NO, word_of<&S::category_input>, 4, yes_no::YES, texts::CATEGORY_QUESTION),
-    word("author_input", E::YES_NO, word_of<&S::author_input>, 6, yes_no::YES, texts::AUTHOR_QUESTION),
-    word("search_from_top", E::YES_NO, word_of<&S::search_from_top>, 8, yes_no::NO, texts::SEARCH_FROM_TOP_QUESTION),
-    word("copy_event", E::YES_NO, word_of<&S::copy_event>, 10, yes_no::YES, texts::COPY_EVENT_QUESTION),
-    word("auto_date", E::YES_NO, word_of<&S::auto_date>, 12, yes_no::YES, texts::AUTO_DATE_QUESTION),
+    word("circle_name_input", E::MODE, word_of<&S::circle_name_input>, 2, EXTRA,
+         texts::CIRCLE_NAME_QUESTION),
+    word("category_input", E::YES_NO, word_of<&S::category_input>, 4, yes_no::YES,
+         texts::CATEGORY_QUESTION),
+    word("author_input", E::YES_NO, word_of<&S::author_input>, 6, yes_no::YES,
+         texts::AUTHOR_QUESTION),
+    word("search_from_top", E::YES_NO, word_of<&S::search_from_top>, 8, yes_no::NO,
+         texts::SEARCH_FROM_TOP_QUESTION),
+    word("copy_event", E::YES_NO, word_of<&S::copy_event>, 10, yes_no::YES,
+         texts::COPY_EVENT_QUESTION),
+    word("auto_date", E::YES_NO, word_of<&S::auto_date>, 12, yes_no::YES,
+         texts::AUTO_DATE_QUESTION),
     word("fep_control", E::YES_NO, word_of<&S::fep_control>, 14, yes_no::NO, texts::FEP_QUESTION),
-    word("case_sensitive_search", E::YES_NO, word_of<&S::case_sensitive_search>, 30, yes_no::NO, texts::CASE_SENSITIVE_QUESTION),
+    word("case_sensitive_search", E::YES_NO, word_of<&S::case_sensitive_search>, 30, yes_no::NO,
+         texts::CASE_SENSITIVE_QUESTION),
     word("use_ems", E::YES_NO, word_of<&S::use_ems>, 32, yes_no::YES, texts::EMS_QUESTION),
-    word("ems_pages", E::PLAIN_NUMBER, word_of<&S::ems_pages>, 34, 0, texts::EMS_PAGES_QUESTION, word_of<&S::use_ems>),
-    word("use_temp_files", E::YES_NO, word_of<&S::use_temp_files>, 16, yes_no::YES, texts::TEMP_FILES_QUESTION),
-    directory("temp_dir", E::TEMP_DIRECTORY, text_of<&S::temp_dir>, 120, texts::TEMP_DIR_QUESTION, word_of<&S::use_temp_files>),
-    word("simple_screen", E::YES_NO, word_of<&S::simple_screen>, 18, yes_no::NO, texts::SIMPLE_SCREEN_QUESTION),
+    word("ems_pages", E::PLAIN_NUMBER, word_of<&S::ems_pages>, 34, 0, texts::EMS_PAGES_QUESTION,
+         word_of<&S::use_ems>),
+    word("use_temp_files", E::YES_NO, word_of<&S::use_temp_files>, 16, yes_no::YES,
+         texts::TEMP_FILES_QUESTION),
+    directory("temp_dir", E::TEMP_DIRECTORY, text_of<&S::temp_dir>, 120, texts::TEMP_DIR_QUESTION,
+              word_of<&S::use_temp_files>),
+    word("simple_screen", E::YES_NO, word_of<&S::simple_screen>, 18, yes_no::NO,
+         texts::SIMPLE_SCREEN_QUESTION),
     directory("data_dir", E::DIRECTORY, text_of<&S::data_dir>, 40, texts::DATA_DIR_QUESTION),
     word("f6", E::FUNCTION_NUMBER, function_key<0>, 20, 0, texts::F6_QUESTION),
     word("f7", E::FUNCTION_NUMBER, function_key<1>, 22, 5, texts::F7_QUESTION),
     word("f8", E::FUNCTION_NUMBER, function_key<2>, 24, 9, texts::F8_QUESTION),
     word("f9", E::FUNCTION_NUMBER, function_key<3>, 26, 13, texts::F9_QUESTION),
     word("f10", E::FUNCTION_NUMBER, function_key<4>, 28, 16, texts::F10_QUESTION),
-    word(nullptr, E::YES_NO, word_of<&S::save_answer>, settings_block::NOT_IN_FILE, yes_no::NO, texts::SAVE_QUESTION),
+    word(nullptr, E::YES_NO, word_of<&S::save_answer>, settings_block::NOT_IN_FILE, yes_no::NO,
+         texts::SAVE_QUESTION),
     // The editor's own words, never asked.
     word(nullptr, E::FIXED, word_of<&S::leading_word>, 0, 9, nullptr),
     word(nullptr, E::FIXED, word_of<&S::trailing_word>, 36, 0, nullptr),
@@ -75,7 +93,8 @@ constexpr bool covers_the_file_once() {
   uint8_t owners[settings_block::SIZE] = {};
   for (const SettingEntry& e : ENTRIES) {
     if (e.offset == settings_block::NOT_IN_FILE) continue;
-    const bool directory = e.encoding == Encoding::DIRECTORY || e.encoding == Encoding::TEMP_DIRECTORY;
+    const bool directory =
+        e.encoding == Encoding::DIRECTORY || e.encoding == Encoding::TEMP_DIRECTORY;
     const size_t size = directory ? DIR_FIELD_SIZE : settings_block::WORD_SIZE;
     if (e.offset + size > settings_block::SIZE) return false;
     for (size_t at = e.offset; at < e.offset + size; ++at) ++owners[at];
@@ -165,6 +184,7 @@ void write_settings_over(const SettingsBlock& base) {
   platform::keyboard_break::end_run_if_pending();
   platform::console_out::flush_stdout();
   platform::console_out::write_stderr(texts::CANNOT_OPEN_MESSAGE);
-  platform::console_out::write_stderr(platform::console_out::outside_text_for_stderr(result.message()) + "\n");
+  platform::console_out::write_stderr(
+      platform::console_out::outside_text_for_stderr(result.message()) + "\n");
   std::exit(255);
 }

@@ -37,24 +37,24 @@ constexpr int16_t FUNCTION_COUNT = 17;    // the editor's functions, 1..17
 // The in-memory record, its fields in the record's own order (the file's
 // differs: see the table of settings below). Every word is signed 16-bit.
 struct Settings {
-  int16_t leading_word;           // never asked; the editor's, always 9
+  int16_t leading_word;  // never asked; the editor's, always 9
   AutoInputMode circle_name_input;
   YesNo category_input;
   YesNo author_input;
-  YesNo search_from_top;          // automatic-input search from the top record
-  YesNo copy_event;               // copy the event from the previous record
+  YesNo search_from_top;  // automatic-input search from the top record
+  YesNo copy_event;       // copy the event from the previous record
   YesNo auto_date;
-  YesNo fep_control;              // control the input method automatically
+  YesNo fep_control;  // control the input method automatically
   YesNo use_temp_files;
   YesNo simple_screen;
   int16_t function_keys[FUNCTION_KEY_COUNT];  // function number minus one, 0..16
-  int16_t trailing_word;          // never asked; always 0
-  YesNo save_answer;              // the last question; never written to the file
+  int16_t trailing_word;                      // never asked; always 0
+  YesNo save_answer;                          // the last question; never written to the file
   YesNo case_sensitive_search;
   YesNo use_ems;
-  int16_t ems_pages;              // EMS pages to use, 0 = as many as there are
+  int16_t ems_pages;  // EMS pages to use, 0 = as many as there are
   DirField data_dir;
-  DirField temp_dir;              // ends in a backslash once saved
+  DirField temp_dir;  // ends in a backslash once saved
 };
 
 // The one record of the run.
@@ -97,18 +97,23 @@ struct WordRange {
 };
 constexpr WordRange saved_words(Encoding encoding) {
   switch (encoding) {
-    case Encoding::MODE: return {NORMAL, NO_USE};
-    case Encoding::YES_NO: return {yes_no::YES, yes_no::NO};
-    case Encoding::PLAIN_NUMBER: return {-99, 999};  // EMS pages
-    case Encoding::FUNCTION_NUMBER: return {0, FUNCTION_COUNT - 1};
-    default: return {0, -1};
+    case Encoding::MODE:
+      return {NORMAL, NO_USE};
+    case Encoding::YES_NO:
+      return {yes_no::YES, yes_no::NO};
+    case Encoding::PLAIN_NUMBER:
+      return {-99, 999};  // EMS pages
+    case Encoding::FUNCTION_NUMBER:
+      return {0, FUNCTION_COUNT - 1};
+    default:
+      return {0, -1};
   }
 }
 
 // One field of the record: its name, where it is in the record and in the
 // file, its encoding and default, and its question.
 struct SettingEntry {
-  const char* name;              // the setting's name; nullptr for FIXED and the save question
+  const char* name;  // the setting's name; nullptr for FIXED and the save question
   Encoding encoding;
   int16_t& (*word)(Settings&);   // the field of a word; nullptr for a directory
   DirField& (*text)(Settings&);  // the field of a directory; nullptr for a word

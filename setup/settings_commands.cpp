@@ -20,7 +20,9 @@
 namespace {
 
 // A message of the program's (Shift-JIS) on standard error.
-void tell(std::string_view sjis) { platform::write_all(STDERR_FILENO, locale_text::to_locale(sjis)); }
+void tell(std::string_view sjis) {
+  platform::write_all(STDERR_FILENO, locale_text::to_locale(sjis));
+}
 
 // "tovix-setup: <where>: <what>: <why>\n", what as the user gave it.
 void refuse(const std::string& where, std::string_view what, const char* why) {
@@ -56,9 +58,11 @@ void warn_odd_values(const SettingsBlock& block, const char* format) {
   for (const SettingEntry& e : setting_entries()) {
     if (e.offset == settings_block::NOT_IN_FILE || !holds_odd_value(block, e)) continue;
     if (e.name == nullptr) {
-      tell(platform::format(texts::ODD_WORD_FORMAT, e.offset, stored_word(block, e), e.default_word));
+      tell(platform::format(texts::ODD_WORD_FORMAT, e.offset, stored_word(block, e),
+                            e.default_word));
     } else {
-      const std::string value = platform::console_out::outside_text_for_stderr(value_text(block, e));
+      const std::string value =
+          platform::console_out::outside_text_for_stderr(value_text(block, e));
       tell(platform::format(format, e.name, value.c_str()));
     }
   }
@@ -69,11 +73,13 @@ void warn_odd_values(const SettingsBlock& block, const char* format) {
 std::optional<SettingsBlock> current_block(bool tell_missing) {
   const CurrentFile current = read_current_file();
   switch (current.state) {
-    case CurrentFile::State::PRESENT: return current.block;
+    case CurrentFile::State::PRESENT:
+      return current.block;
     case CurrentFile::State::MISSING:
       if (tell_missing) tell(texts::NO_FILE_MESSAGE);
       return default_block();
-    case CurrentFile::State::UNUSABLE: break;
+    case CurrentFile::State::UNUSABLE:
+      break;
   }
   tell("tovix-setup: " + current.problem + "\n");
   return std::nullopt;

@@ -14,7 +14,7 @@
 
 struct SettingsRequest {
   bool show = false;
-  bool json = false;  // with show
+  bool json = false;                   // with show
   std::optional<std::string> get;      // a setting's name
   std::vector<std::string> set;        // NAME=VALUE arguments
   std::optional<std::string> answers;  // a file of NAME=VALUE lines, "-" standard input

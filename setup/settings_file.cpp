@@ -18,8 +18,9 @@ CurrentFile read_current_file() {
   platform::CatalogueFile file;
   const platform::Status opened = file.open(SETTINGS_FILE_NAME);
   if (!opened.ok()) {
-    current.state = opened.kind() == platform::Status::Kind::NOT_FOUND ? CurrentFile::State::MISSING
-                                                                       : CurrentFile::State::UNUSABLE;
+    current.state = opened.kind() == platform::Status::Kind::NOT_FOUND
+                        ? CurrentFile::State::MISSING
+                        : CurrentFile::State::UNUSABLE;
     current.problem = opened.message();
     return current;
   }
@@ -33,8 +34,8 @@ CurrentFile read_current_file() {
   }
   if (got != settings_block::SIZE) {
     current.state = CurrentFile::State::UNUSABLE;
-    current.problem = std::string(SETTINGS_FILE_NAME) + ": " +
-                      platform::format(texts::NOT_200_BYTES_FORMAT, got);
+    current.problem =
+        std::string(SETTINGS_FILE_NAME) + ": " + platform::format(texts::NOT_200_BYTES_FORMAT, got);
     return current;
   }
   current.state = CurrentFile::State::PRESENT;

@@ -117,7 +117,8 @@ int burst(int latest_year, const std::vector<std::string>& args) {
     for (int i = 0; i < presses; ++i) keys += i % 2 == 0 ? "\x1b[A" : "\x1bOA";
     keys += "pq";
     auto sent = Clock::now();
-    if (write(child.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return 1;
+    if (write(child.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      return 1;
     int status = -1;
     for (int waited = 0; waited < 10000 && waitpid(child.pid, &status, WNOHANG) == 0; waited += 1) {
       drain(child.master, 1);
@@ -133,11 +134,13 @@ int burst(int latest_year, const std::vector<std::string>& args) {
     std::string written = tables.size() == 1 ? tables[0] : tables.empty() ? "none" : "several";
     bool held = written == expected && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     failures += held ? 0 : 1;
-    std::printf("keys in a burst: %d up, p, q in one write: %s written (a step per key: %s), %s, "
-                "%.1f ms to the end\n",
-                presses, written.c_str(), expected.c_str(),
-                WIFEXITED(status) ? ("status " + std::to_string(WEXITSTATUS(status))).c_str() : "did not end",
-                ms);
+    std::printf(
+        "keys in a burst: %d up, p, q in one write: %s written (a step per key: %s), %s, "
+        "%.1f ms to the end\n",
+        presses, written.c_str(), expected.c_str(),
+        WIFEXITED(status) ? ("status " + std::to_string(WEXITSTATUS(status))).c_str()
+                          : "did not end",
+        ms);
   }
   return failures == 0 ? 0 : 1;
 }

@@ -40,7 +40,9 @@ struct Run {
   int status;
 };
 
-double seconds_of(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+double seconds_of(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 // Runs argv with stdin (input, else /dev/null) and stdout on /dev/null;
 // stderr stays.
@@ -63,8 +65,9 @@ Run run(const std::vector<std::string>& argv, const std::string& input = "/dev/n
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime),
-          usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  return {std::chrono::duration<double>(end - start).count(),
+          seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), usage.ru_maxrss,
+          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 void check(const Run& r, const std::vector<std::string>& argv) {
@@ -80,11 +83,13 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void print_pairs(const char* what, const std::vector<double>& a, const std::vector<double>& b, double target) {
+void print_pairs(const char* what, const std::vector<double>& a, const std::vector<double>& b,
+                 double target) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
-  std::printf("  %s %.4f s against %.4f s, ratio median %.2f, %.2f to %.2f", what, median(a), median(b), median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("  %s %.4f s against %.4f s, ratio median %.2f, %.2f to %.2f", what, median(a),
+              median(b), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
   if (target > 0) std::printf(" (target: at most %.2f)", target);
   std::printf("\n");
 }
@@ -93,8 +98,9 @@ void print_pairs(const char* what, const std::vector<double>& a, const std::vect
 // page cache), and prints the median wall and CPU times and the ratio a/b
 // of each pair: its median, least and greatest, and the targets (none when
 // 0). Returns a's peak memory.
-long side_by_side(const char* label, const std::vector<std::string>& a, const std::vector<std::string>& b,
-                  int runs, double wall_target, double cpu_target = 0) {
+long side_by_side(const char* label, const std::vector<std::string>& a,
+                  const std::vector<std::string>& b, int runs, double wall_target,
+                  double cpu_target = 0) {
   check(run(a), a);
   check(run(b), b);
   std::vector<double> wall_a, wall_b, cpu_a, cpu_b;
@@ -121,13 +127,15 @@ constexpr long PIPED_KEYS = 2000000;
 // The CPU time of one piped key: tqvtotal on file with keys keys (Ctrl-K
 // and Ctrl-J, up and down, none of which ends it) against none, medians of
 // runs pairs, over the keys.
-void piped_keys(const std::string& tqvtotal, const std::string& file, const std::string& dir, int runs) {
+void piped_keys(const std::string& tqvtotal, const std::string& file, const std::string& dir,
+                int runs) {
   const std::string keys = dir + "/keys";
   {
     std::string bytes;
     for (long i = 0; i < PIPED_KEYS / 2; ++i) bytes += "\x0b\x0a";
     FILE* out = std::fopen(keys.c_str(), "wb");
-    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
+    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+        std::fclose(out) != 0) {
       std::exit(1);
     }
   }
@@ -138,22 +146,25 @@ void piped_keys(const std::string& tqvtotal, const std::string& file, const std:
     check(without, {tqvtotal});
     per_key.push_back((with.cpu_seconds - without.cpu_seconds) / PIPED_KEYS);
   }
-  std::printf("piped keys: %.3f us of CPU a key (median of %d pairs of %ld keys against none; target: under 1 us)\n",
-              median(per_key) * 1e6, runs, PIPED_KEYS);
+  std::printf(
+      "piped keys: %.3f us of CPU a key (median of %d pairs of %ld keys against none; target: "
+      "under 1 us)\n",
+      median(per_key) * 1e6, runs, PIPED_KEYS);
 }
 
 // Makes count catalogues of records books each in dir (kept when there);
 // returns their paths and adds their sizes to bytes.
-std::vector<std::string> catalogues(const std::string& make_catalogue, const std::string& dir, const char* stem,
-                                    int count, int records, std::uintmax_t& bytes) {
+std::vector<std::string> catalogues(const std::string& make_catalogue, const std::string& dir,
+                                    const char* stem, int count, int records,
+                                    std::uintmax_t& bytes) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     char name[48];
     std::snprintf(name, sizeof name, "/%s%05d.tqv", stem, i);
     std::string path = dir + name;
     if (!std::filesystem::exists(path)) {
-      Run made = run({make_catalogue, "--random", std::to_string(records), "--seed", std::to_string(i + 1),
-                      "--years", "1980-2024", path});
+      Run made = run({make_catalogue, "--random", std::to_string(records), "--seed",
+                      std::to_string(i + 1), "--years", "1980-2024", path});
       if (made.status != 0) std::exit(1);
     }
     names.push_back(path);
@@ -162,7 +173,8 @@ std::vector<std::string> catalogues(const std::string& make_catalogue, const std
   return names;
 }
 
-std::vector<std::string> with(std::vector<std::string> command, const std::vector<std::string>& names) {
+std::vector<std::string> with(std::vector<std::string> command,
+                              const std::vector<std::string>& names) {
   command.insert(command.end(), names.begin(), names.end());
   return command;
 }
@@ -177,13 +189,20 @@ int main(int argc, char** argv) {
   std::string keep;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i], value = argv[i + 1];
-    if (option == "--files") files = std::stoi(value);
-    else if (option == "--records") records = std::stoi(value);
-    else if (option == "--small-files") small_files = std::stoi(value);
-    else if (option == "--runs") runs = std::stoi(value);
-    else if (option == "--keep") keep = value;
-    else if (option == "--tqvtotal") tqvtotal = value;
-    else if (option == "--make-catalogue") make_catalogue = value;
+    if (option == "--files")
+      files = std::stoi(value);
+    else if (option == "--records")
+      records = std::stoi(value);
+    else if (option == "--small-files")
+      small_files = std::stoi(value);
+    else if (option == "--runs")
+      runs = std::stoi(value);
+    else if (option == "--keep")
+      keep = value;
+    else if (option == "--tqvtotal")
+      tqvtotal = value;
+    else if (option == "--make-catalogue")
+      make_catalogue = value;
     else {
       std::fprintf(stderr, "bench_load: unknown option %s\n", option.c_str());
       return 2;
@@ -198,25 +217,28 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(dir);
   std::uintmax_t bytes = 0, small_bytes = 0;
-  const std::vector<std::string> big = catalogues(make_catalogue, dir, "books", files, records, bytes);
-  const std::vector<std::string> small = catalogues(make_catalogue, dir, "small", small_files, 3, small_bytes);
+  const std::vector<std::string> big =
+      catalogues(make_catalogue, dir, "books", files, records, bytes);
+  const std::vector<std::string> small =
+      catalogues(make_catalogue, dir, "small", small_files, 3, small_bytes);
 
-  std::printf("big set: %d x %d records, %.1f MB; small set: %d x 3 records, %.1f MB\n", files, records,
-              static_cast<double>(bytes) / 1e6, small_files, static_cast<double>(small_bytes) / 1e6);
-  long peak_kib = side_by_side("big set, tqvtotal (default threads) against wc -l", with({tqvtotal}, big),
-                               with({"wc", "-l"}, big), runs, 0.5);
-  side_by_side("big set, tqvtotal --jobs=1 against wc -l", with({tqvtotal, "--jobs=1"}, big), with({"wc", "-l"}, big),
-               runs, 0, 1.6);
+  std::printf("big set: %d x %d records, %.1f MB; small set: %d x 3 records, %.1f MB\n", files,
+              records, static_cast<double>(bytes) / 1e6, small_files,
+              static_cast<double>(small_bytes) / 1e6);
+  long peak_kib = side_by_side("big set, tqvtotal (default threads) against wc -l",
+                               with({tqvtotal}, big), with({"wc", "-l"}, big), runs, 0.5);
+  side_by_side("big set, tqvtotal --jobs=1 against wc -l", with({tqvtotal, "--jobs=1"}, big),
+               with({"wc", "-l"}, big), runs, 0, 1.6);
   side_by_side("small set, tqvtotal (default threads) against wc -l", with({tqvtotal}, small),
                with({"wc", "-l"}, small), runs, 0.35);
   side_by_side("small set, tqvtotal --jobs=1 against wc -l", with({tqvtotal, "--jobs=1"}, small),
                with({"wc", "-l"}, small), runs, 0.35);
-  side_by_side("start-up, tqvtotal on one small file against /bin/true", {tqvtotal, small.front()}, {"/bin/true"},
-               runs * 4, 0);
-  side_by_side("big set as CSV, tqvtotal --csv against loading it for the table", with({tqvtotal, "--csv"}, big),
-               with({tqvtotal}, big), runs, 1.2);
-  side_by_side("big set as a page, tqvtotal --html against tqvtotal --csv", with({tqvtotal, "--html"}, big),
-               with({tqvtotal, "--csv"}, big), runs, 1.3);
+  side_by_side("start-up, tqvtotal on one small file against /bin/true", {tqvtotal, small.front()},
+               {"/bin/true"}, runs * 4, 0);
+  side_by_side("big set as CSV, tqvtotal --csv against loading it for the table",
+               with({tqvtotal, "--csv"}, big), with({tqvtotal}, big), runs, 1.2);
+  side_by_side("big set as a page, tqvtotal --html against tqvtotal --csv",
+               with({tqvtotal, "--html"}, big), with({tqvtotal, "--csv"}, big), runs, 1.3);
   std::printf("peak RSS of the big set, default threads: %.1f MiB (target: under 16 MiB)\n",
               static_cast<double>(peak_kib) / 1024.0);
   piped_keys(tqvtotal, small.front(), dir, runs);

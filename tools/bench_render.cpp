@@ -79,13 +79,15 @@ int main() {
       platform::render::render(first, view, fresh);
     });
     double diff_us = microseconds_per_call([&] {
-      platform::render::Frame f;
-      platform::render::render(first, view, f);
-      platform::render::render(second, view, f);
-    }) - full_us;
+                       platform::render::Frame f;
+                       platform::render::render(first, view, f);
+                       platform::render::render(second, view, f);
+                     }) -
+                     full_us;
     std::printf("%s glyphs:\n", width == AmbiguousWidth::NARROW ? "narrow" : "wide");
     std::printf("  first full frame of the 23-line table: %6zu bytes  (%.1f us)\n", full, full_us);
-    std::printf("  next year's numbers (a few rows):      %6zu bytes  (%.1f us)\n", next_year, diff_us);
+    std::printf("  next year's numbers (a few rows):      %6zu bytes  (%.1f us)\n", next_year,
+                diff_us);
     std::printf("  unchanged view drawn again:            %6zu bytes\n", unchanged);
   }
   return 0;

@@ -18,9 +18,7 @@
 
 namespace {
 
-void report(const std::string& text) {
-  platform::write_all(2, text + "\n");
-}
+void report(const std::string& text) { platform::write_all(2, text + "\n"); }
 
 void on_break(int) {
   platform::terminal::restore();

@@ -87,7 +87,8 @@ std::string program_name = "make_catalogue";
 
 std::string usage() {
   std::string text = USAGE;
-  for (std::size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, program_name);
+  for (std::size_t at; (at = text.find("NAME")) != std::string::npos;)
+    text.replace(at, 4, program_name);
   return text;
 }
 
@@ -111,7 +112,8 @@ std::optional<std::string> to_shift_jis(const std::string& utf8) {
   return result;
 }
 
-long parse_number(const std::string& text, long low, long high, const char* what, const std::string& where = "") {
+long parse_number(const std::string& text, long low, long high, const char* what,
+                  const std::string& where = "") {
   char* end = nullptr;
   errno = 0;
   long value = std::strtol(text.c_str(), &end, 10);
@@ -137,8 +139,10 @@ Options parse_options(int argc, char** argv) {
       std::string range = value();
       std::size_t dash = range.find('-');
       if (dash == std::string::npos) die("--years wants A-B");
-      options.first_year = static_cast<int>(parse_number(range.substr(0, dash), 1, 9999, "--years"));
-      options.last_year = static_cast<int>(parse_number(range.substr(dash + 1), options.first_year, 9999, "--years"));
+      options.first_year =
+          static_cast<int>(parse_number(range.substr(0, dash), 1, 9999, "--years"));
+      options.last_year = static_cast<int>(
+          parse_number(range.substr(dash + 1), options.first_year, 9999, "--years"));
     } else if (argument == "--undated") {
       options.undated_percent = static_cast<int>(parse_number(value(), 0, 100, "--undated"));
     } else if (argument == "--no-price") {
@@ -198,21 +202,26 @@ std::vector<Book> read_list(const std::string& path) {
       book.fields[f] = *text;
     }
     std::string& price = book.fields[PRICE];
-    if (price.empty() || price == "-") price = "-1";
-    else parse_number(price, 0, 65534, "price", where);
+    if (price.empty() || price == "-")
+      price = "-1";
+    else
+      parse_number(price, 0, 65534, "price", where);
     std::string& date = book.fields[DATE];
-    if (date.empty()) date = "0";
-    else parse_number(date, 0, 99999999, "date", where);
+    if (date.empty())
+      date = "0";
+    else
+      parse_number(date, 0, 99999999, "date", where);
     books.push_back(book);
   }
   return books;
 }
 
 // Words for random books, in UTF-8; converted once.
-const char* const TITLE_WORDS[] = {"猫", "春", "夏の庭", "海辺", "物語", "入門", "星", "旅", "図鑑", "歴史",
-                                   "料理", "風", "森", "時計", "東京", "日記", "数学", "詩集", "夜", "鉄道"};
-const char* const AUTHORS[] = {"山田太郎", "佐藤花子", "鈴木一郎", "高橋明", "田中美紀", "伊藤健", "渡辺由美",
-                               "中村聡", "小林誠", "加藤愛"};
+const char* const TITLE_WORDS[] = {"猫",   "春",   "夏の庭", "海辺", "物語", "入門", "星",
+                                   "旅",   "図鑑", "歴史",   "料理", "風",   "森",   "時計",
+                                   "東京", "日記", "数学",   "詩集", "夜",   "鉄道"};
+const char* const AUTHORS[] = {"山田太郎", "佐藤花子", "鈴木一郎", "高橋明", "田中美紀",
+                               "伊藤健",   "渡辺由美", "中村聡",   "小林誠", "加藤愛"};
 const char* const PUBLISHERS[] = {"青空書房", "星文社", "みどり出版", "東西堂", "白樺書店", "港社"};
 const char* const SHELVES[] = {"A-1", "A-2", "B-1", "B-3", "C-2", "", "", ""};
 const char* const SERIES_NAMES[] = {"文庫", "新書", "選書", "全集", "", "", "", "", "", ""};
@@ -226,7 +235,9 @@ std::vector<std::string> converted(const char* const* words, std::size_t count) 
 
 std::vector<Book> random_books(const Options& options) {
   std::mt19937 random(static_cast<std::mt19937::result_type>(options.seed));
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   auto titles = converted(TITLE_WORDS, std::size(TITLE_WORDS));
   auto authors = converted(AUTHORS, std::size(AUTHORS));
   auto publishers = converted(PUBLISHERS, std::size(PUBLISHERS));
@@ -238,30 +249,38 @@ std::vector<Book> random_books(const Options& options) {
     int words = pick(1, 3);
     for (int w = 0; w < words; ++w) {
       if (w > 0) book.fields[TITLE] += joiner;
-      book.fields[TITLE] += titles[static_cast<std::size_t>(pick(0, static_cast<int>(titles.size()) - 1))];
+      book.fields[TITLE] +=
+          titles[static_cast<std::size_t>(pick(0, static_cast<int>(titles.size()) - 1))];
     }
-    book.fields[AUTHOR] = authors[static_cast<std::size_t>(pick(0, static_cast<int>(authors.size()) - 1))];
-    book.fields[PUBLISHER] = publishers[static_cast<std::size_t>(pick(0, static_cast<int>(publishers.size()) - 1))];
+    book.fields[AUTHOR] =
+        authors[static_cast<std::size_t>(pick(0, static_cast<int>(authors.size()) - 1))];
+    book.fields[PUBLISHER] =
+        publishers[static_cast<std::size_t>(pick(0, static_cast<int>(publishers.size()) - 1))];
     if (pick(0, 1) == 0) {
       book.fields[ISBN] = "978";
       book.fields[ISBN].append(std::to_string(pick(100000000, 999999999))).push_back('0');
     }
     book.fields[SHELF] = SHELVES[pick(0, static_cast<int>(std::size(SHELVES)) - 1)];
-    book.fields[SERIES] = series[static_cast<std::size_t>(pick(0, static_cast<int>(series.size()) - 1))];
-    book.fields[NOTE] = notes[static_cast<std::size_t>(pick(0, static_cast<int>(notes.size()) - 1))];
+    book.fields[SERIES] =
+        series[static_cast<std::size_t>(pick(0, static_cast<int>(series.size()) - 1))];
+    book.fields[NOTE] =
+        notes[static_cast<std::size_t>(pick(0, static_cast<int>(notes.size()) - 1))];
     book.pages = std::to_string(pick(48, 640));
-    book.fields[PRICE] = pick(1, 100) <= options.no_price_percent ? "-1" : std::to_string(pick(10, 500) * 10);
+    book.fields[PRICE] =
+        pick(1, 100) <= options.no_price_percent ? "-1" : std::to_string(pick(10, 500) * 10);
     if (pick(1, 100) <= options.undated_percent) {
       book.fields[DATE] = "0";
     } else {
-      int date = pick(options.first_year, options.last_year) * 10000 + pick(1, 12) * 100 + pick(1, 28);
+      int date =
+          pick(options.first_year, options.last_year) * 10000 + pick(1, 12) * 100 + pick(1, 28);
       book.fields[DATE] = std::to_string(date);
     }
   }
   return books;
 }
 
-void write_catalogue(const std::string& path, const std::vector<Book>& books, const Options& options) {
+void write_catalogue(const std::string& path, const std::vector<Book>& books,
+                     const Options& options) {
   if (books.size() > 65535) die("more than 65535 books");
   long count = options.header_count.value_or(static_cast<long>(books.size()));
   std::string bytes(MAGIC, MAGIC_SIZE);
@@ -269,10 +288,25 @@ void write_catalogue(const std::string& path, const std::vector<Book>& books, co
   const char* line_end = options.lf_only ? "\n" : "\r\n";
   long number = 0;
   for (const Book& book : books) {
-    const std::string lines[19] = {
-        std::to_string(++number), book.fields[TITLE], book.fields[AUTHOR], book.fields[PUBLISHER],
-        book.fields[SERIES], "", "1", book.fields[PRICE], "0", book.fields[ISBN], book.fields[SHELF], book.pages,
-        book.fields[DATE], "0", book.fields[NOTE], "", "", "", ""};
+    const std::string lines[19] = {std::to_string(++number),
+                                   book.fields[TITLE],
+                                   book.fields[AUTHOR],
+                                   book.fields[PUBLISHER],
+                                   book.fields[SERIES],
+                                   "",
+                                   "1",
+                                   book.fields[PRICE],
+                                   "0",
+                                   book.fields[ISBN],
+                                   book.fields[SHELF],
+                                   book.pages,
+                                   book.fields[DATE],
+                                   "0",
+                                   book.fields[NOTE],
+                                   "",
+                                   "",
+                                   "",
+                                   ""};
     for (const std::string& line : lines) bytes.append(line).append(line_end);
   }
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -291,7 +325,8 @@ int main(int argc, char** argv) {
   // A file-size limit fails the write, which is told, rather than killing.
   std::signal(SIGXFSZ, SIG_IGN);
   Options options = parse_options(argc, argv);
-  std::vector<Book> books = options.random_count ? random_books(options) : read_list(options.files[0]);
+  std::vector<Book> books =
+      options.random_count ? random_books(options) : read_list(options.files[0]);
   write_catalogue(options.files.back(), books, options);
   return 0;
 }

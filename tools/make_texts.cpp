@@ -227,7 +227,8 @@ std::string header_of(const std::vector<Text>& texts, const std::string& source,
   for (const Text& text : texts) {
     out << "inline constexpr char " << text.name << "[] = " << literal_of(text.utf8) << ";\n";
   }
-  out << "\n}  // namespace utf8\n}  // namespace " << name_space << "\n\n#endif  // " << guard << "_\n";
+  out << "\n}  // namespace utf8\n}  // namespace " << name_space << "\n\n#endif  // " << guard
+      << "_\n";
   return out.str();
 }
 

@@ -20,24 +20,40 @@ int16_t low_16_bits(uint32_t value) { return static_cast<int16_t>(static_cast<ui
 // Where line n of a record goes (1 to 19): line 1 to first_line, the text
 // lines to their fields of record, line 6 (read and not kept) and the other
 // number lines to number_lines[n].
-char* line_slot(int line, CatalogueRecord& record, char* first_line, char (*number_lines)[LINE_BUFFER_SIZE]) {
+char* line_slot(int line, CatalogueRecord& record, char* first_line,
+                char (*number_lines)[LINE_BUFFER_SIZE]) {
   switch (line) {
-    case 1: return first_line;
-    case 2: return record.text_2;
-    case 3: return record.text_3;
-    case 4: return record.text_4;
-    case 5: return record.text_5;
-    case 10: return record.text_10;
-    case 11: return record.text_11;
-    case 15: return record.text_15;
-    case 16: return record.text_16;
-    case 17: return record.text_17;
-    case 18: return record.text_18;
-    case 19: return record.text_19;
-    default: return number_lines[line];
+    case 1:
+      return first_line;
+    case 2:
+      return record.text_2;
+    case 3:
+      return record.text_3;
+    case 4:
+      return record.text_4;
+    case 5:
+      return record.text_5;
+    case 10:
+      return record.text_10;
+    case 11:
+      return record.text_11;
+    case 15:
+      return record.text_15;
+    case 16:
+      return record.text_16;
+    case 17:
+      return record.text_17;
+    case 18:
+      return record.text_18;
+    case 19:
+      return record.text_19;
+    default:
+      return number_lines[line];
   }
 }
-bool is_text_line(int line) { return (line >= 2 && line <= 5) || line == 10 || line == 11 || line >= 15; }
+bool is_text_line(int line) {
+  return (line >= 2 && line <= 5) || line == 10 || line == 11 || line >= 15;
+}
 static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a record");
 
 // The number of a line (value_of) for a line that may be read past its end
@@ -45,7 +61,8 @@ static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a 
 // with or without a minus sign before them, is converted eight bytes at
 // once; any other goes through value_of.
 [[gnu::always_inline]] inline uint32_t number_of_run_line(std::string_view text) {
-  static_assert(platform::TextReader::LineRuns::READABLE >= 9, "a sign and eight digits are read at once");
+  static_assert(platform::TextReader::LineRuns::READABLE >= 9,
+                "a sign and eight digits are read at once");
   if constexpr (std::endian::native != std::endian::little) return value_of(text);
   if (text.empty()) return 0;
   const char* digits = text.data();
@@ -78,7 +95,8 @@ static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a 
 int16_t read_catalogue_header(platform::CatalogueFile& file, uint16_t& record_count) {
   char header[HEADER_SIZE];
   std::size_t got = file.read_binary(header, HEADER_SIZE);
-  if (got < static_cast<std::size_t>(MAGIC_SIZE) || std::memcmp(header, CATALOGUE_MAGIC, MAGIC_SIZE) != 0) {
+  if (got < static_cast<std::size_t>(MAGIC_SIZE) ||
+      std::memcmp(header, CATALOGUE_MAGIC, MAGIC_SIZE) != 0) {
     return -1;
   }
   // A file that breaks off within the count is no catalogue either: the
@@ -116,14 +134,17 @@ int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record,
   return 0;
 }
 
-int16_t read_record() { return read_record_from(catalogue_stream, current_record, line_buffer, amount_total); }
+int16_t read_record() {
+  return read_record_from(catalogue_stream, current_record, line_buffer, amount_total);
+}
 
 namespace {
 
 // read_prices_and_dates on file, its records read one by one into record
 // (line 1 into first_line), its prices added to amount_read.
-int16_t read_prices_and_dates_into(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
-                                   uint32_t& amount_read, CatalogueRecord& one, char* first_line) {
+int16_t read_prices_and_dates_into(platform::CatalogueFile& file, int16_t most, int16_t* prices,
+                                   int32_t* dates, uint32_t& amount_read, CatalogueRecord& one,
+                                   char* first_line) {
   platform::TextReader::LineRuns runs;
   const std::size_t taken =
       file.take_line_runs(RECORD_LINES, LINE_BUFFER_SIZE, static_cast<std::size_t>(most), runs);
@@ -148,13 +169,14 @@ int16_t read_prices_and_dates_into(platform::CatalogueFile& file, int16_t most, 
 
 }  // namespace
 
-int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
-                                   uint32_t& amount_read) {
+int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices,
+                                   int32_t* dates, uint32_t& amount_read) {
   CatalogueRecord one;
   char first_line[LINE_BUFFER_SIZE];
   return read_prices_and_dates_into(file, most, prices, dates, amount_read, one, first_line);
 }
 
 int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates) {
-  return read_prices_and_dates_into(catalogue_stream, most, prices, dates, amount_total, current_record, line_buffer);
+  return read_prices_and_dates_into(catalogue_stream, most, prices, dates, amount_total,
+                                    current_record, line_buffer);
 }

@@ -35,8 +35,8 @@ constexpr int TEXT_SLOT_SIZE = LINE_BUFFER_SIZE;
 // One record, its fields in line order. Line 6 is read and not kept. Only
 // price and date are used by the totalizer.
 struct CatalogueRecord {
-  int16_t number_1;              // line 1
-  char text_2[TEXT_SLOT_SIZE];   // lines 2 to 5
+  int16_t number_1;             // line 1
+  char text_2[TEXT_SLOT_SIZE];  // lines 2 to 5
   char text_3[TEXT_SLOT_SIZE];
   char text_4[TEXT_SLOT_SIZE];
   char text_5[TEXT_SLOT_SIZE];
@@ -71,7 +71,9 @@ extern platform::CatalogueFile catalogue_stream;
 // an unsigned 16-bit number, or 0 for NO_PRICE (the bit pattern of -1, read
 // from "-1" and equally from "65535").
 constexpr int16_t NO_PRICE = -1;
-constexpr uint32_t price_value(int16_t price) { return price == NO_PRICE ? 0u : static_cast<uint16_t>(price); }
+constexpr uint32_t price_value(int16_t price) {
+  return price == NO_PRICE ? 0u : static_cast<uint16_t>(price);
+}
 
 // The record lines that the tally reads, numbered from 1 as in the record.
 constexpr int PRICE_LINE = 8;
@@ -103,9 +105,10 @@ int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates);
 // state: the record goes to record (line 1 to first_line, LINE_BUFFER_SIZE
 // bytes), the prices are added to amount. Each thread that loads reads
 // its own file through these.
-int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line, uint32_t& amount);
-int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices, int32_t* dates,
-                                   uint32_t& amount);
+int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line,
+                         uint32_t& amount);
+int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices,
+                                   int32_t* dates, uint32_t& amount);
 
 // Replaces the first LF of text by the terminating zero; text without LF is
 // left unchanged.

@@ -5,8 +5,8 @@
 #include "platform/files/catalogue_file.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/failure.h"
-#include "totalizer/totals.h"
 #include "totalizer/tally.h"
+#include "totalizer/totals.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ CatalogueLoad failed(FailKind kind, std::string reason, CatalogueLoad load) {
 
 }  // namespace
 
-CatalogueLoad load_catalogue_file(const std::string& name, void (*header_read)(uint16_t record_count)) {
+CatalogueLoad load_catalogue_file(const std::string& name,
+                                  void (*header_read)(uint16_t record_count)) {
   CatalogueLoad load;
   // A directory, a device or an unreadable file is no catalogue to be had,
   // just as a missing one.

@@ -35,6 +35,7 @@ struct CatalogueLoad {
 //  - WRONG_REVISION when the file does not begin with the whole header.
 // The tally's own limits still end the run as tally_records says.
 // REQUIRES: reset_tally() has set up the tally.
-CatalogueLoad load_catalogue_file(const std::string& name, void (*header_read)(uint16_t record_count));
+CatalogueLoad load_catalogue_file(const std::string& name,
+                                  void (*header_read)(uint16_t record_count));
 
 #endif  // TOTALIZER_CATALOGUE_LOAD_H_

@@ -21,7 +21,9 @@ struct OptionsSeen {
 
 // The value of --jobs: 1 to 256 in decimal digits; -1 for anything else.
 int jobs_value(std::string_view text) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+  if (text.empty() || text.size() > 3 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos)
+    return -1;
   const int value = std::stoi(std::string(text));
   return value >= 1 && value <= 256 ? value : -1;
 }
@@ -29,8 +31,8 @@ int jobs_value(std::string_view text) {
 // Notes the argument at next in seen, moving next past it (and past the
 // value of --jobs given apart); false when it is no option (the names
 // begin).
-bool take_option(std::vector<std::string>::const_iterator& next, std::vector<std::string>::const_iterator end,
-                 OptionsSeen& seen) {
+bool take_option(std::vector<std::string>::const_iterator& next,
+                 std::vector<std::string>::const_iterator end, OptionsSeen& seen) {
   const std::string& argument = *next;
   if (argument.starts_with("--jobs=")) {
     seen.jobs = jobs_value(std::string_view(argument).substr(7));
@@ -78,7 +80,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
     if (!take_option(next, arguments.end(), seen)) break;
   }
-  return CommandLine{kind_of(seen), std::vector<std::string>(next, arguments.end()), std::max(seen.jobs, 0)};
+  return CommandLine{kind_of(seen), std::vector<std::string>(next, arguments.end()),
+                     std::max(seen.jobs, 0)};
 }
 
 std::string help_text() {

@@ -15,14 +15,14 @@
 
 // What a run does.
 enum class RunKind {
-  BROWSE,        // load, then the year browser (no option)
-  CSV,           // load, then the tally as CSV on standard output (--csv)
-  JSON,          // load, then the tally as JSON on standard output (--json)
-  HTML,          // load, then the report page on standard output (--html)
-  HELP,          // usage and keys on standard output (--help, wins over all)
-  VERSION,       // name and revision on standard output (--version)
-  BAD_OPTIONS,   // two of --csv, --json and --html together
-  BAD_JOBS,      // --jobs without a number from 1 to 256
+  BROWSE,       // load, then the year browser (no option)
+  CSV,          // load, then the tally as CSV on standard output (--csv)
+  JSON,         // load, then the tally as JSON on standard output (--json)
+  HTML,         // load, then the report page on standard output (--html)
+  HELP,         // usage and keys on standard output (--help, wins over all)
+  VERSION,      // name and revision on standard output (--version)
+  BAD_OPTIONS,  // two of --csv, --json and --html together
+  BAD_JOBS,     // --jobs without a number from 1 to 256
 };
 
 // The options of a run, read once from the command line and handed on to the

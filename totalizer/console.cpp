@@ -8,8 +8,8 @@
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/text/format.h"
 #include "platform/terminal/terminal.h"
+#include "platform/text/format.h"
 #include "totalizer/year_view.h"
 
 namespace {
@@ -25,16 +25,15 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey KEY_TABLE[] = {
-    {Pc98Key::BS, 16},        {Pc98Key::ROLL_UP, 3}, {Pc98Key::ROLL_DOWN, 2},
-    {Pc98Key::INS, 17},       {Pc98Key::DEL, 18},    {Pc98Key::UP, KEY_UP},
-    {Pc98Key::LEFT, 8},       {Pc98Key::RIGHT, 12},  {Pc98Key::DOWN, KEY_DOWN},
-    {Pc98Key::HOME_CLR, 20},  {Pc98Key::HELP, 19},   {Pc98Key::F1, 26},
-    {Pc98Key::F2, 28},        {Pc98Key::F3, 29},     {Pc98Key::F4, 30},
-    {Pc98Key::F5, 31},        {Pc98Key::F6, 21},     {Pc98Key::F7, 22},
-    {Pc98Key::F8, 23},        {Pc98Key::F9, 24},     {Pc98Key::F10, 25},
+    {Pc98Key::BS, 16},       {Pc98Key::ROLL_UP, 3}, {Pc98Key::ROLL_DOWN, 2},
+    {Pc98Key::INS, 17},      {Pc98Key::DEL, 18},    {Pc98Key::UP, KEY_UP},
+    {Pc98Key::LEFT, 8},      {Pc98Key::RIGHT, 12},  {Pc98Key::DOWN, KEY_DOWN},
+    {Pc98Key::HOME_CLR, 20}, {Pc98Key::HELP, 19},   {Pc98Key::F1, 26},
+    {Pc98Key::F2, 28},       {Pc98Key::F3, 29},     {Pc98Key::F4, 30},
+    {Pc98Key::F5, 31},       {Pc98Key::F6, 21},     {Pc98Key::F7, 22},
+    {Pc98Key::F8, 23},       {Pc98Key::F9, 24},     {Pc98Key::F10, 25},
     {Pc98Key::CLR, 20},  // HOME/CLR with SHIFT
 };
-
 
 const SpecialKey* find_special_key(uint8_t scan_code, uint8_t char_code) {
   for (const SpecialKey& key : KEY_TABLE) {

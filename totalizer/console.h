@@ -14,11 +14,11 @@ using KeyCode = int16_t;
 // ↑ theirs, the others are the console bytes of their keys. ESC is also
 // what the key reader gives at the end of the input, so that the browser
 // ends.
-constexpr KeyCode KEY_DOWN = 10;    // ↓, the next year
-constexpr KeyCode KEY_UP = 11;      // ↑, the previous year
+constexpr KeyCode KEY_DOWN = 10;  // ↓, the next year
+constexpr KeyCode KEY_UP = 11;    // ↑, the previous year
 constexpr KeyCode KEY_RETURN = 13;
 constexpr KeyCode ESC_KEY = 27;
-constexpr KeyCode KEY_P = 112;      // export the table
+constexpr KeyCode KEY_P = 112;  // export the table
 constexpr KeyCode KEY_Q = 113;
 
 // Parameter block of key_bios.

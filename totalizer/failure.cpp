@@ -14,9 +14,12 @@ namespace out = platform::console_out;
 
 const char* kind_message(int16_t kind) {
   switch (static_cast<FailKind>(kind)) {
-    case FailKind::NO_MEMORY: return texts::NO_MEMORY_MESSAGE;
-    case FailKind::NO_FILE: return texts::NO_FILE_MESSAGE;
-    case FailKind::WRONG_REVISION: return texts::WRONG_REVISION_MESSAGE;
+    case FailKind::NO_MEMORY:
+      return texts::NO_MEMORY_MESSAGE;
+    case FailKind::NO_FILE:
+      return texts::NO_FILE_MESSAGE;
+    case FailKind::WRONG_REVISION:
+      return texts::WRONG_REVISION_MESSAGE;
   }
   return texts::UNKNOWN_ERROR_MESSAGE;
 }
@@ -25,7 +28,9 @@ const char* kind_message(int16_t kind) {
 
 }  // namespace
 
-std::string fail_message(int16_t kind) { return std::string(kind_message(kind)) + texts::USAGE_LINE; }
+std::string fail_message(int16_t kind) {
+  return std::string(kind_message(kind)) + texts::USAGE_LINE;
+}
 
 void fail(FailKind kind) {
   // Written piece by piece: after an allocation failure nothing more is
@@ -57,4 +62,6 @@ void tell(const Failure& failure) {
   write_reason_line_after(failure.kind, failure.line);
 }
 
-void set_memory_report() { platform::run_limits::set_report(report_no_memory, texts::NO_MEMORY_MESSAGE); }
+void set_memory_report() {
+  platform::run_limits::set_report(report_no_memory, texts::NO_MEMORY_MESSAGE);
+}

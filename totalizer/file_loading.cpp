@@ -2,14 +2,14 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <unistd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,7 +71,8 @@ constexpr rlim_t DESCRIPTORS_KEPT = 16;
 int threads_for_descriptors(int jobs) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
-  const rlim_t allowed = limit.rlim_cur > DESCRIPTORS_KEPT ? (limit.rlim_cur - DESCRIPTORS_KEPT) / 2 : 1;
+  const rlim_t allowed =
+      limit.rlim_cur > DESCRIPTORS_KEPT ? (limit.rlim_cur - DESCRIPTORS_KEPT) / 2 : 1;
   return static_cast<int>(std::clamp<rlim_t>(allowed, 1, static_cast<rlim_t>(jobs)));
 }
 
@@ -83,7 +84,9 @@ class LoadQueue {
  public:
   static constexpr std::size_t SLOTS_A_THREAD = 4;
   LoadQueue(const std::vector<std::string>& names, int jobs)
-      : names_(names), slots_(std::min<std::size_t>(names.size(), SLOTS_A_THREAD * static_cast<std::size_t>(jobs))) {}
+      : names_(names),
+        slots_(
+            std::min<std::size_t>(names.size(), SLOTS_A_THREAD * static_cast<std::size_t>(jobs))) {}
 
   ~LoadQueue() {
     {
@@ -123,7 +126,8 @@ class LoadQueue {
             wait_for_load(lock);
           }
         }
-        if (slot.beside_others && slot.tally.failure && *slot.tally.failure != FailKind::WRONG_REVISION) {
+        if (slot.beside_others && slot.tally.failure &&
+            *slot.tally.failure != FailKind::WRONG_REVISION) {
           // A file that could not be opened or read, or memory that ran
           // out, may be down to the other threads (their descriptors, their
           // memory): from here on the files are read one at a time, and
@@ -160,7 +164,9 @@ class LoadQueue {
   };
 
   // REQUIRES: mutex_ held.
-  bool can_claim() const { return !stop_ && claimed_ < names_.size() && claimed_ < taken_ + slots_.size(); }
+  bool can_claim() const {
+    return !stop_ && claimed_ < names_.size() && claimed_ < taken_ + slots_.size();
+  }
   // The same for a thread started here: not once the files are read one at
   // a time.
   bool can_claim_beside() const { return !alone_ && can_claim(); }
@@ -212,14 +218,14 @@ class LoadQueue {
   std::mutex mutex_;
   std::condition_variable ready_;      // a load is done: the calling thread waits for it
   std::condition_variable claimable_;  // a file may be taken: the started threads wait for it
-  std::size_t claimed_ = 0;  // files taken by a thread
-  std::size_t taken_ = 0;    // tallies taken by the caller
-  std::size_t loading_ = 0;  // files being loaded
-  std::size_t helpers_ = 0;  // threads started (threads_ belongs to the calling thread)
-  std::size_t waiting_threads_ = 0;  // started threads waiting for claimable_
-  bool caller_waiting_ = false;      // the calling thread waits for ready_
+  std::size_t claimed_ = 0;            // files taken by a thread
+  std::size_t taken_ = 0;              // tallies taken by the caller
+  std::size_t loading_ = 0;            // files being loaded
+  std::size_t helpers_ = 0;            // threads started (threads_ belongs to the calling thread)
+  std::size_t waiting_threads_ = 0;    // started threads waiting for claimable_
+  bool caller_waiting_ = false;        // the calling thread waits for ready_
   bool stop_ = false;
-  bool alone_ = false;       // the calling thread alone reads the files left
+  bool alone_ = false;                  // the calling thread alone reads the files left
   std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks
 };
 
@@ -230,7 +236,8 @@ int default_jobs(std::size_t file_count) {
   return std::clamp(usable_processors(), 1, MOST_DEFAULT_JOBS);
 }
 
-void load_files_in_order(const std::vector<std::string>& names, int jobs, const std::function<bool(FileTally&)>& take) {
+void load_files_in_order(const std::vector<std::string>& names, int jobs,
+                         const std::function<bool(FileTally&)>& take) {
   if (names.empty()) return;
   jobs = threads_for_descriptors(std::clamp(jobs, 1, MOST_JOBS));
   LoadQueue queue(names, jobs);

@@ -22,13 +22,14 @@ int default_jobs(std::size_t file_count);
 // Loads the files names (each given as its name with the default extension)
 // with load_file_tally on jobs threads: the calling thread and up to
 // jobs - 1 more (a thread that cannot be started means fewer, and so does
-// a limit of open files too low for them all; jobs 1 starts none). Calls take on the calling thread with each file's tally in
-// the order of names, each once that file and every one before it is
+// a limit of open files too low for them all; jobs 1 starts none). Calls take on the calling thread
+// with each file's tally in the order of names, each once that file and every one before it is
 // loaded; a file is read only while fewer than a few files per thread are
 // waiting to be taken, so that memory stays bounded. When take returns
 // false the other threads stop at their next block and no later file is
 // given. Returns when every thread has ended; an exception of take passes
 // through, after that.
-void load_files_in_order(const std::vector<std::string>& names, int jobs, const std::function<bool(FileTally&)>& take);
+void load_files_in_order(const std::vector<std::string>& names, int jobs,
+                         const std::function<bool(FileTally&)>& take);
 
 #endif  // TOTALIZER_FILE_LOADING_H_

@@ -13,7 +13,9 @@ class MonthIndex {
  public:
   static constexpr uint16_t NONE = 0xFFFF;
   // size: the slots to begin with, a power of two.
-  MonthIndex(std::vector<MonthTally>& cells, std::size_t size) : cells_(cells) { slots_.assign(size, Slot{0, NONE}); }
+  MonthIndex(std::vector<MonthTally>& cells, std::size_t size) : cells_(cells) {
+    slots_.assign(size, Slot{0, NONE});
+  }
 
   // The cell of key, made (empty) when the file had none yet.
   uint16_t cell_of(uint32_t key) {
@@ -30,7 +32,9 @@ class MonthIndex {
   };
   // Keys within one stretch of 8192 go to slots of their own, in key order
   // (as in the program's tally); the stretches are scattered.
-  std::size_t home(uint32_t key) const { return (key + (key >> 13) * 2654435761u) & (slots_.size() - 1); }
+  std::size_t home(uint32_t key) const {
+    return (key + (key >> 13) * 2654435761u) & (slots_.size() - 1);
+  }
   uint16_t add(std::size_t slot, uint32_t key) {
     const auto cell = static_cast<uint16_t>(cells_.size());
     cells_.push_back(MonthTally{key, 0, 0});
@@ -87,7 +91,8 @@ void read_records(FileTally& tally, platform::CatalogueFile& file, const std::at
 
 }  // namespace
 
-void load_file_tally(FileTally& tally, platform::CatalogueFile& file, const std::atomic<bool>& stop) {
+void load_file_tally(FileTally& tally, platform::CatalogueFile& file,
+                     const std::atomic<bool>& stop) {
   tally.failure.reset();
   tally.reason.clear();
   tally.header_read = false;

@@ -23,9 +23,9 @@ struct FileTally {
   // read before a read error are kept: they come first in the merge.
   std::optional<FailKind> failure;
   std::string reason;
-  bool header_read = false;   // record_count holds the header's count
+  bool header_read = false;  // record_count holds the header's count
   uint16_t record_count = 0;
-  uint32_t amount = 0;        // the sum of the price values read, wrapping
+  uint32_t amount = 0;  // the sum of the price values read, wrapping
   // The months met, in the order first met, each with its books (from 0,
   // the undated cell too) and yen; and the cell of every record read, in
   // file order (a file holds at most 32767 records, so at most 32768 cells).
@@ -39,6 +39,7 @@ struct FileTally {
 // records up to the header's count taken signed, each check in the order of
 // load_catalogue_file. Checks stop between blocks of records and gives up
 // (stopped) once it is set. Touches no shared state; never ends the run.
-void load_file_tally(FileTally& tally, platform::CatalogueFile& file, const std::atomic<bool>& stop);
+void load_file_tally(FileTally& tally, platform::CatalogueFile& file,
+                     const std::atomic<bool>& stop);
 
 #endif  // TOTALIZER_FILE_TALLY_H_

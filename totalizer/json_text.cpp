@@ -36,7 +36,8 @@ std::string name_as_utf8(std::string_view name) {
   if (platform::sjis::locale_is_utf8()) return valid_utf8(name);
   // The converter's output is UTF-8; valid_utf8 also covers a converter
   // that cannot be opened, which gives the bytes as they are.
-  return valid_utf8(platform::iconv_text::convert(nl_langinfo(CODESET), "UTF-8", name, REPLACEMENT).text);
+  return valid_utf8(
+      platform::iconv_text::convert(nl_langinfo(CODESET), "UTF-8", name, REPLACEMENT).text);
 }
 
 namespace {
@@ -61,13 +62,27 @@ std::string json_string(std::string_view text) {
       continue;
     }
     switch (c) {
-      case '"': literal += "\\\""; break;
-      case '\\': literal += "\\\\"; break;
-      case '\b': literal += "\\b"; break;
-      case '\t': literal += "\\t"; break;
-      case '\n': literal += "\\n"; break;
-      case '\f': literal += "\\f"; break;
-      case '\r': literal += "\\r"; break;
+      case '"':
+        literal += "\\\"";
+        break;
+      case '\\':
+        literal += "\\\\";
+        break;
+      case '\b':
+        literal += "\\b";
+        break;
+      case '\t':
+        literal += "\\t";
+        break;
+      case '\n':
+        literal += "\\n";
+        break;
+      case '\f':
+        literal += "\\f";
+        break;
+      case '\r':
+        literal += "\\r";
+        break;
       default:
         if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
           literal += unicode_escape(static_cast<uint8_t>(c));

@@ -66,7 +66,8 @@ void add_default_extension(std::string& name, const char* extension) {
   name += extension;
 }
 
-std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress, int jobs) {
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress,
+                                             int jobs) {
   if (names.empty()) fail(FailKind::NO_FILE);
   std::vector<LoadedCatalogue> loaded;
   std::optional<Failure> failure;
@@ -125,4 +126,3 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
   if (failure) tell(*failure);
   return loaded;
 }
-

@@ -29,7 +29,8 @@ struct LoadedCatalogue {
 // one after the other gives: each file's progress and count lines come once
 // it and every file before it are loaded, and the first failure in
 // command-line order ends the run, told as it would be.
-std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress, int jobs = 0);
+std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress,
+                                             int jobs = 0);
 
 // Appends extension to name unless a '.' stands among the last four
 // characters of name (anywhere in a name shorter than four), or extension

@@ -4,8 +4,8 @@
 
 #include "platform/files/dos_names.h"
 #include "totalizer/command_line.h"
-#include "totalizer/failure.h"
 #include "totalizer/entry.h"
+#include "totalizer/failure.h"
 
 // The options are read as typed; then the start-up expands the wildcards
 // that the shell left in the names, as the DOS start-up code did. Memory
@@ -15,7 +15,8 @@
 int main(int argc, char** argv) {
   set_memory_report();
   try {
-    CommandLine line = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    CommandLine line =
+        parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     line.names = platform::expand_wildcards(line.names);
     return run_command_line(line);
   } catch (const std::bad_alloc&) {

@@ -40,7 +40,8 @@ int16_t indexed_cells = 0;  // cells 0 .. indexed_cells - 1 are in the index; 0:
 // share few cache lines and never collide; the stretches themselves are
 // scattered by a multiplicative hash.
 std::size_t home_slot(uint32_t key) {
-  return static_cast<std::size_t>((key + (key >> 13) * 2654435761u) & ((uint32_t{1} << index_bits) - 1));
+  return static_cast<std::size_t>((key + (key >> 13) * 2654435761u) &
+                                  ((uint32_t{1} << index_bits) - 1));
 }
 
 void clear_index(std::size_t size) {
@@ -131,7 +132,8 @@ int16_t tally_records(int16_t count, const std::string& file) {
   int32_t dates[batch];
   update_index();
   for (int16_t i = 0; i < count;) {
-    const int16_t read = read_prices_and_dates(std::min<int16_t>(batch, static_cast<int16_t>(count - i)), prices, dates);
+    const int16_t read = read_prices_and_dates(
+        std::min<int16_t>(batch, static_cast<int16_t>(count - i)), prices, dates);
     if (read == 0) break;
     for (int16_t r = 0; r < read; ++r) {
       const uint32_t key = static_cast<uint32_t>(dates[r]) / 100u;
@@ -187,8 +189,10 @@ MergeResult merge_file_tally(const FileTally& part) {
   bool within_limits = true;
   for (std::size_t c = 0; c < part.cells.size(); ++c) {
     positions[c] = indexed_cell(part.cells[c].key);
-    if (positions[c] < 0) ++new_cells;
-    else if (tally_table[positions[c]].count + part.cells[c].count > COUNT_LIMIT) within_limits = false;
+    if (positions[c] < 0)
+      ++new_cells;
+    else if (tally_table[positions[c]].count + part.cells[c].count > COUNT_LIMIT)
+      within_limits = false;
   }
   if (tally_count + new_cells > static_cast<std::size_t>(CELL_LIMIT)) within_limits = false;
   if (!within_limits) {
@@ -233,7 +237,9 @@ int compare_tallies(const void* a, const void* b) {
 
 void sort_tallies() {
   indexed_cells = 0;  // the cells move: the index is made anew when needed
-  if (tally_count > 1) std::qsort(tally_table, static_cast<std::size_t>(tally_count), sizeof(MonthTally), compare_tallies);
+  if (tally_count > 1)
+    std::qsort(tally_table, static_cast<std::size_t>(tally_count), sizeof(MonthTally),
+               compare_tallies);
 }
 
 void build_year_index(int16_t cells) {

@@ -36,7 +36,8 @@ CellData undated_data() {
 }
 
 std::string json_file(const LoadedCatalogue& file) {
-  return platform::format("{\"name\": %s, \"records\": %u}", json_string(name_as_utf8(file.name)).c_str(),
+  return platform::format("{\"name\": %s, \"records\": %u}",
+                          json_string(name_as_utf8(file.name)).c_str(),
                           static_cast<unsigned>(file.record_count));
 }
 
@@ -72,14 +73,17 @@ std::string tally_json(const std::vector<LoadedCatalogue>& files) {
   std::vector<std::string> file_items;
   for (const LoadedCatalogue& file : files) file_items.push_back(json_file(file));
   std::vector<std::string> month_items;
-  for (int i = 1; i < tally_count; ++i) month_items.push_back(json_month(cell_data(tally_table[i])));
+  for (int i = 1; i < tally_count; ++i)
+    month_items.push_back(json_month(cell_data(tally_table[i])));
   CellData undated = undated_data();
   std::string json = platform::format("{\n  \"format\": %d,\n", JSON_FORMAT);
   json += "  \"revision\": " + json_string(TOVIX_VERSION) + ",\n";
   json += "  \"files\": " + json_list(file_items) + ",\n";
   json += "  \"months\": " + json_list(month_items) + ",\n";
-  json += platform::format("  \"undated\": {\"books\": %d, \"yen\": %u},\n", undated.books, undated.yen);
-  json += platform::format("  \"total\": {\"books\": %u, \"yen\": %u}\n", static_cast<unsigned>(records_total),
-                           static_cast<unsigned>(amount_total));
+  json += platform::format("  \"undated\": {\"books\": %d, \"yen\": %u},\n", undated.books,
+                           undated.yen);
+  json +=
+      platform::format("  \"total\": {\"books\": %u, \"yen\": %u}\n",
+                       static_cast<unsigned>(records_total), static_cast<unsigned>(amount_total));
   return json + "}\n";
 }

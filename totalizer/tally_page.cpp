@@ -8,8 +8,8 @@
 #include "totalizer/page_style.h"
 #include "totalizer/page_text.h"
 #include "totalizer/tally.h"
-#include "totalizer/totals.h"
 #include "totalizer/texts.h"
+#include "totalizer/totals.h"
 #include "totalizer/year_view.h"
 #include "version.h"
 

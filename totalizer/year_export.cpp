@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "platform/files/file_replace.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/console_out.h"
-#include "platform/files/file_replace.h"
 #include "platform/text/sjis.h"
 #include "totalizer/console.h"
 #include "totalizer/texts.h"

@@ -3,7 +3,8 @@
 YearStep step_year_view(int16_t position, int16_t year_count, KeyCode key) {
   switch (key) {
     case KEY_DOWN:
-      return {position < year_count ? static_cast<int16_t>(position + 1) : position, StepAction::SHOW};
+      return {position < year_count ? static_cast<int16_t>(position + 1) : position,
+              StepAction::SHOW};
     case KEY_UP:
       return {position > 0 ? static_cast<int16_t>(position - 1) : position, StepAction::SHOW};
     case KEY_RETURN:

@@ -7,9 +7,9 @@
 #include "platform/text/format.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/console.h"
-#include "totalizer/totals.h"
 #include "totalizer/tally.h"
 #include "totalizer/texts.h"
+#include "totalizer/totals.h"
 #include "totalizer/year_view.h"
 #include "version.h"
 
@@ -30,7 +30,8 @@ struct BorderKind {
   const char* joint;
   const char* right;
 };
-constexpr BorderKind TOP_BORDER = {texts::TOP_LEFT, texts::HEAVY_H, texts::TOP_JOINT, texts::TOP_RIGHT};
+constexpr BorderKind TOP_BORDER = {texts::TOP_LEFT, texts::HEAVY_H, texts::TOP_JOINT,
+                                   texts::TOP_RIGHT};
 constexpr BorderKind BOTTOM_BORDER = {texts::BOTTOM_LEFT, texts::HEAVY_H, texts::BOTTOM_JOINT,
                                       texts::BOTTOM_RIGHT};
 constexpr BorderKind HEAVY_RULE = {texts::HEAVY_LEFT_JOINT, texts::HEAVY_H, texts::HEAVY_CROSS,
@@ -61,9 +62,9 @@ int16_t year_of_entry(int entry) {
 }
 
 std::string month_row(const YearTableView& view, int k) {
-  std::string row = platform::format(texts::MONTH_ROW_FORMAT, k + 1,
-                                     static_cast<long>(view.slots.month_count[k]),
-                                     static_cast<long>(view.slots.month_amount[k]));
+  std::string row =
+      platform::format(texts::MONTH_ROW_FORMAT, k + 1, static_cast<long>(view.slots.month_count[k]),
+                       static_cast<long>(view.slots.month_amount[k]));
   row += bar_text(view.slots.month_count[k], static_cast<uint32_t>(view.total_count));
   row += texts::LIGHT_V;
   row += bar_text(view.slots.month_amount[k], view.total_amount);
@@ -112,17 +113,15 @@ std::string bar_text(int64_t value, uint32_t total) {
   return bar;
 }
 
-std::vector<std::string> year_table_lines(const YearTableView& view,
-                                          std::string_view line_end) {
+std::vector<std::string> year_table_lines(const YearTableView& view, std::string_view line_end) {
   std::vector<std::string> lines;
   lines.reserve(22);
   lines.push_back(platform::format(texts::TABLE_TITLE_FORMAT, TOVIX_VERSION));
   lines.push_back(border(TOP_BORDER, GRAND_TOTAL_SEGMENTS));
   if (view.has_years) {
-    lines.push_back(platform::format(texts::GRAND_TOTAL_FORMAT,
-                                     static_cast<long>(view.records_total),
-                                     static_cast<long>(view.amount_total), view.first_year,
-                                     view.last_year));
+    lines.push_back(
+        platform::format(texts::GRAND_TOTAL_FORMAT, static_cast<long>(view.records_total),
+                         static_cast<long>(view.amount_total), view.first_year, view.last_year));
   } else {
     lines.push_back(platform::format(texts::GRAND_TOTAL_NO_YEARS_FORMAT,
                                      static_cast<long>(view.records_total),
@@ -164,8 +163,7 @@ void put_year_table(int16_t undated, int16_t position) {
   YearTableView view = year_table_view(undated, position);
   clear_screen();
   // The console's line feed keeps the column, hence "\n\r".
-  for (const std::string& line : year_table_lines(view, "\n\r"))
-    console_printf("%s", line.c_str());
+  for (const std::string& line : year_table_lines(view, "\n\r")) console_printf("%s", line.c_str());
   console_printf("%s", key_help_line("\n\r").c_str());
 }
 

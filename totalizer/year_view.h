@@ -62,15 +62,15 @@ bool any_export_failed();
 // Everything one table shows, worked out from month_slots, the grand totals
 // and the year index.
 struct YearTableView {
-  bool undated;          // the undated view: dashed month rows, no bars
-  bool has_years;        // year_count >= 1; else line 3 shows no years
-  int16_t first_year;    // year of year_index entry 1
-  int16_t last_year;     // year of year_index entry year_count
-  int16_t shown_year;    // year of year_index entry position
+  bool undated;        // the undated view: dashed month rows, no bars
+  bool has_years;      // year_count >= 1; else line 3 shows no years
+  int16_t first_year;  // year of year_index entry 1
+  int16_t last_year;   // year of year_index entry year_count
+  int16_t shown_year;  // year of year_index entry position
   uint32_t records_total;
   uint32_t amount_total;
-  int32_t total_count;   // year: sum of the 12 counts; undated: count 0 less 1
-  uint32_t total_amount; // year: sum of the 12 amounts (wraps); undated: amount 0
+  int32_t total_count;    // year: sum of the 12 counts; undated: count 0 less 1
+  uint32_t total_amount;  // year: sum of the 12 amounts (wraps); undated: amount 0
   MonthSlots slots;
 };
 
@@ -87,8 +87,7 @@ std::string bar_text(int64_t value, uint32_t total);
 
 // Lines 1 to 22 of the table, each ending line_end ("\n\r" on the screen,
 // "\n" in the file), in Shift-JIS.
-std::vector<std::string> year_table_lines(const YearTableView& view,
-                                          std::string_view line_end);
+std::vector<std::string> year_table_lines(const YearTableView& view, std::string_view line_end);
 
 // Line 23, the key help shown below the table on the screen only.
 std::string key_help_line(std::string_view line_end);

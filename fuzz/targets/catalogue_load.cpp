@@ -15,41 +15,43 @@
 // tally's limits could be met (a record takes
 // at least 19 bytes but the last, and a cell or a month's count reaches its
 // 16-bit limit only after 32766 records).
+#include "totalizer/catalogue_load.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/files/catalogue_file.h"
-#include "platform/files/text_reader.h"
 #include "platform/files/line_marks.h"
 #include "platform/files/little_endian.h"
+#include "platform/files/text_reader.h"
 #include "totalizer/catalogue.h"
-#include "totalizer/catalogue_load.h"
 #include "totalizer/failure.h"
-#include "totalizer/totals.h"
-#include "totalizer/json_text.h"
 #include "totalizer/file_tally.h"
+#include "totalizer/json_text.h"
 #include "totalizer/tally.h"
 #include "totalizer/tally_data.h"
 #include "totalizer/tally_page.h"
+#include "totalizer/totals.h"
 #include "totalizer/year_view.h"
 
 namespace {
 
 constexpr size_t LARGEST_INPUT = 512 * 1024;  // 27594 records at most: below every limit
-constexpr size_t READ_BLOCK = platform::TextReader::BLOCK_SIZE;  // what the text reader reads at once
-constexpr int FILLER_RECORDS = 44;  // blank records before the shifted file's own
+constexpr size_t READ_BLOCK =
+    platform::TextReader::BLOCK_SIZE;  // what the text reader reads at once
+constexpr int FILLER_RECORDS = 44;     // blank records before the shifted file's own
 // With the blank records of the shifted file in front.
 static_assert((LARGEST_INPUT + READ_BLOCK) / RECORD_LINES + FILLER_RECORDS + 1 < 32766,
               "the tally's limits stay out of reach");
@@ -92,11 +94,13 @@ struct ReferenceTally {
 
 uint32_t reference_number(const std::string& line) {
   size_t at = 0;
-  while (at < line.size() && std::strchr(" \t\n\v\f\r", line[at]) != nullptr && line[at] != '\0') ++at;
+  while (at < line.size() && std::strchr(" \t\n\v\f\r", line[at]) != nullptr && line[at] != '\0')
+    ++at;
   bool negative = at < line.size() && line[at] == '-';
   if (at < line.size() && (line[at] == '+' || line[at] == '-')) ++at;
   uint32_t value = 0;
-  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) value = value * 10u + uint32_t(line[at] - '0');
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+    value = value * 10u + uint32_t(line[at] - '0');
   return negative ? 0u - value : value;
 }
 
@@ -169,7 +173,8 @@ void check_tally_data(uint16_t record_count) {
     yen += static_cast<uint32_t>(std::strtoull(csv.c_str() + yen_at, nullptr, 10));
   }
   uint64_t cell_books = static_cast<uint64_t>(tally_table[0].count - 1);
-  for (int16_t i = 1; i < tally_count; ++i) cell_books += static_cast<uint64_t>(tally_table[i].count);
+  for (int16_t i = 1; i < tally_count; ++i)
+    cell_books += static_cast<uint64_t>(tally_table[i].count);
   if (books != cell_books || yen != amount_total) std::abort();
   std::string json = tally_json({{"fuzz.tqv", record_count}});
   for (char c : json) {
@@ -189,7 +194,8 @@ void check_page(uint16_t record_count) {
   if (!page.starts_with("<!DOCTYPE html>\n") || !page.ends_with("</html>\n")) std::abort();
   if (page.find("<b>") != std::string::npos || valid_utf8(page) != page) std::abort();
   long months = 0;
-  for (size_t at = page.find("data-month="); at != std::string::npos; at = page.find("data-month=", at + 1)) {
+  for (size_t at = page.find("data-month="); at != std::string::npos;
+       at = page.find("data-month=", at + 1)) {
     ++months;
   }
   if (months != 12L * year_count) std::abort();
@@ -215,7 +221,8 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 
   // The tally holds what the bytes say.
   if (expected != nullptr) {
-    if (amount_total != expected->amount_total || static_cast<size_t>(tally_count) != expected->cells.size()) {
+    if (amount_total != expected->amount_total ||
+        static_cast<size_t>(tally_count) != expected->cells.size()) {
       std::abort();
     }
     for (int16_t i = 0; i < tally_count; ++i) {
@@ -237,16 +244,19 @@ bool load(const std::string& file, const ReferenceTally* expected) {
     static platform::CatalogueFile reader;
     static std::atomic<bool> stop{false};
     load_file_tally(alone, reader, stop);
-    if (alone.failure || !alone.header_read || alone.record_count != record_count || alone.amount != loaded_amount) {
+    if (alone.failure || !alone.header_read || alone.record_count != record_count ||
+        alone.amount != loaded_amount) {
       std::abort();
     }
     if (reset_tally() != 0) std::abort();
     const MergeResult merged = merge_file_tally(alone);
-    if (merged.limit != nullptr || merged.out_of_memory || tally_count != static_cast<int16_t>(loaded_cells.size())) {
+    if (merged.limit != nullptr || merged.out_of_memory ||
+        tally_count != static_cast<int16_t>(loaded_cells.size())) {
       std::abort();
     }
     for (int16_t i = 0; i < tally_count; ++i) {
-      if (tally_table[i].key != loaded_cells[i].key || tally_table[i].amount != loaded_cells[i].amount ||
+      if (tally_table[i].key != loaded_cells[i].key ||
+          tally_table[i].amount != loaded_cells[i].amount ||
           tally_table[i].count != loaded_cells[i].count) {
         std::abort();
       }
@@ -255,7 +265,8 @@ bool load(const std::string& file, const ReferenceTally* expected) {
 
   int32_t years = count_years(tally_count);
   if (years > YEAR_INDEX_SIZE - 1) {
-    (void)fail_message(static_cast<int16_t>(FailKind::NO_MEMORY));  // the driver refuses the file here
+    (void)fail_message(
+        static_cast<int16_t>(FailKind::NO_MEMORY));  // the driver refuses the file here
     return false;
   }
 
@@ -289,7 +300,8 @@ std::string shifted_file(const std::string& file) {
   if (count > 32767) return "";
   constexpr size_t lines = FILLER_RECORDS * RECORD_LINES;  // at most 79 bytes each
   const size_t filler = READ_BLOCK - file.size() % 160;
-  static_assert(lines * (LINE_BUFFER_SIZE - 1) >= READ_BLOCK, "the filler lines can fill the block");
+  static_assert(lines * (LINE_BUFFER_SIZE - 1) >= READ_BLOCK,
+                "the filler lines can fill the block");
   std::string shifted = file.substr(0, HEADER_SIZE);
   platform::put_u16_le(&shifted[RECORD_COUNT_OFFSET],
                        static_cast<uint16_t>(std::min(count + FILLER_RECORDS, 32767)));
@@ -310,13 +322,15 @@ void compare_markings(const std::string& file) {
   std::string block = file.substr(0, size) + std::string(64, '\0');
   const size_t words = (size + 63) / 64 + 1;
   std::vector<uint64_t> feeds[2] = {std::vector<uint64_t>(words), std::vector<uint64_t>(words)};
-  std::vector<uint16_t> ends[2] = {std::vector<uint16_t>(size + 64), std::vector<uint16_t>(size + 64)};
-  const marks::Result plain = marks::mark_block_plain(block.data(), size, {feeds[1].data(), ends[1].data()});
+  std::vector<uint16_t> ends[2] = {std::vector<uint16_t>(size + 64),
+                                   std::vector<uint16_t>(size + 64)};
+  const marks::Result plain =
+      marks::mark_block_plain(block.data(), size, {feeds[1].data(), ends[1].data()});
   const size_t used = (plain.data_size + 63) / 64 + 1;
   for (const marks::Form& form : marks::available_forms()) {
     const marks::Result fast = form.mark(block.data(), size, {feeds[0].data(), ends[0].data()});
-    if (fast.data_size != plain.data_size || fast.stopped != plain.stopped || fast.clean != plain.clean ||
-        fast.end_count != plain.end_count ||
+    if (fast.data_size != plain.data_size || fast.stopped != plain.stopped ||
+        fast.clean != plain.clean || fast.end_count != plain.end_count ||
         !std::equal(feeds[0].begin(), feeds[0].begin() + used, feeds[1].begin()) ||
         !std::equal(ends[0].begin(), ends[0].begin() + plain.end_count, ends[1].begin())) {
       std::abort();
@@ -328,7 +342,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > LARGEST_INPUT) return 0;
   std::string file(reinterpret_cast<const char*>(data), size);
   compare_markings(file);
-  uint16_t count = size >= HEADER_SIZE ? platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET) : 0;
+  uint16_t count =
+      size >= HEADER_SIZE ? platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET) : 0;
   ReferenceTally expected = reference_tally(file, static_cast<int16_t>(count));
   if (!load(file, &expected)) return 0;
   // The browser opens on the latest year; the up key steps to the undated view.

@@ -1,12 +1,12 @@
 // Arbitrary terminal bytes through the key decoder, item by item, as the key
 // reader walks its buffer: every item takes at least one byte unless more are
 // needed, never more than there are, and a final pass always finishes.
+#include "platform/terminal/key_decoder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "platform/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace keys = platform::keys;

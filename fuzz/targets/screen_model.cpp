@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)screen.line_utf8(line);
   }
   if (screen.cursor_line() < 1 || screen.cursor_line() > platform::Screen::LINES) std::abort();
-  if (screen.cursor_column() < 1 || screen.cursor_column() > platform::Screen::COLUMNS + 1) std::abort();
+  if (screen.cursor_column() < 1 || screen.cursor_column() > platform::Screen::COLUMNS + 1)
+    std::abort();
   return 0;
 }

@@ -19,9 +19,7 @@ std::string_view keys;
 size_t next_key = 0;
 bool utf8_lines = false;
 
-int read_key() {
-  return next_key < keys.size() ? static_cast<uint8_t>(keys[next_key++]) : -1;
-}
+int read_key() { return next_key < keys.size() ? static_cast<uint8_t>(keys[next_key++]) : -1; }
 
 bool read_line(std::string& line) {
   if (next_key >= keys.size()) return false;

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)sjis::from_locale(text);
   namespace charset = platform::charset;
-  sjis::StreamDecoder terminal(sjis::AmbiguousWidth::NARROW, charset::glyph_function(charset::Kind::SHIFT_JIS));
+  sjis::StreamDecoder terminal(sjis::AmbiguousWidth::NARROW,
+                               charset::glyph_function(charset::Kind::SHIFT_JIS));
   (void)terminal.feed(text);
   std::string masked = charset::mask_controls(text);
   for (char c : masked) {

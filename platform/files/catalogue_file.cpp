@@ -19,7 +19,9 @@ namespace {
 
 // O_NONBLOCK: opening a FIFO without a writer must not hang the program.
 // On the regular file that is kept it changes nothing, so it stays set.
-int open_for_reading(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+int open_for_reading(const std::string& name) {
+  return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
 
 }  // namespace
 
@@ -32,8 +34,10 @@ Status CatalogueFile::open(const std::string& name) {
   int fd = open_for_reading(name);
   if (fd < 0 && errno == ENOENT) {
     std::string found = resolve_dos_name(name);
-    if (found != name) fd = open_for_reading(found);
-    else errno = ENOENT;
+    if (found != name)
+      fd = open_for_reading(found);
+    else
+      errno = ENOENT;
   }
   if (fd < 0) {
     status_ = Status::from_errno(name, errno);

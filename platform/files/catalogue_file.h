@@ -45,7 +45,8 @@ class CatalogueFile : public ByteSource {
 
   // Text-mode reading: the TextReader on this file.
   int read_line(char* buffer, int size) { return text_.read_line(buffer, size); }
-  std::size_t take_line_runs(std::size_t count, int size, std::size_t most, TextReader::LineRuns& runs) {
+  std::size_t take_line_runs(std::size_t count, int size, std::size_t most,
+                             TextReader::LineRuns& runs) {
     return text_.take_line_runs(count, size, most, runs);
   }
 

@@ -5,6 +5,8 @@
 // the directory has changed since, so that a directory another program
 // keeps writing is not read again for every name. A wildcard takes the
 // listing as the directory holds it now.
+#include "platform/files/dos_names.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -17,8 +19,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/files/dos_names.h"
 
 namespace platform {
 namespace {
@@ -44,7 +44,9 @@ std::size_t character_length(std::string_view name, std::size_t at) {
   return length;
 }
 
-bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
 
 // Splits "dir/sub/name" into "dir/sub/" (as typed, with its slash) and "name".
 std::pair<std::string, std::string> split_directory(const std::string& name) {
@@ -71,11 +73,13 @@ struct Listing {
   std::unordered_map<std::string, std::size_t> by_folded_name;
 };
 
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 bool is_current(const Listing& listing, const struct stat& info) {
-  return listing.device == info.st_dev && listing.inode == info.st_ino && same_time(listing.modified, info.st_mtim) &&
-         same_time(listing.changed, info.st_ctim);
+  return listing.device == info.st_dev && listing.inode == info.st_ino &&
+         same_time(listing.modified, info.st_mtim) && same_time(listing.changed, info.st_ctim);
 }
 
 bool read_listing(const char* path, const struct stat& info, Listing& listing) {
@@ -214,10 +218,12 @@ std::vector<std::string> expand_wildcards(const std::vector<std::string>& argume
     const std::string& pattern = parts.second;
     std::vector<std::string> names;
     std::lock_guard<std::mutex> lock(listings_lock);
-    const Listing* listing = has_wildcard(pattern) ? listing_of(directory, Reading::CURRENT) : nullptr;
+    const Listing* listing =
+        has_wildcard(pattern) ? listing_of(directory, Reading::CURRENT) : nullptr;
     if (listing != nullptr) {
       for (const Listing::Entry& entry : listing->entries) {
-        if (entry.name[0] != '.' && wildcard_matches(pattern, entry.name) && is_regular_entry(directory, entry)) {
+        if (entry.name[0] != '.' && wildcard_matches(pattern, entry.name) &&
+            is_regular_entry(directory, entry)) {
           names.push_back(directory + entry.name);
         }
       }

@@ -52,7 +52,8 @@ Result mark_block_plain(const char* block, std::size_t size, const Marks& marks)
       marks.feeds[at / 64] |= uint64_t{1} << (at % 64);
       marks.ends[result.end_count++] = static_cast<uint16_t>(at);
     }
-    if (block[at] == '\r' && at + 1 < result.data_size && block[at + 1] != '\n') result.clean = false;
+    if (block[at] == '\r' && at + 1 < result.data_size && block[at + 1] != '\n')
+      result.clean = false;
   }
   return result;
 }

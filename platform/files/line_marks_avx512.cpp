@@ -53,17 +53,18 @@ TOVIX_AVX512 Result mark_block_avx512(const char* block, std::size_t size, const
   std::size_t count = 0;
   for (std::size_t word = 0; word < scan.words; ++word) {
     const __m512i bytes = _mm512_loadu_si512(block + 64 * word);
-    const uint64_t feeds =
-        forms::settle_word(word, size, _mm512_cmpeq_epi8_mask(bytes, line_feed),
-                           _mm512_cmpeq_epi8_mask(bytes, carriage_return), _mm512_cmpeq_epi8_mask(bytes, ctrl_z),
-                           result, scan);
+    const uint64_t feeds = forms::settle_word(word, size, _mm512_cmpeq_epi8_mask(bytes, line_feed),
+                                              _mm512_cmpeq_epi8_mask(bytes, carriage_return),
+                                              _mm512_cmpeq_epi8_mask(bytes, ctrl_z), result, scan);
     feeds_of[word] = feeds;
     // The offsets of the LFs packed to the front, then widened and moved
     // by the word's start, 32 entries a store; both stores are made, those
     // past the last LF are overwritten by the next word's (ends has slack).
     const __m512i packed = _mm512_maskz_compress_epi8(feeds, offsets);
-    const __m512i low = _mm512_add_epi16(_mm512_maskz_permutexvar_epi8(EVEN_BYTES, widen_low, packed), base);
-    const __m512i high = _mm512_add_epi16(_mm512_maskz_permutexvar_epi8(EVEN_BYTES, widen_high, packed), base);
+    const __m512i low =
+        _mm512_add_epi16(_mm512_maskz_permutexvar_epi8(EVEN_BYTES, widen_low, packed), base);
+    const __m512i high =
+        _mm512_add_epi16(_mm512_maskz_permutexvar_epi8(EVEN_BYTES, widen_high, packed), base);
     _mm512_storeu_si512(ends + count, low);
     _mm512_storeu_si512(ends + count + 32, high);
     count += static_cast<std::size_t>(__builtin_popcountll(feeds));

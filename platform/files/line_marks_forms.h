@@ -55,7 +55,9 @@ struct BitPositions {
 inline constexpr BitPositions BIT_POSITIONS;
 
 // The mask of the bits below bit (all 64 when bit is 64).
-inline uint64_t below(std::size_t bit) { return bit >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit) - 1; }
+inline uint64_t below(std::size_t bit) {
+  return bit >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit) - 1;
+}
 
 // What the marking of a block carries from word to word.
 struct Scan {
@@ -67,9 +69,9 @@ struct Scan {
 // Settles word number word of a block of size bytes, given its LFs, CRs and
 // Ctrl-Zs as masks: ends the data at the first Ctrl-Z (in result and scan),
 // notes stray CRs and returns the LFs that lie in the data.
-[[gnu::always_inline]] inline uint64_t settle_word(std::size_t word, std::size_t size, uint64_t feeds,
-                                                   uint64_t returns, uint64_t stops, Result& result,
-                                                   Scan& scan) {
+[[gnu::always_inline]] inline uint64_t settle_word(std::size_t word, std::size_t size,
+                                                   uint64_t feeds, uint64_t returns, uint64_t stops,
+                                                   Result& result, Scan& scan) {
   uint64_t in_data = ~uint64_t{0};
   if (stops != 0 || word + 1 == scan.words) {
     // The last word of the data: nothing at or past its end counts.

@@ -25,8 +25,8 @@ struct WordMarks {
 // for each 8 bytes, those past the last LF overwritten by the next ones
 // (ends has slack). Ctrl-Z, which hardly ever stands in a block, is only
 // noted here.
-[[gnu::always_inline]] inline WordMarks mark_word(const char* bytes, uint16_t* ends, std::size_t& count,
-                                                  __m128i& base) {
+[[gnu::always_inline]] inline WordMarks mark_word(const char* bytes, uint16_t* ends,
+                                                  std::size_t& count, __m128i& base) {
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i ctrl_z = _mm_set1_epi8(CTRL_Z);
@@ -38,11 +38,13 @@ struct WordMarks {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
     const auto lf = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed)));
     feeds |= static_cast<uint64_t>(lf) << (16 * part);
-    returns |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
+    returns |= static_cast<uint64_t>(
+                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
                << (16 * part);
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, ctrl_z));
     for (const uint32_t half : {lf & 0xFF, lf >> 8}) {
-      const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[half]));
+      const __m128i offsets =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(BIT_POSITIONS.positions[half]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + count), _mm_add_epi16(offsets, base));
       count += BIT_POSITIONS.counts[half];
       base = _mm_add_epi16(base, eight);
@@ -57,7 +59,8 @@ uint64_t read_stops(const char* bytes) {
   uint64_t stops = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z))))
+    stops |= static_cast<uint64_t>(
+                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ctrl_z))))
              << (16 * part);
   }
   return stops;
@@ -77,7 +80,8 @@ Result mark_block_sse2(const char* block, std::size_t size, const Marks& marks) 
   for (std::size_t word = 0; word < scan.words; ++word) {
     const WordMarks marked = mark_word(block + 64 * word, ends, count, base);
     const uint64_t stops = marked.any_stop ? read_stops(block + 64 * word) : 0;
-    feeds_of[word] = forms::settle_word(word, size, marked.feeds, marked.returns, stops, result, scan);
+    feeds_of[word] =
+        forms::settle_word(word, size, marked.feeds, marked.returns, stops, result, scan);
   }
   forms::finish(scan, count, marks, result);
   return result;

@@ -88,7 +88,8 @@ void TextReader::index_lines(int size) {
   std::size_t longs = 0;
   auto check = [&](std::size_t line) {
     std::size_t previous = line == 0 ? 0 : std::size_t{ends[line - 1]} + 1;
-    if (std::size_t{ends[line]} + 1 - previous > limit) long_lines_[longs++] = static_cast<uint16_t>(line);
+    if (std::size_t{ends[line]} + 1 - previous > limit)
+      long_lines_[longs++] = static_cast<uint16_t>(line);
   };
 #if !defined(TOVIX_PLAIN_SCAN)
   if (limit >= 64) {
@@ -105,7 +106,8 @@ void TextReader::index_lines(int size) {
       if (!low_empty && (feeds >> 32) != 0) continue;
       // The first LF after the empty half (the low one, or else the high one).
       const std::size_t after = 64 * word + (low_empty ? 32 : 64);
-      const std::size_t line = static_cast<std::size_t>(std::lower_bound(ends + checked, ends + count, after) - ends);
+      const std::size_t line =
+          static_cast<std::size_t>(std::lower_bound(ends + checked, ends + count, after) - ends);
       if (line == count) break;
       if (line != checked) check(line);
       checked = line;
@@ -128,13 +130,16 @@ std::size_t TextReader::first_end_ahead() const {
   std::size_t low = 0, high = line_end_count_;
   while (low < high) {
     std::size_t middle = (low + high) / 2;
-    if (ends[middle] < position_) low = middle + 1;
-    else high = middle;
+    if (ends[middle] < position_)
+      low = middle + 1;
+    else
+      high = middle;
   }
   return low;
 }
 
-std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t most, LineRuns& runs) {
+std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t most,
+                                       LineRuns& runs) {
   if (!crs_only_before_lfs_ || position_ >= filled_) return 0;
   if (indexed_size_ != size) index_lines(size);
   std::size_t first = next_end_;
@@ -145,7 +150,8 @@ std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t 
   while (next_long_ < long_line_count_ && long_lines_[next_long_] < first) ++next_long_;
   // Whole runs up to the end of the block's lines or to the first line
   // that may be too long, whichever comes first.
-  const std::size_t last = next_long_ < long_line_count_ ? long_lines_[next_long_] : line_end_count_;
+  const std::size_t last =
+      next_long_ < long_line_count_ ? long_lines_[next_long_] : line_end_count_;
   const std::size_t taken = std::min((last - first) / count, most);
   if (taken == 0) return 0;
   runs = LineRuns{block_.get(), position_, line_ends_.get() + first};

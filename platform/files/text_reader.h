@@ -66,7 +66,9 @@ class TextReader {
       return {block + begin, end - begin};
     }
     // The lines from line n on: line 0 of the result is line n of these.
-    LineRuns from(std::size_t n) const { return {block, n == 0 ? first : std::size_t{ends[n - 1]} + 1, ends + n}; }
+    LineRuns from(std::size_t n) const {
+      return {block, n == 0 ? first : std::size_t{ends[n - 1]} + 1, ends + n};
+    }
   };
 
   // Takes up to most runs of count lines each without copying them, for a
@@ -94,7 +96,8 @@ class TextReader {
   std::size_t first_end_ahead() const;
 
   static constexpr std::size_t BLOCK_WORDS = BLOCK_SIZE / 64;
-  static constexpr std::size_t PADDING = 64;  // zeros after the data (LineRuns::READABLE, the marking)
+  static constexpr std::size_t PADDING =
+      64;  // zeros after the data (LineRuns::READABLE, the marking)
   static constexpr std::size_t NONE = ~std::size_t{0};
   ByteSource* source_ = nullptr;
   // The buffers, made at the first reset with a source.
@@ -102,8 +105,8 @@ class TextReader {
   // One bit per byte of the block, 64 bytes a word, and a word of zeros
   // after the last: where the LFs stand.
   std::unique_ptr<uint64_t[]> line_feeds_;
-  std::size_t position_ = 0;  // next byte of block_ to hand out
-  std::size_t filled_ = 0;    // bytes of block_ that hold data
+  std::size_t position_ = 0;          // next byte of block_ to hand out
+  std::size_t filled_ = 0;            // bytes of block_ that hold data
   bool crs_only_before_lfs_ = false;  // every CR of the block stands right before an LF
   // Where each LF of the block stands, in order (made by mark_block), and
   // which of those end a line that may be too long for the buffer size
@@ -113,11 +116,11 @@ class TextReader {
   std::unique_ptr<uint16_t[]> long_lines_;  // positions in line_ends_, ascending
   std::size_t line_end_count_ = 0;
   std::size_t long_line_count_ = 0;
-  int indexed_size_ = 0;           // the size long_lines_ was made for; 0: not made
-  std::size_t next_end_ = 0;       // the first entry of line_ends_ at or after position_...
+  int indexed_size_ = 0;            // the size long_lines_ was made for; 0: not made
+  std::size_t next_end_ = 0;        // the first entry of line_ends_ at or after position_...
   std::size_t next_end_at_ = NONE;  // ...when position_ is this
-  std::size_t next_long_ = 0;      // the first entry of long_lines_ not below next_end_
-  bool ended_ = false;             // end of file, Ctrl-Z or error seen
+  std::size_t next_long_ = 0;       // the first entry of long_lines_ not below next_end_
+  bool ended_ = false;              // end of file, Ctrl-Z or error seen
   bool failed_ = false;
 };
 

@@ -27,7 +27,8 @@ std::atomic<bool> reporting{false};
 thread_local bool reporting_here = false;
 
 [[noreturn]] void end_with_last_resort() {
-  if (const char* bytes = last_resort_bytes) write_all(STDERR_FILENO, std::string_view(bytes, last_resort_size));
+  if (const char* bytes = last_resort_bytes)
+    write_all(STDERR_FILENO, std::string_view(bytes, last_resort_size));
   ::_exit(255);
 }
 

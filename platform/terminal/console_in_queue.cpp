@@ -43,7 +43,8 @@ Key special_key(keys::Pc98Key which, std::string_view typed) {
 }
 
 Clock::duration pending_delay(std::string_view pending) {
-  return pending == std::string_view(&keys::ESC, 1) ? Clock::duration(ESC_DELAY) : Clock::duration(SEQUENCE_DELAY);
+  return pending == std::string_view(&keys::ESC, 1) ? Clock::duration(ESC_DELAY)
+                                                    : Clock::duration(SEQUENCE_DELAY);
 }
 
 // Decodes the pending bytes item by item and keeps what does not make a

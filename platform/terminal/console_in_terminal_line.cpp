@@ -167,7 +167,8 @@ LineEnd line_from_terminal(Input& input, std::string& line, std::string_view sta
   read.up_ends = up_ends;
   // The echo starts where the question left the cursor; the editor follows
   // the terminal's wrap from there.
-  if (input.real_tty) read.line.set_layout(console_out::terminal_column(), terminal::size().columns);
+  if (input.real_tty)
+    read.line.set_layout(console_out::terminal_column(), terminal::size().columns);
   start_line(input, read, start);
   LineEnd end = LineEnd::OPEN;
   for (;;) {
@@ -177,8 +178,7 @@ LineEnd line_from_terminal(Input& input, std::string& line, std::string_view sta
     end = edit_from_queue(input, read);
     if (end != LineEnd::OPEN || ended_and_empty(input)) break;
     if (input.keys.empty()) {
-      sleep_for_line(input.fd, input.pending.empty() ? -1 : ms_until_stale(input),
-                     input.real_tty);
+      sleep_for_line(input.fd, input.pending.empty() ? -1 : ms_until_stale(input), input.real_tty);
     }
   }
   if (!held) terminal::set_keys_held(false);

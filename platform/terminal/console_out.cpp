@@ -18,14 +18,14 @@
 #include "platform/terminal/display.h"
 #include "platform/terminal/key_sequences.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/texts.h"
 #include "platform/text/format.h"
 #include "platform/text/sjis.h"
-#include "platform/terminal/texts.h"
 
 namespace platform::console_out {
 namespace {
 
-constexpr size_t BLOCK_SIZE = 512;  // the C library's buffer for a redirected stream
+constexpr size_t BLOCK_SIZE = 512;       // the C library's buffer for a redirected stream
 constexpr size_t LONGEST_SEQUENCE = 32;  // past this an unfinished sequence goes out as text
 constexpr std::string_view TERMINAL_CLEAR = "\x1b[H\x1b[2J";
 
@@ -39,17 +39,19 @@ class ConsoleTranslator {
     std::string out;
     decoder_.set_width(display::width());
     decoder_.set_glyph(charset::glyph_function(charset::terminal_kind()));
-    split(bytes, [&](std::string_view text) { out += decoder_.feed(text); },
-          [&](std::string_view sequence) { out += terminal_effect(sequence); });
+    split(
+        bytes, [&](std::string_view text) { out += decoder_.feed(text); },
+        [&](std::string_view sequence) { out += terminal_effect(sequence); });
     return out;
   }
 
   // The bytes written into the screen model.
   void to_model(std::string_view bytes, Screen& screen) {
-    split(bytes, [&](std::string_view text) { screen.write(text); },
-          [&](std::string_view sequence) {
-            if (clears_screen(sequence)) screen.clear_all();
-          });
+    split(
+        bytes, [&](std::string_view text) { screen.write(text); },
+        [&](std::string_view sequence) {
+          if (clears_screen(sequence)) screen.clear_all();
+        });
   }
 
  private:
@@ -128,7 +130,7 @@ struct State {
   int error = 0;  // errno of the failed write
   bool flush_registered = false;
   bool err_in_locale = false;  // a redirected standard error converted as a terminal's
-  CursorColumn column;  // of the terminal's cursor after what went to it here
+  CursorColumn column;         // of the terminal's cursor after what went to it here
 };
 
 State& state() {
@@ -275,8 +277,6 @@ std::string outside_text_for_stdout(std::string_view text) {
 std::string outside_text_for_stderr(std::string_view text) {
   return state().err.terminal() ? charset::mask_controls(text) : std::string(text);
 }
-
-
 
 void attach_for_test(int out_fd, bool out_is_terminal, int err_fd, bool err_is_terminal) {
   State& s = state();

@@ -37,7 +37,8 @@ void CursorColumn::feed(std::string_view bytes, int width) {
       if (end < bytes.size() && bytes[end] == '[') {
         ++end;
         while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
-        if (end < bytes.size() && bytes[end] == 'J' && bytes.substr(i, end - i + 1) == "\x1b[2J") column_ = 0;
+        if (end < bytes.size() && bytes[end] == 'J' && bytes.substr(i, end - i + 1) == "\x1b[2J")
+          column_ = 0;
       }
       i = end;
       continue;

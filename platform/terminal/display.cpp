@@ -40,7 +40,7 @@ struct State {
   bool fixed_size = false;  // test seam: rows and columns below, not the terminal's
   int rows = Screen::LINES, columns = Screen::COLUMNS;
   render::Frame frame;
-  int bells_rung = 0;  // bells of the model already sounded
+  int bells_rung = 0;   // bells of the model already sounded
   std::string restore;  // the terminal's restore sequence as last set
   bool plain = false;   // a terminal without cursor addressing: plain lines
   std::string printed;  // the plain lines last printed

@@ -122,8 +122,8 @@ Decoded decode_csi(std::string_view input, DecodeOptions options) {
     // byte that broke it be read on its own.
     return make(Decoded::DROPPED, i);
   }
-  return interpret_csi(input.substr(2, params_end - 2),
-                       input.substr(params_end, i - params_end), static_cast<char>(c), i + 1);
+  return interpret_csi(input.substr(2, params_end - 2), input.substr(params_end, i - params_end),
+                       static_cast<char>(c), i + 1);
 }
 
 // input starts with ESC O.

@@ -30,7 +30,8 @@ std::string erase_columns(int columns) {
 
 void Line::set_layout(int start_column, int width) {
   width_ = width > 0 ? width : 0;
-  start_column_ = start_column < 0 ? 0 : (width_ > 0 && start_column > width_ ? width_ : start_column);
+  start_column_ =
+      start_column < 0 ? 0 : (width_ > 0 && start_column > width_ ? width_ : start_column);
   cursor_ = end_of(characters_.size());
 }
 

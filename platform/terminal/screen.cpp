@@ -121,7 +121,8 @@ void Screen::advance_line() {
 
 void Screen::scroll_up() {
   for (int line = top_; line < bottom_; ++line) {
-    for (int column = left_; column <= right_; ++column) cell(line, column) = cell(line + 1, column);
+    for (int column = left_; column <= right_; ++column)
+      cell(line, column) = cell(line + 1, column);
     repair(line);
   }
   for (int column = left_; column <= right_; ++column) cell(bottom_, column) = Cell{};

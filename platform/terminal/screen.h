@@ -13,9 +13,9 @@ namespace platform {
 
 struct Cell {
   enum Kind : uint8_t { SINGLE, LEFT_HALF, RIGHT_HALF };
-  uint8_t lead = ' ';   // the byte of a one-byte character, or the lead byte
-  uint8_t trail = 0;    // second byte of a double-byte character, else 0
-  Kind kind = SINGLE;   // a two-cell character fills a left_half and a right_half
+  uint8_t lead = ' ';  // the byte of a one-byte character, or the lead byte
+  uint8_t trail = 0;   // second byte of a double-byte character, else 0
+  Kind kind = SINGLE;  // a two-cell character fills a left_half and a right_half
   bool operator==(const Cell&) const = default;
 };
 
@@ -74,7 +74,7 @@ class Screen {
 
  private:
   void put(uint8_t lead, uint8_t trail, int cells);
-  void advance_line();   // to the next line, scrolling at the window's bottom
+  void advance_line();  // to the next line, scrolling at the window's bottom
   void scroll_up();
   void blank(int line, int column);  // one cell, unpairing what it cut
   void repair(int line);             // drops halves left without their other half

@@ -27,7 +27,8 @@ constexpr int MERGE_GAP = 3;
 using Row = std::array<Cell, Screen::COLUMNS>;
 
 int unit_cells(const Row& row, int index) {
-  return row[static_cast<size_t>(index)].kind == Cell::LEFT_HALF && index + 1 < Screen::COLUMNS ? 2 : 1;
+  return row[static_cast<size_t>(index)].kind == Cell::LEFT_HALF && index + 1 < Screen::COLUMNS ? 2
+                                                                                                : 1;
 }
 
 bool is_control(uint8_t b) { return b < 0x20 || b == 0x7F; }
@@ -38,7 +39,8 @@ std::string glyph(const Row& row, int index, int room, const View& view) {
   const Cell& c = row[static_cast<size_t>(index)];
   if (c.kind == Cell::RIGHT_HALF) return " ";  // cannot happen in a repaired model
   if (c.kind == Cell::SINGLE && c.trail == 0 && is_control(c.lead)) return "?";
-  if (c.kind != Cell::SINGLE && room < 2) return charset::glyph_left_column(view.charset, c.lead, c.trail, view.width);
+  if (c.kind != Cell::SINGLE && room < 2)
+    return charset::glyph_left_column(view.charset, c.lead, c.trail, view.width);
   return charset::glyph(view.charset, c.lead, c.trail, view.width);
 }
 
@@ -82,7 +84,8 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
   for (int i = 0; i < width;) {
     int cells = unit_cells(now, i);
     bool changed = false;
-    for (int k = i; k < i + cells; ++k) changed |= !(now[static_cast<size_t>(k)] == before[static_cast<size_t>(k)]);
+    for (int k = i; k < i + cells; ++k)
+      changed |= !(now[static_cast<size_t>(k)] == before[static_cast<size_t>(k)]);
     if (changed) {
       if (!runs.empty() && i - runs.back().last - 1 <= MERGE_GAP) {
         runs.back().last = i + cells - 1;
@@ -97,7 +100,8 @@ std::vector<Run> changed_runs(const Row& now, const Row& before, int width) {
 
 Row row_of(const Screen& model, int line) {
   Row row;
-  for (int column = 1; column <= Screen::COLUMNS; ++column) row[static_cast<size_t>(column - 1)] = model.at(line, column);
+  for (int column = 1; column <= Screen::COLUMNS; ++column)
+    row[static_cast<size_t>(column - 1)] = model.at(line, column);
   return row;
 }
 
@@ -191,8 +195,9 @@ std::string plain_lines(const Screen& model, const View& view) {
 }
 
 std::string render(const Screen& model, const View& view, Frame& last) {
-  const bool full = !last.valid || last.view.rows != view.rows || last.view.columns != view.columns ||
-                    last.view.width != view.width || last.view.charset != view.charset;
+  const bool full = !last.valid || last.view.rows != view.rows ||
+                    last.view.columns != view.columns || last.view.width != view.width ||
+                    last.view.charset != view.charset;
   std::string body;
   Cursor cursor;
   if (full) body += FULL_FRAME_START;

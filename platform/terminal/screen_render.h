@@ -19,7 +19,7 @@ struct View {
   int columns = Screen::COLUMNS;  // as it fits, from the top left
   sjis::AmbiguousWidth width = sjis::AmbiguousWidth::NARROW;
   charset::Kind charset = charset::Kind::UTF8;  // the terminal's character set
-  bool cursor_visible = false;  // show the cursor at the model's cursor
+  bool cursor_visible = false;                  // show the cursor at the model's cursor
 };
 
 // What the terminal shows after the last frame; render() keeps it.

@@ -25,10 +25,10 @@ bool g_stdin_tty = false;
 bool g_stdout_tty = false;
 int g_tty_fd = -1;
 bool g_saved_valid = false;
-termios g_saved{};      // the modes the program found
-termios g_raw_modes{};  // the same with raw input
-termios g_held_modes{}; // between key reads: no echo, no line editing, signal keys on
-int g_saved_flags = -1; // file status flags of standard input
+termios g_saved{};       // the modes the program found
+termios g_raw_modes{};   // the same with raw input
+termios g_held_modes{};  // between key reads: no echo, no line editing, signal keys on
+int g_saved_flags = -1;  // file status flags of standard input
 
 volatile sig_atomic_t g_raw_applied = 0;  // the terminal is in raw mode now
 volatile sig_atomic_t g_raw_wanted = 0;   // the program wants raw mode (kept over a stop)
@@ -59,9 +59,9 @@ volatile sig_atomic_t g_restore_length = 0;
 // fault raises; the real-time signals, which end it too, are added at init.
 // (SIGXFSZ is caught by the run's limits, which hand the one another process
 // sends to on_terminate.)
-constexpr int TERMINATING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
-                                       SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                       SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
+constexpr int TERMINATING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                       SIGPWR,  SIGIO,   SIGSTKFLT};
 // Crash signals hand over to whatever handler was there before ours (a
 // sanitizer's, or the default) once the terminal is back.
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -92,7 +92,8 @@ void stash_pending_input() {
   for (;;) {
     int ready = 0;
     const auto length = static_cast<size_t>(g_stash_length);
-    if (ioctl(STDIN_FILENO, FIONREAD, &ready) != 0 || ready <= 0 || length >= STASH_CAPACITY) return;
+    if (ioctl(STDIN_FILENO, FIONREAD, &ready) != 0 || ready <= 0 || length >= STASH_CAPACITY)
+      return;
     size_t want = STASH_CAPACITY - length;
     if (static_cast<size_t>(ready) < want) want = static_cast<size_t>(ready);
     ssize_t n = ::read(STDIN_FILENO, g_stash + length, want);
@@ -133,7 +134,8 @@ void put_back(Way way) {
     platform::write_all(g_tty_fd, crlf ? "\n" : "\r\n");
   }
   if (g_restore_length > 0) {
-    platform::write_all(g_tty_fd, std::string_view(g_restore_bytes, static_cast<size_t>(g_restore_length)));
+    platform::write_all(g_tty_fd,
+                        std::string_view(g_restore_bytes, static_cast<size_t>(g_restore_length)));
   }
 }
 
@@ -246,8 +248,8 @@ void init() {
     g_saved_valid = true;
     g_saved_flags = fcntl(STDIN_FILENO, F_GETFL);
     g_raw_modes = g_saved;
-    g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
-                                                  IGNCR | ICRNL | IXON);
+    g_raw_modes.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     // A signal key keeps the keys typed before it: a stop takes them into
     // the stash, an end discards them (put_back).
@@ -269,17 +271,11 @@ void init() {
   install_crash_handlers();
 }
 
-bool stdin_is_tty() {
-  return g_stdin_tty;
-}
+bool stdin_is_tty() { return g_stdin_tty; }
 
-bool stdout_is_tty() {
-  return g_stdout_tty;
-}
+bool stdout_is_tty() { return g_stdout_tty; }
 
-int tty_fd() {
-  return g_tty_fd;
-}
+int tty_fd() { return g_tty_fd; }
 
 void enter_raw() {
   if (!g_saved_valid) return;

@@ -83,8 +83,8 @@ Size size();
 
 // Flags set by the signal handlers, cleared when taken. (The keyboard
 // break's flag is keyboard_break's.)
-bool take_resized();   // SIGWINCH
-bool take_resumed();   // back from SIGTSTP
+bool take_resized();  // SIGWINCH
+bool take_resumed();  // back from SIGTSTP
 // A resize or a resume has come and not been taken yet (the flags stay).
 bool resize_or_resume_pending();
 

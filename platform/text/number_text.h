@@ -25,7 +25,8 @@ constexpr uint32_t value_of(std::string_view text) {
   const bool negative = at < end && *at == '-';
   if (at < end && (*at == '+' || *at == '-')) ++at;
   uint32_t value = 0;
-  for (; at < end && *at >= '0' && *at <= '9'; ++at) value = value * 10u + static_cast<uint32_t>(*at - '0');
+  for (; at < end && *at >= '0' && *at <= '9'; ++at)
+    value = value * 10u + static_cast<uint32_t>(*at - '0');
   return negative ? 0u - value : value;
 }
 

@@ -35,7 +35,9 @@ constexpr char32_t KANA_BASE = 0xFF61;
 constexpr int LEAD_COUNT = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);  // 60
 constexpr int TRAIL_COUNT = 0xFC - 0x40 + 1;                       // 189, 0x7F unused
 
-int lead_index(uint8_t lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
+int lead_index(uint8_t lead) {
+  return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+}
 
 bool is_private_use(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
 
@@ -85,7 +87,7 @@ class DecodeTable {
     return is_private_use(c) ? 0 : c;
   }
 
-  std::array<char32_t, static_cast<size_t>(LEAD_COUNT * TRAIL_COUNT)> codes_;
+  std::array<char32_t, static_cast<size_t>(LEAD_COUNT* TRAIL_COUNT)> codes_;
 };
 
 const DecodeTable& decode_table() {
@@ -180,7 +182,8 @@ std::string encode(char32_t c) {
   if (c == YEN) return "\\";
   if (c == OVERLINE) return "~";
   for (const FormPair& pair : FORM_PAIRS) {
-    if (c == pair.jis) return {static_cast<char>(pair.code >> 8), static_cast<char>(pair.code & 0xFF)};
+    if (c == pair.jis)
+      return {static_cast<char>(pair.code >> 8), static_cast<char>(pair.code & 0xFF)};
   }
   if (c >= KANA_BASE && c <= KANA_BASE + (KANA_LAST - KANA_FIRST)) {
     return std::string(1, static_cast<char>(KANA_FIRST + (c - KANA_BASE)));
@@ -358,13 +361,14 @@ std::string from_locale(std::string_view text) {
 
 bool locale_is_utf8() {
   // ANSI_X3.4-1968 is what the C library calls the C and POSIX locales' ASCII.
-  static const char* const names[] = {"UTF-8", "UTF8", "ANSI_X3.4-1968", "ASCII", "US-ASCII", nullptr};
+  static const char* const names[] = {"UTF-8", "UTF8",     "ANSI_X3.4-1968",
+                                      "ASCII", "US-ASCII", nullptr};
   return codeset_is(names);
 }
 
 bool locale_is_shift_jis() {
-  static const char* const names[] = {"SHIFT_JIS", "SHIFT-JIS", "SJIS",       "CP932",
-                                      "WINDOWS-31J", "MS_KANJI", "SHIFT_JISX0213", nullptr};
+  static const char* const names[] = {"SHIFT_JIS",   "SHIFT-JIS", "SJIS",           "CP932",
+                                      "WINDOWS-31J", "MS_KANJI",  "SHIFT_JISX0213", nullptr};
   return codeset_is(names);
 }
 

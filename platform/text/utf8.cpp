@@ -35,7 +35,8 @@ std::size_t well_formed_length(std::string_view bytes) {
 char32_t value_of(std::string_view bytes, std::size_t length) {
   constexpr uint8_t lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   char32_t value = static_cast<uint8_t>(bytes[0]) & lead_bits[length];
-  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
+  for (std::size_t i = 1; i < length; ++i)
+    value = value << 6 | (static_cast<uint8_t>(bytes[i]) & 0x3Fu);
   return value;
 }
 

@@ -127,7 +127,8 @@ Fed feed(const std::string& program, const std::vector<std::string>& args, const
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (long sent = 0; open_end && sent < total && std::chrono::steady_clock::now() < deadline;
        sent += static_cast<long>(block.size())) {
-    put(fds[1], total - sent < static_cast<long>(block.size()) ? block.substr(0, total - sent) : block,
+    put(fds[1],
+        total - sent < static_cast<long>(block.size()) ? block.substr(0, total - sent) : block,
         open_end, result.fed);
   }
   put(fds[1], tail, open_end, result.fed);

@@ -103,10 +103,14 @@ const std::vector<Case>& cases() {
        },
        nullptr, std::strerror(ENOSPC)},
       {"no free inode", "nr_inodes=2,mode=0777",  // the root and the old file
-       [](const std::string& dir, const std::string& file) { test_support::write_file(dir + "/" + file, OLD); },
+       [](const std::string& dir, const std::string& file) {
+         test_support::write_file(dir + "/" + file, OLD);
+       },
        nullptr, std::strerror(ENOSPC)},
       {"read-only file system", "size=64k,mode=0777",
-       [](const std::string& dir, const std::string& file) { test_support::write_file(dir + "/" + file, OLD); },
+       [](const std::string& dir, const std::string& file) {
+         test_support::write_file(dir + "/" + file, OLD);
+       },
        [](const std::string& dir) {
          ASSERT_EQ(::mount("none", dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
              << std::strerror(errno);
@@ -143,9 +147,11 @@ std::string snapshot(const std::string& dir) {
     std::string path = dir + "/" + name;
     ::lstat(path.c_str(), &status);
     shown += name + (S_ISDIR(status.st_mode) ? "/ " + snapshot(path)
-                     : S_ISLNK(status.st_mode) ? " (link)"
-                                               : " " + std::to_string(test_support::read_file(path).size()));
-    if (name != "filler" && S_ISREG(status.st_mode)) shown += " [" + test_support::read_file(path) + "]";
+                     : S_ISLNK(status.st_mode)
+                         ? " (link)"
+                         : " " + std::to_string(test_support::read_file(path).size()));
+    if (name != "filler" && S_ISREG(status.st_mode))
+      shown += " [" + test_support::read_file(path) + "]";
     shown += "; ";
   }
   return shown;
@@ -156,7 +162,8 @@ class FileSystem : public ::testing::TestWithParam<Writer> {
   void SetUp() override {
     std::string why;
     if (!own_mount_namespace(why)) GTEST_SKIP() << "no mount namespace here: " << why;
-    test_support::write_file(books_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
+    test_support::write_file(books_.file("books.tqv"),
+                             test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
   test_support::TempDir books_;
 };
@@ -203,13 +210,14 @@ TEST_P(FileSystem, a_file_that_cannot_be_written_leaves_everything_as_it_was) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, FileSystem,
-                         ::testing::Values(Writer{SETUP_PATH, test_support::SAVE_DEFAULTS, "tovix.ini", 255,
-                                                  test_support::sjis("iniファイルがオープンできません\n")},
-                                           Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255,
-                                                  test_support::sjis("ファイル出力できません: ")}),
-                         [](const ::testing::TestParamInfo<Writer>& param) {
-                           return param.param.file == "tovix.ini" ? std::string("setup") : std::string("tqvtotal");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FileSystem,
+    ::testing::Values(Writer{SETUP_PATH, test_support::SAVE_DEFAULTS, "tovix.ini", 255,
+                             test_support::sjis("iniファイルがオープンできません\n")},
+                      Writer{TQVTOTAL_PATH, "p", "2024.tbl", 255,
+                             test_support::sjis("ファイル出力できません: ")}),
+    [](const ::testing::TestParamInfo<Writer>& param) {
+      return param.param.file == "tovix.ini" ? std::string("setup") : std::string("tqvtotal");
+    });
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "support/sanitizers.h"
-#include "support/process.h"
 #include "support/catalogue_file.h"
+#include "support/process.h"
+#include "support/sanitizers.h"
 #include "support/setup_keys.h"
 #include "support/temp_dir.h"
 
@@ -58,8 +58,9 @@ void expect_all_held(const std::vector<std::string>& failures, size_t points, co
 class Interrupted : public ::testing::Test {
  public:
   void SetUp() override {
-    test_support::write_file(dir_.file("books.tqv"),
-                       test_support::catalogue({{1000, 20240105}, {500, 20240310}, {-1, 0}, {250, 20231224}}));
+    test_support::write_file(
+        dir_.file("books.tqv"),
+        test_support::catalogue({{1000, 20240105}, {500, 20240310}, {-1, 0}, {250, 20231224}}));
   }
   DetachedRun base(const Writer& writer) const {
     DetachedRun run;
@@ -76,11 +77,14 @@ class Interrupted : public ::testing::Test {
     EXPECT_EQ(result.exit_status, 0) << result.err;
     return test_support::read_file(dir_.file(writer.file));
   }
-  void put_old(const Writer& writer) const { test_support::write_file(dir_.file(writer.file), OLD); }
+  void put_old(const Writer& writer) const {
+    test_support::write_file(dir_.file(writer.file), OLD);
+  }
   // Empty when the directory holds the catalogue and the one file with the
   // expected bytes (and, when allowed, one temporary file of the writer);
   // else what is wrong.
-  std::string check_files(const Writer& writer, const std::string& expected, bool temp_allowed) const {
+  std::string check_files(const Writer& writer, const std::string& expected,
+                          bool temp_allowed) const {
     std::vector<std::string> names = test_support::entries(dir_.path());
     if (temp_allowed) {
       auto temp = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
@@ -117,7 +121,8 @@ class Interrupted : public ::testing::Test {
   // write comes back short, then fails with EFBIG, and the program reports
   // it, whether the parent left SIGXFSZ ignored or at its default (which the
   // write would otherwise end the program with).
-  void cut_at_bytes(const Writer& writer, const std::string& expected, const std::vector<long>& limits) {
+  void cut_at_bytes(const Writer& writer, const std::string& expected,
+                    const std::vector<long>& limits) {
     std::vector<std::string> failures;
     for (long limit : limits) {
       for (bool ignored : {true, false}) {
@@ -128,11 +133,13 @@ class Interrupted : public ::testing::Test {
         ProcessResult result = test_support::run_detached(run);
         std::string problems = check_files(writer, OLD, false);
         if (result.signal != 0) problems += " ended by signal " + std::to_string(result.signal);
-        if (result.exit_status != writer.failed_status) problems += " status " + std::to_string(result.exit_status);
+        if (result.exit_status != writer.failed_status)
+          problems += " status " + std::to_string(result.exit_status);
         if (result.err.find(writer.file + ": " + std::strerror(EFBIG)) == std::string::npos)
           problems += " no message naming the file and the reason";
         if (!problems.empty())
-          failures.push_back("limit " + std::to_string(limit) + (ignored ? " ignored:" : " default:") + problems);
+          failures.push_back("limit " + std::to_string(limit) +
+                             (ignored ? " ignored:" : " default:") + problems);
         sweep(writer);
       }
     }
@@ -185,7 +192,7 @@ struct Call {
 // The errors made to happen at each kind of call. At the creation: no free
 // inode, no free handle, a read-only file system, no permission.
 const std::map<std::string, std::vector<int>> INJECTED_ERRORS = {
-    {"newfstatat", {EIO}}, {"access", {EACCES}},    {"openat", {ENOSPC, EMFILE, EROFS, EACCES}},
+    {"newfstatat", {EIO}}, {"access", {EACCES}},     {"openat", {ENOSPC, EMFILE, EROFS, EACCES}},
     {"fchmod", {EPERM}},   {"write", {ENOSPC, EIO}}, {"fchown", {EPERM}},
     {"fsync", {EIO}},      {"close", {EIO}},         {"rename", {EXDEV, EPERM}},
 };
@@ -193,14 +200,16 @@ const std::map<std::string, std::vector<int>> INJECTED_ERRORS = {
 class Traced : public Interrupted {
  public:
   void SetUp() override {
-    if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+    if (!test_support::strace_works())
+      GTEST_SKIP() << "strace is not installed or may not trace here";
     Interrupted::SetUp();
   }
   // A traced run; a sanitizer's leak check cannot work under a tracer.
   DetachedRun base(const Writer& writer) const {
     DetachedRun run = Interrupted::base(writer);
     const char* asan = std::getenv("ASAN_OPTIONS");
-    run.env = {std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0"};
+    run.env = {std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+               "detect_leaks=0"};
     return run;
   }
   std::string reference(const Writer& writer) const {
@@ -274,14 +283,20 @@ TEST_F(Traced, an_error_at_every_call_of_the_replacement) {
         ++points;
         put_old(writer);
         DetachedRun run = base(writer);
-        run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                      "inject=" + call.name + ":error=" + strerrorname_np(error) + ":when=" +
-                          std::to_string(call.ordinal)};
+        run.prefix = {"/usr/bin/strace",
+                      "-f",
+                      "-qq",
+                      "-o",
+                      "/dev/null",
+                      "-e",
+                      "inject=" + call.name + ":error=" + strerrorname_np(error) +
+                          ":when=" + std::to_string(call.ordinal)};
         ProcessResult result = test_support::run_detached(run);
         std::string problems;
         if (call.must_fail) {
           problems = check_files(writer, OLD, false);
-          if (result.exit_status != writer.failed_status) problems += " status " + std::to_string(result.exit_status);
+          if (result.exit_status != writer.failed_status)
+            problems += " status " + std::to_string(result.exit_status);
           if (result.err.find(writer.file + ": " + std::strerror(error)) == std::string::npos)
             problems += " no message naming the file and the reason";
         } else {
@@ -290,7 +305,8 @@ TEST_F(Traced, an_error_at_every_call_of_the_replacement) {
           problems = check_files(writer, expected, false);
           if (result.exit_status != 0) problems += " status " + std::to_string(result.exit_status);
         }
-        if (!problems.empty()) failures.push_back(call.line + " " + strerrorname_np(error) + ":" + problems);
+        if (!problems.empty())
+          failures.push_back(call.line + " " + strerrorname_np(error) + ":" + problems);
       }
     }
     expect_all_held(failures, points, "failed calls");
@@ -307,13 +323,19 @@ TEST_F(Traced, a_kill_at_every_call_of_the_replacement) {
     for (const Call& call : sequence) {
       put_old(writer);
       DetachedRun run = base(writer);
-      run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
+      run.prefix = {"/usr/bin/strace",
+                    "-f",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-e",
                     "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.ordinal)};
       ProcessResult result = test_support::run_detached(run);
       // Killed on entry to the call: up to the rename the old file is there,
       // after it the new one; SIGKILL may leave the temporary file.
       std::string problems = check_files(writer, call.after_commit ? expected : OLD, true);
-      if (result.signal != SIGKILL) problems += " not killed (status " + std::to_string(result.exit_status) + ")";
+      if (result.signal != SIGKILL)
+        problems += " not killed (status " + std::to_string(result.exit_status) + ")";
       if (!problems.empty()) failures.push_back(call.line + ":" + problems);
       sweep(writer);
     }
@@ -339,15 +361,23 @@ TEST_F(Traced, a_signal_at_every_call_of_the_replacement_leaves_no_temporary_fil
         ++points;
         put_old(writer);
         DetachedRun run = base(writer);
-        run.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                      "inject=" + call.name + ":signal=SIG" + sigabbrev_np(sig) + ":when=" +
-                          std::to_string(call.ordinal)};
+        run.prefix = {"/usr/bin/strace",
+                      "-f",
+                      "-qq",
+                      "-o",
+                      "/dev/null",
+                      "-e",
+                      "inject=" + call.name + ":signal=SIG" + sigabbrev_np(sig) +
+                          ":when=" + std::to_string(call.ordinal)};
         ProcessResult result = test_support::run_detached(run);
         // The rename itself completes before the signal arrives.
         const bool committed = call.after_commit || call.name == "rename";
         std::string problems = check_files(writer, committed ? expected : OLD, false);
-        if (result.signal != sig) problems += " not ended by the signal (status " + std::to_string(result.exit_status) + ")";
-        if (!problems.empty()) failures.push_back(call.line + " SIG" + sigabbrev_np(sig) + ":" + problems);
+        if (result.signal != sig)
+          problems +=
+              " not ended by the signal (status " + std::to_string(result.exit_status) + ")";
+        if (!problems.empty())
+          failures.push_back(call.line + " SIG" + sigabbrev_np(sig) + ":" + problems);
         sweep(writer);
       }
     }

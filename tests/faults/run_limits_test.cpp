@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "support/sanitizers.h"
 #include "support/catalogue_file.h"
 #include "support/process.h"
+#include "support/sanitizers.h"
 #include "support/setup_keys.h"
 #include "support/sjis_text.h"
 #include "support/temp_dir.h"
@@ -67,7 +67,8 @@ const LimitedRun RUNS[] = {
     {"setup saving every default", SETUP_PATH, {}, test_support::SAVE_DEFAULTS, settings_saved},
 };
 
-ProcessResult run_limited(const LimitedRun& run, const test_support::TempDir& dir, const std::string& limit) {
+ProcessResult run_limited(const LimitedRun& run, const test_support::TempDir& dir,
+                          const std::string& limit) {
   test_support::DetachedRun options;
   options.program = PRLIMIT;
   options.args = {limit, "--", run.program};
@@ -79,8 +80,9 @@ ProcessResult run_limited(const LimitedRun& run, const test_support::TempDir& di
 }
 
 bool loader_refused(const ProcessResult& result) {
-  return result.exit_status == 127 && (result.err.find("error while loading shared libraries") != std::string::npos ||
-                                       result.err.find("cannot allocate TLS") != std::string::npos);
+  return result.exit_status == 127 &&
+         (result.err.find("error while loading shared libraries") != std::string::npos ||
+          result.err.find("cannot allocate TLS") != std::string::npos);
 }
 
 TEST(RunLimits, every_memory_limit_ends_normally_or_with_the_memory_message) {
@@ -96,9 +98,11 @@ TEST(RunLimits, every_memory_limit_ends_normally_or_with_the_memory_message) {
     for (const Limit& limit : limits) {
       SCOPED_TRACE(std::string(run.label) + " " + limit.option);
       test_support::TempDir dir;
-      test_support::write_file(dir.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
+      test_support::write_file(dir.file("books.tqv"),
+                               test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
       auto at = [&](long bytes) {
-        if (run.program == std::string(SETUP_PATH)) test_support::write_file(dir.file("tovix.ini"), OLD_SETTINGS);
+        if (run.program == std::string(SETUP_PATH))
+          test_support::write_file(dir.file("tovix.ini"), OLD_SETTINGS);
         return run_limited(run, dir, std::string(limit.option) + "=" + std::to_string(bytes));
       };
       // The lowest limit (in steps of 256 KiB) with a normal run; the fine
@@ -108,17 +112,20 @@ TEST(RunLimits, every_memory_limit_ends_normally_or_with_the_memory_message) {
       ASSERT_LT(enough, 256 * 1024 * KIB) << "no limit let the run end normally";
       int out_of_memory = 0;
       bool started = false;  // the dynamic linker or the program spoke at a lower limit
-      for (long bytes = std::max(limit.step, enough - 2048 * KIB); bytes <= enough; bytes += limit.step) {
+      for (long bytes = std::max(limit.step, enough - 2048 * KIB); bytes <= enough;
+           bytes += limit.step) {
         SCOPED_TRACE(bytes / KIB);
         ProcessResult result = at(bytes);
         ASSERT_FALSE(result.timed_out);
-        if (!started && result.signal == SIGSEGV && result.out.empty() && result.err.empty()) continue;
+        if (!started && result.signal == SIGSEGV && result.out.empty() && result.err.empty())
+          continue;
         started = true;
         ASSERT_EQ(result.signal, 0) << result.err;
         if (loader_refused(result)) continue;
         if (run.normal(result, dir)) continue;
         ASSERT_EQ(result.exit_status, 255) << result.err;
-        ASSERT_TRUE(result.err.starts_with(NO_MEMORY) || result.err.starts_with(NO_MEMORY_UTF8)) << result.err;
+        ASSERT_TRUE(result.err.starts_with(NO_MEMORY) || result.err.starts_with(NO_MEMORY_UTF8))
+            << result.err;
         if (run.program == std::string(SETUP_PATH)) {
           EXPECT_EQ(dir.read("tovix.ini"), OLD_SETTINGS);
         }
@@ -134,13 +141,15 @@ TEST(RunLimits, every_memory_limit_ends_normally_or_with_the_memory_message) {
 TEST(RunLimits, data_into_a_file_under_a_size_limit_is_a_failed_write) {
   test_support::TempDir dir;
   std::vector<test_support::Book> books;
-  for (int month = 1; month <= 12; ++month) books.push_back({100 * month, 20240001L + month * 100L});
+  for (int month = 1; month <= 12; ++month)
+    books.push_back({100 * month, 20240001L + month * 100L});
   test_support::write_file(dir.file("books.tqv"), test_support::catalogue(books));
   for (const char* option : {"--csv", "--json"}) {
     for (long limit : {0L, 100L}) {
       if (limit == 0 && test_support::SANITIZER_WRITES_AT_START) continue;
       for (bool ignored : {false, true}) {
-        SCOPED_TRACE(std::string(option) + " limit " + std::to_string(limit) + (ignored ? " ignored" : " default"));
+        SCOPED_TRACE(std::string(option) + " limit " + std::to_string(limit) +
+                     (ignored ? " ignored" : " default"));
         test_support::DetachedRun run;
         run.program = "/bin/sh";
         run.args = {"-c", "exec \"$0\" \"$@\" >data", TQVTOTAL_PATH, option, "books"};
@@ -151,7 +160,8 @@ TEST(RunLimits, data_into_a_file_under_a_size_limit_is_a_failed_write) {
         ProcessResult result = test_support::run_detached(run);
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.exit_status, 255);
-        EXPECT_EQ(result.err, "標準出力に書き込めません: " + std::string(std::strerror(EFBIG)) + "\n");
+        EXPECT_EQ(result.err,
+                  "標準出力に書き込めません: " + std::string(std::strerror(EFBIG)) + "\n");
         EXPECT_EQ(dir.read("data").size(), static_cast<size_t>(limit));
       }
     }

@@ -29,15 +29,18 @@ using Out = test_support::StdoutMode;
 
 // 標準出力に書き込めません:
 const std::string CANNOT_WRITE_STDOUT =
-    "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1: ";
+    "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82"
+    "\xf1: ";
 // SETUP を中断しました。
-const std::string SETUP_ABORTED = "SETUP \x82\xf0\x92\x86\x92\x66\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n";
+const std::string SETUP_ABORTED =
+    "SETUP \x82\xf0\x92\x86\x92\x66\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42\n";
 const std::string OLD = "old settings\r\n";
 
 class Streams : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::write_file(dir_.file("books.tqv"), test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
+    test_support::write_file(dir_.file("books.tqv"),
+                             test_support::catalogue({{1000, 20240105}, {500, 20241231}}));
   }
   DetachedRun totalizer() const {
     DetachedRun run;
@@ -92,7 +95,8 @@ TEST_F(Streams, standard_output_closed_full_or_unread) {
       // The loading lines go out at the end (a redirected stream is
       // buffered), so the browser ran and its export is whole.
       EXPECT_EQ(test_support::read_file(dir_.file("2024.tbl")), table);
-      EXPECT_EQ(test_support::entries(dir_.path()), (std::vector<std::string>{"2024.tbl", "books.tqv"}));
+      EXPECT_EQ(test_support::entries(dir_.path()),
+                (std::vector<std::string>{"2024.tbl", "books.tqv"}));
     }
     {
       SCOPED_TRACE("setup");
@@ -156,7 +160,8 @@ TEST_F(Streams, five_thousand_files_one_named_twice_with_eight_descriptors) {
   long yen = 0;
   for (int i = 0; i < 5000; ++i) {
     std::string name = "c" + std::to_string(i) + ".tqv";
-    test_support::write_file(dir_.file(name), test_support::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
+    test_support::write_file(dir_.file(name),
+                             test_support::catalogue({{i % 100, 20240001L + (i % 12 + 1) * 100}}));
     run.args.push_back(name);
     yen += i % 100;
   }
@@ -167,12 +172,14 @@ TEST_F(Streams, five_thousand_files_one_named_twice_with_eight_descriptors) {
   ASSERT_FALSE(result.timed_out);
   ASSERT_EQ(result.exit_status, 0) << result.err.substr(0, 500);
   const std::string table = test_support::read_file(dir_.file("2024.tbl"));
-  const long books = number_before(table, "\x8d\xfb");  // 冊
+  const long books = number_before(table, "\x8d\xfb");   // 冊
   const long amount = number_before(table, "\x89\x7e");  // 円
   EXPECT_EQ(books, 5000 + 2 + 2);
   EXPECT_EQ(amount, yen);
-  std::printf("figure: 5000 files on one command line, one named twice, 8 file descriptors allowed: "
-              "%ld of %d books, %ld of %ld yen\n", books, 5000 + 2 + 2, amount, yen);
+  std::printf(
+      "figure: 5000 files on one command line, one named twice, 8 file descriptors allowed: "
+      "%ld of %d books, %ld of %ld yen\n",
+      books, 5000 + 2 + 2, amount, yen);
 }
 
 }  // namespace

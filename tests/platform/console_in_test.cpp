@@ -48,7 +48,12 @@ TEST_F(ConsoleIn, key_reads_and_line_reads_share_one_buffer) {
 
 TEST_F(ConsoleIn, keys_queued_from_a_terminal_are_taken_into_the_line_first) {
   attach(true);
-  type("y" "ab\x7f" "c\x1b[A" "\r" "z");
+  type(
+      "y"
+      "ab\x7f"
+      "c\x1b[A"
+      "\r"
+      "z");
   EXPECT_EQ(console_in::read_byte(), 'y');
   std::string line;
   ASSERT_TRUE(console_in::read_line(line));
@@ -58,11 +63,13 @@ TEST_F(ConsoleIn, keys_queued_from_a_terminal_are_taken_into_the_line_first) {
 
 TEST_F(ConsoleIn, a_queued_character_that_shift_jis_cannot_hold_stays_in_the_line_as_typed) {
   attach(true);
-  type("\xe8\xa1\xa8\xf0\x9f\x98\x80\r" "\xf0\x9f\x98\x80q");  // 表😀 RET, then 😀 q
+  type(
+      "\xe8\xa1\xa8\xf0\x9f\x98\x80\r"
+      "\xf0\x9f\x98\x80q");  // 表😀 RET, then 😀 q
   std::string line;
   ASSERT_TRUE(console_in::read_line(line));
   EXPECT_EQ(line, "\xe8\xa1\xa8\xf0\x9f\x98\x80");  // the caller can refuse it
-  EXPECT_EQ(console_in::read_byte(), 'q');  // a raw read passes over it
+  EXPECT_EQ(console_in::read_byte(), 'q');          // a raw read passes over it
 }
 
 TEST_F(ConsoleIn, a_terminal_line_is_edited_by_character_and_control_keys_are_dropped) {
@@ -73,10 +80,16 @@ TEST_F(ConsoleIn, a_terminal_line_is_edited_by_character_and_control_keys_are_dr
     bool got;
     std::string line;
   } cases[] = {
-      {"backspace takes a whole character", "A\xe8\xa1\xa8\x7f" "B\r", true, "AB"},
-      {"ctrl-u erases the line", "abc\x15" "d\r", true, "d"},
-      {"tab, ESC sequences and other control keys are dropped",
-       "a\tb\x1b[A\x01\x1b[201~c\r", true, "abc"},
+      {"backspace takes a whole character",
+       "A\xe8\xa1\xa8\x7f"
+       "B\r",
+       true, "AB"},
+      {"ctrl-u erases the line",
+       "abc\x15"
+       "d\r",
+       true, "d"},
+      {"tab, ESC sequences and other control keys are dropped", "a\tb\x1b[A\x01\x1b[201~c\r", true,
+       "abc"},
       {"ctrl-d on a line with text does nothing", "x\x04y\n", true, "xy"},
       {"ctrl-d on an empty line is the end of the input", "\x04", false, ""},
   };
@@ -116,7 +129,9 @@ TEST_F(ConsoleIn, a_line_longer_than_the_limit_is_not_held_whole) {
 
 TEST_F(ConsoleIn, a_key_without_console_bytes_is_sensed_but_never_read_as_a_byte) {
   attach(true);
-  type("\x1b[17~" "x");  // F6 delivers no console bytes
+  type(
+      "\x1b[17~"
+      "x");                            // F6 delivers no console bytes
   EXPECT_FALSE(console_in::status());  // it stands in front of x
   auto key = console_in::sense();
   ASSERT_TRUE(key);

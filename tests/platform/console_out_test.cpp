@@ -31,7 +31,8 @@ class Pipe {
     std::string got;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0)
+      got.append(buffer, static_cast<size_t>(n));
     return got;
   }
 
@@ -48,7 +49,8 @@ class ConsoleOut : public testing::Test {
   void TearDown() override {
     display::end();
     setlocale(LC_CTYPE, saved_locale_.c_str());
-    attach_for_test(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1, STDERR_FILENO, isatty(STDERR_FILENO) == 1);
+    attach_for_test(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1, STDERR_FILENO,
+                    isatty(STDERR_FILENO) == 1);
   }
   Pipe out_, err_;
   std::string saved_locale_;
@@ -120,7 +122,8 @@ TEST_F(ConsoleOut, sequences_and_characters_cut_between_writes) {
 
 TEST_F(ConsoleOut, shift_jis_locale_gets_the_bytes_with_row8_boxes_and_the_sequences_translated) {
   SKIP_WITHOUT_JAPANESE_LOCALES();
-  test_support::ScopedCtype ctype(test_support::test_locale(test_support::LocaleKind::SHIFT_JIS).name);
+  test_support::ScopedCtype ctype(
+      test_support::test_locale(test_support::LocaleKind::SHIFT_JIS).name);
   ASSERT_TRUE(ctype.ok()) << "no Shift-JIS locale here, and localedef could not make one";
   attach_for_test(out_.write_end(), true, err_.write_end(), true);
   write_stdout("\x1b*\x86\xb1\x91\x8d");

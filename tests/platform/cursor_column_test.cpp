@@ -17,7 +17,10 @@ TEST(CursorColumn, follows_console_text_through_line_ends_clears_and_the_right_m
   const Case cases[] = {
       {"ASCII after a line end", "xx\nabc", 3},
       {"a carriage return", "abc\rd", 1},
-      {"a kanji takes two cells", "\x88\x9f" "a", 3},
+      {"a kanji takes two cells",
+       "\x88\x9f"
+       "a",
+       3},
       {"the half-width kana one", "\xb1\xb2", 2},
       {"the last column: the cursor waits there", "0123456789", 10},
       {"the next character wraps", "0123456789ab", 2},

@@ -24,13 +24,10 @@ TEST(ResolveDosName, finds_a_name_without_regard_to_case) {
     std::string typed;
     std::string found;
   } cases[] = {
-      {"BOOKS.TQV", "BOOKS.TQV"},
-      {"books.tqv", "BOOKS.TQV"},
-      {"Books.Tqv", "BOOKS.TQV"},
-      {"exact.tqv", "exact.tqv"},       // an exact name wins over the other case
-      {"twin.tqv", "twin.tqv"},         // two candidates: none is taken
-      {"none.tqv", "none.tqv"},
-      {"data/old.tqv", "DATA/OLD.TQV"},  // the directory on the way too
+      {"BOOKS.TQV", "BOOKS.TQV"}, {"books.tqv", "BOOKS.TQV"},       {"Books.Tqv", "BOOKS.TQV"},
+      {"exact.tqv", "exact.tqv"},  // an exact name wins over the other case
+      {"twin.tqv", "twin.tqv"},    // two candidates: none is taken
+      {"none.tqv", "none.tqv"},   {"data/old.tqv", "DATA/OLD.TQV"},  // the directory on the way too
       {"books.tq", "books.tq"},
   };
   for (const Case& c : cases) {
@@ -84,9 +81,9 @@ TEST(WildcardMatches, matches_as_dos_does) {
       {"a*b*c", "axxbyy", false},
       {"a*b", "ab", true},
       {"*a*a", "aaa", true},
-      {"?.tqv", "\xe6\x9c\xac.tqv", true},   // 本.tqv: one character, three bytes
+      {"?.tqv", "\xe6\x9c\xac.tqv", true},  // 本.tqv: one character, three bytes
       {"??.tqv", "\xe6\x9c\xac.tqv", false},
-      {"[ab]*.tqv", "[ab]x.tqv", true},       // brackets are plain characters
+      {"[ab]*.tqv", "[ab]x.tqv", true},  // brackets are plain characters
       {"[ab]*.tqv", "a.tqv", false},
   };
   for (const Case& c : cases) {
@@ -97,18 +94,21 @@ TEST(WildcardMatches, matches_as_dos_does) {
 
 TEST(ExpandWildcards, replaces_patterns_by_the_sorted_regular_files) {
   test_support::TempDir dir;
-  for (const char* name : {"b.tqv", "a.tqv", "C.TQV", ".hidden.tqv", "notes.txt"}) dir.write(name, "");
+  for (const char* name : {"b.tqv", "a.tqv", "C.TQV", ".hidden.tqv", "notes.txt"})
+    dir.write(name, "");
   std::filesystem::create_directory(dir.file("folder.tqv"));
   std::string base = dir.path() + "/";
-  std::vector<std::string> expanded =
-      platform::expand_wildcards({"first", base + "*.tqv", base + "*.zzz", base + "?otes.txt", "last"});
-  std::vector<std::string> expected = {"first",      base + "C.TQV", base + "a.tqv",    base + "b.tqv",
-                                       base + "*.zzz", base + "notes.txt", "last"};
+  std::vector<std::string> expanded = platform::expand_wildcards(
+      {"first", base + "*.tqv", base + "*.zzz", base + "?otes.txt", "last"});
+  std::vector<std::string> expected = {"first",        base + "C.TQV", base + "a.tqv",
+                                       base + "b.tqv", base + "*.zzz", base + "notes.txt",
+                                       "last"};
   EXPECT_EQ(expanded, expected);
 }
 
 TEST(ExpandWildcards, leaves_a_pattern_in_a_missing_directory_as_typed) {
-  EXPECT_EQ(platform::expand_wildcards({"/no/such/dir/*.tqv"}), std::vector<std::string>{"/no/such/dir/*.tqv"});
+  EXPECT_EQ(platform::expand_wildcards({"/no/such/dir/*.tqv"}),
+            std::vector<std::string>{"/no/such/dir/*.tqv"});
 }
 
 }  // namespace

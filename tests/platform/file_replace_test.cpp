@@ -1,10 +1,6 @@
 // Whole-file replacement: the old file is either kept exactly or replaced by
 // the complete new contents, whatever fails on the way.
 #include "platform/files/file_replace.h"
-#include "platform/process/keyboard_break.h"
-#include "platform/terminal/terminal.h"
-#include "support/temp_dir.h"
-#include "support/unprivileged.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -25,10 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/keyboard_break.h"
+#include "platform/terminal/terminal.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
 namespace {
 
-using platform::ReplaceStep;
 using platform::replace_file;
+using platform::ReplaceStep;
 
 using test_support::read_file;
 
@@ -134,7 +135,8 @@ TEST_F(FileReplace, a_failure_at_any_step_keeps_the_old_file_and_removes_the_tem
 }
 
 TEST_F(FileReplace, an_unwritable_directory_or_file_is_reported_and_left_alone) {
-  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty())
+    GTEST_SKIP() << why;
   using test_support::run_refused;
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   std::string name = name_;

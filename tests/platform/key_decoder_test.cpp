@@ -240,12 +240,18 @@ TEST(KeyDecoder, plain_bytes_and_utf8_characters) {
       {"three-byte utf-8", "\xe3\x81\x82", {}, Decoded::TEXT, 3},
       {"four-byte utf-8", "\xf0\x9f\x98\x80", {}, Decoded::TEXT, 4},
       {"utf-8 cut short", "\xe3\x81", {}, Decoded::NEED_MORE, 0},
-      {"utf-8 cut short at the delay", "\xe3\x81", {.utf8 = true, .final = true},
-       Decoded::DROPPED, 2},
+      {"utf-8 cut short at the delay",
+       "\xe3\x81",
+       {.utf8 = true, .final = true},
+       Decoded::DROPPED,
+       2},
       {"stray continuation byte", "\x81", {}, Decoded::DROPPED, 1},
       {"lead without continuation", "\xe3x", {}, Decoded::DROPPED, 1},
-      {"high byte on a non-utf-8 terminal", "\x82", {.utf8 = false, .final = false},
-       Decoded::PLAIN_BYTE, 1},
+      {"high byte on a non-utf-8 terminal",
+       "\x82",
+       {.utf8 = false, .final = false},
+       Decoded::PLAIN_BYTE,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -82,23 +82,24 @@ TEST(LineEditor, erasing_across_a_wrap_at_the_right_margin_erases_what_the_scree
   constexpr int width = 20;
   struct WrapCase {
     const char* label;
-    int prompt;  // columns of the prompt before the line
-    std::string edits;  // 'a' A, 'h' 表, 'b' Backspace, 'u' Ctrl-U
+    int prompt;                     // columns of the prompt before the line
+    std::string edits;              // 'a' A, 'h' 表, 'b' Backspace, 'u' Ctrl-U
     std::vector<std::string> rows;  // the screen after the edits and a final 'Z'
   };
   const std::string p17(17, '>'), p18(18, '>'), p19(19, '>'), p20(20, '>');
   const WrapCase cases[] = {
-      {"a two-column character wraps, then two erasures", 17, "aahbb",
-       {p17 + "AZ", ""}},
+      {"a two-column character wraps, then two erasures", 17, "aahbb", {p17 + "AZ", ""}},
       {"the last column filled, then erased", 18, "aab", {p18 + "AZ", ""}},
-      {"the last column filled, the next one wrapped, both erased", 18, "aaabb",
-       {p18 + "AZ", ""}},
-      {"a prompt up to the margin: the line starts on the next row", 20, "aab",
-       {p20, "AZ"}},
-      {"three rows, erased back to the first", 19, std::string(25, 'a') + std::string(24, 'b'),
+      {"the last column filled, the next one wrapped, both erased", 18, "aaabb", {p18 + "AZ", ""}},
+      {"a prompt up to the margin: the line starts on the next row", 20, "aab", {p20, "AZ"}},
+      {"three rows, erased back to the first",
+       19,
+       std::string(25, 'a') + std::string(24, 'b'),
        {p19 + "A", "Z", ""}},
       {"ctrl-u over a wrapped line", 17, "aaaahu", {p17 + "Z", ""}},
-      {"a two-column character after a wrap, typed again", 17, "aahbh",
+      {"a two-column character after a wrap, typed again",
+       17,
+       "aahbh",
        {p17 + "AA", "\xe8\xa1\xa8Z"}},
   };
   for (const WrapCase& c : cases) {
@@ -110,10 +111,18 @@ TEST(LineEditor, erasing_across_a_wrap_at_the_right_margin_erases_what_the_scree
     line.set_layout(c.prompt, width);
     for (char edit : c.edits) {
       switch (edit) {
-        case 'a': grid.apply(line.append(A)); break;
-        case 'h': grid.apply(line.append(HYO)); break;
-        case 'b': grid.apply(line.erase_last()); break;
-        case 'u': grid.apply(line.erase_all()); break;
+        case 'a':
+          grid.apply(line.append(A));
+          break;
+        case 'h':
+          grid.apply(line.append(HYO));
+          break;
+        case 'b':
+          grid.apply(line.erase_last());
+          break;
+        case 'u':
+          grid.apply(line.erase_all());
+          break;
       }
     }
     grid.apply(line.append(Character{"Z", 1}));

@@ -21,8 +21,10 @@ template <typename Mark>
 Marked mark(const std::string& bytes, Mark mark_block) {
   std::string block = bytes + std::string(64, 'p');  // the readable bytes after the data
   const std::size_t words = (bytes.size() + 63) / 64 + 1;
-  Marked marked{{}, std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint16_t>(bytes.size() + 64)};
-  marked.result = mark_block(block.data(), bytes.size(), marks::Marks{marked.feeds.data(), marked.ends.data()});
+  Marked marked{
+      {}, std::vector<uint64_t>(words, ~uint64_t{0}), std::vector<uint16_t>(bytes.size() + 64)};
+  marked.result =
+      mark_block(block.data(), bytes.size(), marks::Marks{marked.feeds.data(), marked.ends.data()});
   // Only what the contract promises is compared.
   const std::size_t used = (marked.result.data_size + 63) / 64 + 1;
   marked.feeds.resize(used);
@@ -58,7 +60,13 @@ TEST(LineMarks, the_plain_marking_says_what_the_bytes_hold) {
       {"a CR in mid-line", "a\rb\n", 4, false, false, {3}},
       {"a CR as the last byte", "a\n\r", 3, false, true, {1}},
       {"Ctrl-Z ends the data", "a\n\x1a\r\rb\n", 2, true, true, {1}},
-      {"a CR right before Ctrl-Z", "a\r\x1a" "b\n", 2, true, true, {}},
+      {"a CR right before Ctrl-Z",
+       "a\r\x1a"
+       "b\n",
+       2,
+       true,
+       true,
+       {}},
       {"Ctrl-Z first", "\x1a\n", 0, true, true, {}},
       {"a word and more of LFs alone", std::string(70, '\n'), 70, false, true, every_position(70)},
   };
@@ -99,7 +107,8 @@ TEST(LineMarks, every_fast_form_agrees_with_the_plain_one) {
   const char alphabet[] = {'\n', '\r', '\x1a', 'a', ' ', '\0', '\x8d', '\xff'};
   std::vector<std::size_t> sizes;
   for (std::size_t size = 0; size <= 200; ++size) sizes.push_back(size);
-  for (std::size_t size : {1023u, 1024u, 1025u, 32767u, 32768u, 65471u, 65472u}) sizes.push_back(size);
+  for (std::size_t size : {1023u, 1024u, 1025u, 32767u, 32768u, 65471u, 65472u})
+    sizes.push_back(size);
   for (std::size_t size : sizes) {
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE(testing::Message() << "size " << size << " round " << round);

@@ -65,8 +65,9 @@ TEST(MakeTexts, writes_each_text_once_more_as_utf8_in_a_namespace_of_its_own) {
 TEST(MakeTexts, shows_each_text_above_its_bytes_as_written_in_quotes) {
   // Unquoted, a comment ending in a backslash would take the next line in.
   const Made made = make_texts("DIR = \"A:\\\\\"\n");
-  EXPECT_NE(made.header.find("\n// line 1: \"A:\\\\\"\ninline constexpr char DIR[] = \"A:\\\\\";\n"),
-            std::string::npos)
+  EXPECT_NE(
+      made.header.find("\n// line 1: \"A:\\\\\"\ninline constexpr char DIR[] = \"A:\\\\\";\n"),
+      std::string::npos)
       << made.header;
 }
 

@@ -34,9 +34,17 @@ TEST(NumberText, reads_a_number_as_atoi_does) {
       {"- 1", 0},
       {"\x82\x50", 0},  // a full-width digit is no digit
       {"\b1", 0},       // below TAB: no blank
-      {"\x0e" "1", 0},  // above CR: no blank
-      {std::string_view("7\0" "8", 3), 7},  // the text ends at its first NUL
-      {std::string_view("\0" "8", 2), 0},
+      {"\x0e"
+       "1",
+       0},  // above CR: no blank
+      {std::string_view("7\0"
+                        "8",
+                        3),
+       7},  // the text ends at its first NUL
+      {std::string_view("\0"
+                        "8",
+                        2),
+       0},
       {"99999999999", 99999999999 % 4294967296},  // modulo 2^32, no overflow trap
       {"-2147483649", -2147483649},
   };

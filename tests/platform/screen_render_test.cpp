@@ -24,8 +24,11 @@ using W = sjis::AmbiguousWidth;
 class FakeTerminal {
  public:
   FakeTerminal(int rows, int columns, W width)
-      : rows_(rows), columns_(columns), width_(width),
-        grid_(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(columns), " ")) {}
+      : rows_(rows),
+        columns_(columns),
+        width_(width),
+        grid_(static_cast<size_t>(rows),
+              std::vector<std::string>(static_cast<size_t>(columns), " ")) {}
 
   void apply(const std::string& bytes) {
     static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
@@ -76,7 +79,8 @@ class FakeTerminal {
     ASSERT_GE(columns, 1) << glyph;
     ASSERT_LE(column_ + columns - 1, columns_) << "glyph " << glyph << " past the last column";
     ASSERT_LE(line_, rows_);
-    test_support::put_glyph(grid_[static_cast<size_t>(line_ - 1)], static_cast<size_t>(column_ - 1), glyph, columns);
+    test_support::put_glyph(grid_[static_cast<size_t>(line_ - 1)], static_cast<size_t>(column_ - 1),
+                            glyph, columns);
     column_ = std::min(column_ + columns, columns_);  // auto-wrap is off
   }
 
@@ -89,7 +93,8 @@ class FakeTerminal {
     char final_byte = bytes[j];
     std::vector<int> numbers;
     std::stringstream in(params[0] == '?' ? params.substr(1) : params);
-    for (std::string part; std::getline(in, part, ';');) numbers.push_back(part.empty() ? 1 : std::stoi(part));
+    for (std::string part; std::getline(in, part, ';');)
+      numbers.push_back(part.empty() ? 1 : std::stoi(part));
     auto number = [&](size_t k) { return k < numbers.size() ? numbers[k] : 1; };
     if (final_byte == 'H') {
       line_ = number(0), column_ = number(1);
@@ -106,7 +111,8 @@ class FakeTerminal {
     } else if (final_byte == 'J' && params.empty()) {  // erase from the cursor to the end
       auto& r = grid_[static_cast<size_t>(line_ - 1)];
       std::fill(r.begin() + column_ - 1, r.end(), " ");
-      for (size_t k = static_cast<size_t>(line_); k < grid_.size(); ++k) std::fill(grid_[k].begin(), grid_[k].end(), " ");
+      for (size_t k = static_cast<size_t>(line_); k < grid_.size(); ++k)
+        std::fill(grid_[k].begin(), grid_[k].end(), " ");
     } else if (params == "?25" && (final_byte == 'h' || final_byte == 'l')) {
       shown_ = final_byte == 'h';
     } else if (params == "?2026" || params == "?7" || (final_byte == 'm' && params == "0")) {
@@ -133,11 +139,15 @@ std::string fixture(const std::string& name) {
 Screen table_like_model() {
   Screen screen;
   screen.write("             \x86\xaa\x86\xaa Totalizer \x86\xaa\x86\xaa\n\r");
-  screen.write("  \x86\xb1\x86\xa3\x86\xa3\x86\xa3\x86\xa3\x86\xd1\x86\xa3\x86\xa3\x86\xa3\x86\xb5\n\r");
-  screen.write("  \x86\xa5 \x91\x8d  \x8c\x76 \x86\xa4  ****  \x86\xa5\n\r");  // ┃ 総  計 │  ****  ┃
-  screen.write("  \x86\xc2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xde\x86\xa2\x86\xa2\x86\xa2\x86\xca\n\r");
-  screen.write("  \x86\xb9\x86\xa3\x86\xa3\x86\xa3\x86\xa3\x86\xd9\x86\xa3\x86\xa3\x86\xa3\x86\xbd\n\r");
-  screen.write("   [\x81\xaa] \x91\x4f\x94\x4e  [\x81\xab] \x8e\x9f\x94\x4e\n\r");  // [↑] 前年  [↓] 次年
+  screen.write(
+      "  \x86\xb1\x86\xa3\x86\xa3\x86\xa3\x86\xa3\x86\xd1\x86\xa3\x86\xa3\x86\xa3\x86\xb5\n\r");
+  screen.write("  \x86\xa5 \x91\x8d  \x8c\x76 \x86\xa4  ****  \x86\xa5\n\r");  // ┃ 総  計 │  **** ┃
+  screen.write(
+      "  \x86\xc2\x86\xa2\x86\xa2\x86\xa2\x86\xa2\x86\xde\x86\xa2\x86\xa2\x86\xa2\x86\xca\n\r");
+  screen.write(
+      "  \x86\xb9\x86\xa3\x86\xa3\x86\xa3\x86\xa3\x86\xd9\x86\xa3\x86\xa3\x86\xa3\x86\xbd\n\r");
+  screen.write(
+      "   [\x81\xaa] \x91\x4f\x94\x4e  [\x81\xab] \x8e\x9f\x94\x4e\n\r");  // [↑] 前年  [↓] 次年
   return screen;
 }
 
@@ -230,8 +240,10 @@ TEST(ScreenRender, difference_frames_match_full_frames) {
 
 TEST(ScreenRender, a_small_terminal_shows_what_fits) {
   Screen model;
-  model.write(std::string(38, '.') + "\x91\x8d" "\x86\xb1\x86\xa3");  // 総 in 39-40, ┏━ in 41-44
-  model.write("\n\r" + std::string(39, '.') + "\x91\x8d");             // 総 in 40-41
+  model.write(std::string(38, '.') +
+              "\x91\x8d"
+              "\x86\xb1\x86\xa3");                          // 総 in 39-40, ┏━ in 41-44
+  model.write("\n\r" + std::string(39, '.') + "\x91\x8d");  // 総 in 40-41
   for (int i = 0; i < 22; ++i) model.write("\n\rline");
   struct Case {
     W width;
@@ -277,7 +289,9 @@ void expect_full_overwrite(const Screen& model, const View& view, Frame& frame) 
 
 TEST(ScreenRender, a_new_size_or_width_redraws_in_full_by_overwriting) {
   Screen model = table_like_model();
-  model.write("\n\r\n\r\x1b" "ab");  // a control shown as "?", far from the left
+  model.write(
+      "\n\r\n\r\x1b"
+      "ab");  // a control shown as "?", far from the left
   Frame frame;
   render(model, View{24, 80, W::NARROW, charset::Kind::UTF8, false}, frame);
   {

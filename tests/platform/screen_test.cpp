@@ -35,26 +35,45 @@ TEST(Screen, writes_follow_the_console_rules) {
       {"tab to column 9", "a\tb", {"a       b"}, 1, 10},
       {"tab from column 8", "1234567\tb", {"1234567 b"}, 1, 10},
       {"tab from a stop", "12345678\tb", {"12345678        b"}, 1, 18},
-      {"tab with no stop left goes to the right column", x79.substr(0, 75) + "\tb",
-       {x79.substr(0, 75) + "    b"}, 2, 1},
-      {"double-byte character in two cells", "\x91\x8d" "a", {"総a"}, 1, 4},
+      {"tab with no stop left goes to the right column",
+       x79.substr(0, 75) + "\tb",
+       {x79.substr(0, 75) + "    b"},
+       2,
+       1},
+      {"double-byte character in two cells",
+       "\x91\x8d"
+       "a",
+       {"総a"},
+       1,
+       4},
       {"box characters in two cells each", "\x86\xb1\x86\xa3\x86\xb5", {"┏━┓"}, 1, 7},
-      {"one-cell graphic in one cell", "\x85\x40" "a", {"\xef\xbf\xbd" "a"}, 1, 3},
-      {"half-width katakana in one cell", "\xb1" "a", {"ｱa"}, 1, 3},
-      {"two-cell character in column 80 moves to the next line", x79 + "\x91\x8d",
-       {x79, "総"}, 2, 3},
-      {"one-cell graphic still fits in column 80", x79 + "\x85\x40",
-       {x79 + "\xef\xbf\xbd"}, 2, 1},
+      {"one-cell graphic in one cell",
+       "\x85\x40"
+       "a",
+       {"\xef\xbf\xbd"
+        "a"},
+       1,
+       3},
+      {"half-width katakana in one cell",
+       "\xb1"
+       "a",
+       {"ｱa"},
+       1,
+       3},
+      {"two-cell character in column 80 moves to the next line",
+       x79 + "\x91\x8d",
+       {x79, "総"},
+       2,
+       3},
+      {"one-cell graphic still fits in column 80", x79 + "\x85\x40", {x79 + "\xef\xbf\xbd"}, 2, 1},
       {"writing column 80 wraps at once", x80, {x80}, 2, 1},
       {"wrapping continues on the next line", x80 + "y", {x80, "y"}, 2, 2},
       {"a full line wraps before its line feed", x80 + "\n\ra", {x80, "", "a"}, 3, 2},
-      {"lead byte before a byte that cannot follow it", "\x91\nz",
-       {"\xef\xbf\xbd", " z"}, 2, 3},
+      {"lead byte before a byte that cannot follow it", "\x91\nz", {"\xef\xbf\xbd", " z"}, 2, 3},
       {"control bytes take a cell", "a\x1b[b", {"a\x1b[b"}, 1, 5},
       {"one-cell character over a left half blanks the right half", "\x91\x8d\rX", {"X"}, 1, 2},
       {"one-cell character over a right half blanks the left half", "\x91\x8d\bX", {" X"}, 1, 3},
-      {"two-cell character over the middle of two", "\x91\x8d\x8c\x76\r a\x81\xaa",
-       {" a↑"}, 1, 5},
+      {"two-cell character over the middle of two", "\x91\x8d\x8c\x76\r a\x81\xaa", {" a↑"}, 1, 5},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -71,7 +90,9 @@ TEST(Screen, writes_follow_the_console_rules) {
 
 TEST(Screen, every_line_covers_eighty_cells) {
   Screen screen;
-  screen.write("\x91\x8d\x86\xb1" "a\xb1\x85\x40");
+  screen.write(
+      "\x91\x8d\x86\xb1"
+      "a\xb1\x85\x40");
   EXPECT_EQ(screen.line_utf8(1), "総┏aｱ\xef\xbf\xbd" + std::string(73, ' '));
   EXPECT_EQ(screen.line_utf8(25), std::string(80, ' '));
 }
@@ -146,9 +167,8 @@ TEST(Screen, set_window_refuses_what_does_not_fit) {
   struct Window {
     int left, top, right, bottom;
   };
-  const Window refused[] = {{0, 1, 80, 25},  {1, 0, 80, 25}, {1, 1, 81, 25},
-                            {1, 1, 80, 26},  {10, 1, 9, 25}, {1, 10, 80, 9},
-                            {-5, -5, 80, 25}};
+  const Window refused[] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25},  {1, 1, 80, 26},
+                            {10, 1, 9, 25}, {1, 10, 80, 9}, {-5, -5, 80, 25}};
   for (const Window& w : refused) {
     SCOPED_TRACE(testing::Message() << w.left << "," << w.top << "," << w.right << "," << w.bottom);
     Screen screen;
@@ -167,7 +187,9 @@ TEST(Screen, set_window_refuses_what_does_not_fit) {
   EXPECT_EQ(screen.window_left(), 80);
   // A two-cell character cannot go in: the cursor only moves on. The byte
   // after it fills the column, which wraps and scrolls at once.
-  screen.write("\x91\x8d" "a");
+  screen.write(
+      "\x91\x8d"
+      "a");
   EXPECT_EQ(screen.at(24, 80), (Cell{'a', 0, Cell::SINGLE}));
   EXPECT_EQ(screen.at(25, 80), Cell{});
   EXPECT_EQ(screen.cursor_line(), 25);

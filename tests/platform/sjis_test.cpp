@@ -199,7 +199,8 @@ TEST(Sjis, plain_utf8_decodes_pairs_kana_and_box_characters_and_replaces_the_res
       {"a kanji", "\x94\x4C.tqv", "\xE7\x8C\xAB.tqv"},
       {"half-width kana", "\xB1", "\xEF\xBD\xB1"},
       {"a box character", "\x86\xA2", "\xE2\x94\x80"},
-      {"bytes that are no character", "\x80\xA0\xFD\xFF", REPLACED + REPLACED + REPLACED + REPLACED},
+      {"bytes that are no character", "\x80\xA0\xFD\xFF",
+       REPLACED + REPLACED + REPLACED + REPLACED},
       {"a lead byte at the end", "ab\x94", "ab" + REPLACED},
       {"a lead byte before a byte that cannot follow it", "\x94\x20x", REPLACED + " x"},
   };
@@ -288,18 +289,28 @@ TEST(Sjis, from_locale_converts_from_the_locales_set) {
       {LocaleKind::UTF8, "1998.tbl", "1998.tbl"},
       {LocaleKind::UTF8, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
       {LocaleKind::UTF8, "caf\xc3\xa9-\xf0\x9f\x98\x80", "caf?-?"},
-      {LocaleKind::UTF8, "a\xff" "b", "a?b"},
+      {LocaleKind::UTF8,
+       "a\xff"
+       "b",
+       "a?b"},
       {LocaleKind::C, "総計.tqv", "\x91\x8d\x8c\x76.tqv"},
-      {LocaleKind::C, "a\xff" "b", "a?b"},
+      {LocaleKind::C,
+       "a\xff"
+       "b",
+       "a?b"},
       {LocaleKind::EUC_JP, "\xc1\xed\xb7\xd7.tqv", "\x91\x8d\x8c\x76.tqv"},
-      {LocaleKind::EUC_JP, "a\xff" "b", "a?b"},
+      {LocaleKind::EUC_JP,
+       "a\xff"
+       "b",
+       "a?b"},
       {LocaleKind::SHIFT_JIS, "\x91\x8d\xff.tqv", "\x91\x8d\xff.tqv"},
   };
   for (const Case& c : cases) {
     const test_support::TestLocale locale = test_support::test_locale(c.kind);
     test_support::ScopedCtype ctype(locale.name);
     ASSERT_TRUE(ctype.ok()) << locale.label;
-    EXPECT_EQ(locale_is_utf8(), c.kind == LocaleKind::UTF8 || c.kind == LocaleKind::C) << locale.label;
+    EXPECT_EQ(locale_is_utf8(), c.kind == LocaleKind::UTF8 || c.kind == LocaleKind::C)
+        << locale.label;
     EXPECT_EQ(from_locale(c.name), c.shown) << locale.label << " " << c.name;
   }
 }
@@ -314,17 +325,24 @@ TEST(Sjis, typed_text_takes_both_unicode_forms) {
     std::string code;
   };
   const Case cases[] = {
-      {"〜", "～", "\x81\x60"}, {"−", "－", "\x81\x7c"}, {"‖", "∥", "\x81\x61"}, {"¬", "￢", "\x81\xca"},
-      {"—", "―", "\x81\x5c"}, {"¢", "￠", "\x81\x91"}, {"£", "￡", "\x81\x92"},
+      {"〜", "～", "\x81\x60"},
+      {"−", "－", "\x81\x7c"},
+      {"‖", "∥", "\x81\x61"},
+      {"¬", "￢", "\x81\xca"},
+      {"—", "―", "\x81\x5c"},
+      {"¢", "￠", "\x81\x91"},
+      {"£", "￡", "\x81\x92"},
       // The yen sign and the overline of a Japanese DOS are single bytes;
       // output keeps the backslash and the tilde.
-      {"¥", "\\", "\\"}, {"‾", "~", "~"},
+      {"¥", "\\", "\\"},
+      {"‾", "~", "~"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jis);
     EXPECT_EQ(from_utf8(c.jis), c.code);
     EXPECT_EQ(from_utf8(c.microsoft), c.code);
-    EXPECT_EQ(char_utf8(static_cast<uint8_t>(c.code[0]), c.code.size() == 2 ? static_cast<uint8_t>(c.code[1]) : 0),
+    EXPECT_EQ(char_utf8(static_cast<uint8_t>(c.code[0]),
+                        c.code.size() == 2 ? static_cast<uint8_t>(c.code[1]) : 0),
               c.microsoft);
   }
   EXPECT_EQ(from_utf8("C:\\TMP¥一時"), "C:\\TMP\\\x88\xea\x8e\x9e");
@@ -356,7 +374,8 @@ TEST(Sjis2Utf8, prints_a_table_file_lined_up_as_on_the_screen) {
   EXPECT_EQ(run("TOVIX_AMBIGUOUS_WIDTH= " + tool + " - < " + table),
             std::make_pair(fixture("table_narrow.txt"), 0));
   // A file that cannot be read is reported; the others are still printed.
-  auto [output, status] = run("TOVIX_AMBIGUOUS_WIDTH= " + tool + " /nonexistent/x.tbl " + table + " 2>/dev/null");
+  auto [output, status] =
+      run("TOVIX_AMBIGUOUS_WIDTH= " + tool + " /nonexistent/x.tbl " + table + " 2>/dev/null");
   EXPECT_EQ(output, fixture("table_narrow.txt"));
   EXPECT_EQ(status, 1);
   EXPECT_EQ(run(tool + " --width=double " + table + " 2>/dev/null").second, 2);

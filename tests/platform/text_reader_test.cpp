@@ -38,13 +38,15 @@ class PieceSource : public platform::ByteSource {
 };
 
 // The lines as the reader gives them, each as the bytes stored.
-std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece = 1 << 20, int size = 80) {
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t piece = 1 << 20,
+                                  int size = 80) {
   PieceSource source(bytes, piece);
   TextReader reader;
   reader.reset(&source);
   std::vector<std::string> lines;
   std::vector<char> buffer(static_cast<std::size_t>(size));
-  while (int count = reader.read_line(buffer.data(), size)) lines.emplace_back(buffer.data(), count);
+  while (int count = reader.read_line(buffer.data(), size))
+    lines.emplace_back(buffer.data(), count);
   return lines;
 }
 
@@ -59,8 +61,14 @@ TEST(TextReader, drops_every_cr_and_ends_at_ctrl_z) {
       {"CR CR LF", "x\r\r\n", {"x\n"}},
       {"lone CR is no line end", "a\rb\n", {"ab\n"}},
       {"line of CRs only", "\r\r\r", {}},
-      {"Ctrl-Z ends the data", "a\n\x1a" "b\n", {"a\n"}},
-      {"Ctrl-Z in mid-line", "ab\x1a" "cd\n", {"ab"}},
+      {"Ctrl-Z ends the data",
+       "a\n\x1a"
+       "b\n",
+       {"a\n"}},
+      {"Ctrl-Z in mid-line",
+       "ab\x1a"
+       "cd\n",
+       {"ab"}},
       {"NUL bytes are data", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
       {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
   };
@@ -80,7 +88,8 @@ TEST(TextReader, long_lines_come_in_pieces_of_size_minus_one) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     std::vector<std::size_t> sizes;
-    for (const std::string& line : lines_of(std::string(c.length, 'x') + "\r\n")) sizes.push_back(line.size());
+    for (const std::string& line : lines_of(std::string(c.length, 'x') + "\r\n"))
+      sizes.push_back(line.size());
     EXPECT_EQ(sizes, c.pieces);
   }
   // CRs do not count towards the limit: 78 characters, CRs among them, whole.
@@ -98,12 +107,14 @@ TEST(TextReader, agrees_with_the_byte_model_whatever_the_pieces) {
     int length = std::uniform_int_distribution<int>(0, 3000)(random);
     for (int i = 0; i < length; ++i) {
       int pick = std::uniform_int_distribution<int>(0, 60)(random);
-      bytes += pick < static_cast<int>(sizeof alphabet) ? alphabet[pick] : static_cast<char>('a' + pick % 26);
+      bytes += pick < static_cast<int>(sizeof alphabet) ? alphabet[pick]
+                                                        : static_cast<char>('a' + pick % 26);
     }
     if (round % 5 == 4) bytes.insert(bytes.size() / 2, 1, '\x1a');
     for (std::size_t piece : {1u, 2u, 3u, 7u, 8u, 9u, 65536u}) {
       for (int size : {2, 9, 80}) {
-        SCOPED_TRACE(testing::Message() << "round " << round << " piece " << piece << " size " << size);
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " piece " << piece << " size " << size);
         ASSERT_EQ(lines_of(bytes, piece, size), dos_fgets_lines(bytes, size));
       }
     }
@@ -139,7 +150,8 @@ TEST(TextReader, take_line_runs_passes_over_the_lines_read_line_would_give) {
     if (round % 5 == 2 && !bytes.empty()) bytes.pop_back();  // the last line without its LF
     for (int size : {80, 9}) {
       for (std::size_t piece : {std::size_t{65536}, std::size_t{1000}}) {
-        SCOPED_TRACE(testing::Message() << "round " << round << " size " << size << " piece " << piece);
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " size " << size << " piece " << piece);
         PieceSource source(bytes, piece);
         TextReader reader;
         reader.reset(&source);
@@ -147,12 +159,14 @@ TEST(TextReader, take_line_runs_passes_over_the_lines_read_line_would_give) {
         std::vector<char> buffer(static_cast<std::size_t>(size));
         for (;;) {
           const std::size_t count = std::uniform_int_distribution<std::size_t>(1, 19)(random);
-          const std::size_t most = random() % 2 == 0 ? 1 : std::uniform_int_distribution<std::size_t>(1, 40)(random);
+          const std::size_t most =
+              random() % 2 == 0 ? 1 : std::uniform_int_distribution<std::size_t>(1, 40)(random);
           TextReader::LineRuns runs{};
           const std::size_t runs_taken = reader.take_line_runs(count, size, most, runs);
           ASSERT_LE(runs_taken, most);
           taken += static_cast<int>(runs_taken);
-          for (std::size_t n = 0; n < runs_taken * count; ++n) got.emplace_back(std::string(runs.line(n)) + "\n");
+          for (std::size_t n = 0; n < runs_taken * count; ++n)
+            got.emplace_back(std::string(runs.line(n)) + "\n");
           int length = reader.read_line(buffer.data(), size);
           if (length == 0) break;
           got.emplace_back(buffer.data(), static_cast<std::size_t>(length));

@@ -158,7 +158,8 @@ TEST_F(BrowserEdges, a_stopped_program_ended_from_the_shell_leaves_the_terminal_
   }
 }
 
-TEST_F(BrowserEdges, the_terminal_s_earlier_lines_stay_in_its_scrollback_and_the_first_frame_is_the_table) {
+TEST_F(BrowserEdges,
+       the_terminal_s_earlier_lines_stay_in_its_scrollback_and_the_first_frame_is_the_table) {
   struct Case {
     const char* label;
     std::string width;  // the probe runs without a setting
@@ -176,7 +177,8 @@ TEST_F(BrowserEdges, the_terminal_s_earlier_lines_stay_in_its_scrollback_and_the
     // 40 lines, the title, the loading line and one file's count.
     const std::vector<std::string>& kept = grid.scrollback();
     ASSERT_EQ(kept.size(), 43u) << (kept.empty() ? "" : kept.back());
-    for (int i = 1; i <= 40; ++i) EXPECT_EQ(kept[static_cast<size_t>(i - 1)], "line " + std::to_string(i));
+    for (int i = 1; i <= 40; ++i)
+      EXPECT_EQ(kept[static_cast<size_t>(i - 1)], "line " + std::to_string(i));
     EXPECT_EQ(kept[40].rfind("TQV Data Totalizer", 0), 0u) << kept[40];
     EXPECT_NE(grid.row(1).find(TITLE), std::string::npos) << grid.row(1);
     // No blank screen before the table: the first frame drawn is the table.

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "support/catalogue_file.h"
+#include "support/fixture_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
-#include "support/fixture_file.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ using test_support::catalogue;
 // Books in March, May and October of 2023, November and December of 2024,
 // and one without a date: the tally of the year_with_gaps fixture.
 const std::vector<Book> BOOKS = {
-    {1000, 20230301}, {1500, 20230515}, {500, 20231031}, {400, 20241101},
-    {300, 20241130},  {300, 20241224},
+    {1000, 20230301}, {1500, 20230515}, {500, 20231031},
+    {400, 20241101},  {300, 20241130},  {300, 20241224},
 };
 
 using test_support::read_file;
@@ -156,8 +156,8 @@ TEST_F(Browser, an_unlisted_key_swallows_the_key_after_it) {
     const char* swallowed;
   };
   // Each swallowed key would otherwise end the browser or export the table.
-  const Case cases[] = {{"x then ESC", "\x1b"}, {"Q then RET", "\r"}, {"P then q", "q"},
-                        {"x then p", "p"}};
+  const Case cases[] = {
+      {"x then ESC", "\x1b"}, {"Q then RET", "\r"}, {"P then q", "q"}, {"x then p", "p"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::optional<PtySession> session;
@@ -179,8 +179,7 @@ TEST_F(Browser, an_export_into_a_directory_deleted_meanwhile_fails_and_the_run_e
   start(session, options());
   std::filesystem::remove_all(dir_);  // the program's current directory goes
   ASSERT_TRUE(session->write("p"));
-  EXPECT_TRUE(session->read_until(EXPORT_FAILED, WAIT_MS))
-      << session->output();
+  EXPECT_TRUE(session->read_until(EXPORT_FAILED, WAIT_MS)) << session->output();
   ASSERT_TRUE(session->write("q"));
   EXPECT_EQ(exit_code(*session), 255) << session->output();
   std::filesystem::create_directory(dir_);  // for TearDown
@@ -193,8 +192,7 @@ TEST_F(Browser, an_export_that_fails_is_told_below_the_table_and_the_browser_goe
   start(session, options());
   ASSERT_TRUE(session->write("p"));
   // The message, with the bell.
-  EXPECT_TRUE(session->read_until(EXPORT_FAILED, WAIT_MS))
-      << session->output();
+  EXPECT_TRUE(session->read_until(EXPORT_FAILED, WAIT_MS)) << session->output();
   EXPECT_NE(session->output().find('\a'), std::string::npos) << "the bell reaches the terminal";
   EXPECT_TRUE(std::filesystem::is_directory(path("2024.tbl")));
   move(*session, "\x1b[A");
@@ -235,7 +233,9 @@ TEST_F(Browser, keys_that_arrive_together_each_act) {
       {"an unlisted key swallows a q, the next q ends", up + "Q" + "q" + "pq", {"2023.tbl"}},
       {"down at the latest year, p, no end", down + "p", {"2024.tbl"}, false},
       // F11, F12, Shift-Tab and Alt-x: no PC-98 key, dropped without effect.
-      {"keys with no PC-98 key have no effect", up + "\x1b[23~\x1b[24~\x1b[Z\x1bx" + up + "pq", {"2022.tbl"}},
+      {"keys with no PC-98 key have no effect",
+       up + "\x1b[23~\x1b[24~\x1b[Z\x1bx" + up + "pq",
+       {"2022.tbl"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -287,8 +287,8 @@ TEST_F(Browser, a_dumb_terminal_gets_each_table_as_plain_lines_once) {
   start(session, with);
   ASSERT_TRUE(session->wait_sleeping(WAIT_MS));
   ASSERT_TRUE(session->set_window_size(30, 100));  // nothing to redraw
-  move(*session, "\x1b[A");                         // the 2023 table, printed below
-  ASSERT_TRUE(export_to(*session, "2023.tbl"));      // the keys still act
+  move(*session, "\x1b[A");                        // the 2023 table, printed below
+  ASSERT_TRUE(export_to(*session, "2023.tbl"));    // the keys still act
   ASSERT_TRUE(session->write("q"));
   EXPECT_EQ(exit_code(*session), 0);
   const std::string& out = session->output();

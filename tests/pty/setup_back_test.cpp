@@ -92,9 +92,13 @@ TEST_F(SetupGoingBack, up_offers_the_answer_given_and_follows_the_answers_then_g
   ASSERT_TRUE(at(session, Q13 + "  <y/No> : ", "\r"));
   ASSERT_TRUE(at(session, Q14, "D\r", false));
   ASSERT_TRUE(at(session, F6 + "  <1/?(help)> : ", "3" + UP));
-  ASSERT_TRUE(at(session, Q14 + "D", "\x15" "E\r", false));
+  ASSERT_TRUE(at(session, Q14 + "D",
+                 "\x15"
+                 "E\r",
+                 false));
   ASSERT_TRUE(at(session, F6 + "  <1/?(help)> : ", "3\r"));
-  for (const char* hint : {"<6/?(help)> : ", "<10/?(help)> : ", "<14/?(help)> : ", "<17/?(help)> : "}) {
+  for (const char* hint :
+       {"<6/?(help)> : ", "<10/?(help)> : ", "<14/?(help)> : ", "<17/?(help)> : "}) {
     ASSERT_TRUE(at(session, hint, "\r"));
   }
   ASSERT_TRUE(at(session, "以上をSAVEしてよいですか  <y/No> : ", "y"));
@@ -104,12 +108,12 @@ TEST_F(SetupGoingBack, up_offers_the_answer_given_and_follows_the_answers_then_g
 
   const std::string image = file();
   ASSERT_EQ(image.size(), 200u);
-  EXPECT_EQ(image.substr(2, 2), std::string("\2\0", 2));     // NO USE
+  EXPECT_EQ(image.substr(2, 2), std::string("\2\0", 2));       // NO USE
   EXPECT_EQ(image.substr(32, 4), std::string("\2\0\0\0", 4));  // EMS no, pages back to 0
-  EXPECT_EQ(image.substr(16, 2), std::string("\1\0", 2));    // temporary files yes
+  EXPECT_EQ(image.substr(16, 2), std::string("\1\0", 2));      // temporary files yes
   EXPECT_EQ(image.substr(120, 7), std::string("T:\\XY\\\0", 7));
   EXPECT_EQ(image.substr(40, 2), std::string("E\0", 2));
-  EXPECT_EQ(image.substr(20, 2), std::string("\2\0", 2));    // F6 function 3
+  EXPECT_EQ(image.substr(20, 2), std::string("\2\0", 2));  // F6 function 3
 }
 
 TEST_F(SetupGoingBack, edit_offers_the_files_values_and_its_directories_on_the_line) {
@@ -126,7 +130,10 @@ TEST_F(SetupGoingBack, edit_offers_the_files_values_and_its_directories_on_the_l
   ASSERT_TRUE(at(session, Q11 + "  <Yes/n> : ", "\r"));
   ASSERT_TRUE(at(session, Q12 + "T:\\", "\r", false));
   ASSERT_TRUE(at(session, Q13 + "  <y/No> : ", "\r"));
-  ASSERT_TRUE(at(session, Q14 + "D:\\データ", "\x7f\x7f\x7f" "ATA\r", false));
+  ASSERT_TRUE(at(session, Q14 + "D:\\データ",
+                 "\x7f\x7f\x7f"
+                 "ATA\r",
+                 false));
   for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ", "<2/?(help)> : ",
                            "<17/?(help)> : "}) {
     ASSERT_TRUE(at(session, hint, "\r"));

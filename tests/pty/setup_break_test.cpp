@@ -42,7 +42,8 @@ PtyOptions traced_setup(const std::string& dir, std::vector<std::string> strace_
   o.env = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "TERM=xterm"};
   // A sanitizer's leak check cannot work under a tracer.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  o.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  o.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                  "detect_leaks=0");
   return o;
 }
 
@@ -63,16 +64,20 @@ bool wait_mode(PtySession& s, bool raw) {
 // typed once setup edits the line (so it is the end of the input there).
 ::testing::AssertionResult reach_the_directory_question_and_end_the_input(PtySession& s) {
   for (int question = 1; question <= 11; ++question) {
-    if (!s.read_until("> : ", WAIT_MS)) return ::testing::AssertionFailure() << "no question " << question;
-    if (!wait_mode(s, true) || !s.write("\r")) return ::testing::AssertionFailure() << "question " << question;
+    if (!s.read_until("> : ", WAIT_MS))
+      return ::testing::AssertionFailure() << "no question " << question;
+    if (!wait_mode(s, true) || !s.write("\r"))
+      return ::testing::AssertionFailure() << "question " << question;
   }
   if (!s.read_until(Q12, WAIT_MS)) return ::testing::AssertionFailure() << "no directory question";
-  if (!wait_mode(s, false) || !s.write("\x04")) return ::testing::AssertionFailure() << "no line read";
+  if (!wait_mode(s, false) || !s.write("\x04"))
+    return ::testing::AssertionFailure() << "no line read";
   return ::testing::AssertionSuccess();
 }
 
 TEST(SetupBreak, a_break_with_the_end_of_the_input_at_a_directory_question_ends_the_run_first) {
-  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!test_support::strace_works())
+    GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   // A run without the break: which read (strace counts every read) takes the Ctrl-D.
   const std::string log = dir.path() + "/trace";
@@ -81,7 +86,8 @@ TEST(SetupBreak, a_break_with_the_end_of_the_input_at_a_directory_question_ends_
     PtySession s(traced_setup(dir.path(), {"-o", log, "-e", "trace=read"}));
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(reach_the_directory_question_and_end_the_input(s)) << s.output();
-    ASSERT_TRUE(s.read_until(Q13, WAIT_MS)) << "the end of the input is an empty answer: " << s.unread();
+    ASSERT_TRUE(s.read_until(Q13, WAIT_MS))
+        << "the end of the input is an empty answer: " << s.unread();
     std::ifstream in(log);
     int reads = 0;
     for (std::string line; std::getline(in, line);) {
@@ -96,8 +102,9 @@ TEST(SetupBreak, a_break_with_the_end_of_the_input_at_a_directory_question_ends_
   ASSERT_NE(end_read, 0) << "no read took the Ctrl-D alone";
   std::remove(log.c_str());
 
-  PtySession s(traced_setup(dir.path(), {"-o", "/dev/null", "-e",
-                                         "inject=read:signal=SIGINT:when=" + std::to_string(end_read)}));
+  PtySession s(traced_setup(
+      dir.path(),
+      {"-o", "/dev/null", "-e", "inject=read:signal=SIGINT:when=" + std::to_string(end_read)}));
   ASSERT_TRUE(reach_the_directory_question_and_end_the_input(s)) << s.output();
   EXPECT_TRUE(s.read_until("User Break !!", WAIT_MS)) << s.unread();
   auto status = s.wait_exit(WAIT_MS);

@@ -44,7 +44,8 @@ class SetupEdges : public SetupOnTerminal {
   int16_t pages() const {
     const std::string image = file();
     if (image.size() != 200) return -1;
-    return static_cast<int16_t>(static_cast<uint8_t>(image[34]) | static_cast<uint8_t>(image[35]) << 8);
+    return static_cast<int16_t>(static_cast<uint8_t>(image[34]) | static_cast<uint8_t>(image[35])
+                                                                      << 8);
   }
 };
 
@@ -52,7 +53,9 @@ TEST_F(SetupEdges, keys_typed_with_ctrl_z_act_after_fg_and_never_reach_the_shell
   PtySession session(options());
   for (const char* q : {Q1, Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
   // A number entry: the 2 typed after Ctrl-Z comes after fg.
-  ASSERT_TRUE(press(session, Q10, "4\x1a" "2"));
+  ASSERT_TRUE(press(session, Q10,
+                    "4\x1a"
+                    "2"));
   ASSERT_TRUE(stopped_then_shown_again(session, std::string(Q10) + "4"));
   ASSERT_TRUE(session.read_until("2", WAIT_MS)) << session.unread();
   ASSERT_TRUE(type_raw(session, "\r"));
@@ -88,7 +91,10 @@ TEST_F(SetupEdges, down_is_dropped_at_the_key_and_number_questions) {
   ASSERT_TRUE(type_raw(session, "o"));
   ASSERT_TRUE(session.read_until("NORMAL\r\n", WAIT_MS)) << session.unread();
   for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
-  ASSERT_TRUE(press(session, Q10, "\x1bOB" "7\x1b[B" "\r"));
+  ASSERT_TRUE(press(session, Q10,
+                    "\x1bOB"
+                    "7\x1b[B"
+                    "\r"));
   ASSERT_TRUE(press(session, Q11, "\r"));
   ASSERT_TRUE(answer(session, Q12, "\r"));
   ASSERT_TRUE(the_rest_saved(session));
@@ -137,7 +143,8 @@ TEST_F(SetupEdges, an_end_by_a_signal_ends_the_line_of_the_waiting_question_firs
   EXPECT_EQ(session.output(), "");
 }
 
-TEST_F(SetupEdges, a_directory_line_erased_across_the_wrap_at_the_right_margin_is_what_the_screen_shows) {
+TEST_F(SetupEdges,
+       a_directory_line_erased_across_the_wrap_at_the_right_margin_is_what_the_screen_shows) {
   // The question takes 48 of the 80 columns: 31 a fill the row up to its
   // last column, which a two-column character does not fit in.
   const std::string question = " -> テンポラリディレクトリを指定してください  : ";
@@ -150,7 +157,11 @@ TEST_F(SetupEdges, a_directory_line_erased_across_the_wrap_at_the_right_margin_i
   const Case cases[] = {
       {"日 wrapped, two erasures", a31 + "日\x7f\x7fZ", a30 + "Z"},
       {"the last column filled, then erased", a32 + "\x7fZ", a31 + "Z"},
-      {"a wrapped line erased whole", a31 + "日" + "\x15" "b", "b"},
+      {"a wrapped line erased whole",
+       a31 + "日" +
+           "\x15"
+           "b",
+       "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

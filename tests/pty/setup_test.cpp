@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "setup_on_terminal.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
-#include "setup_on_terminal.h"
 #include "version.h"
 
 namespace {
@@ -34,7 +34,9 @@ TEST_F(SetupOnTerminal, a_whole_run_typed_on_the_terminal_is_saved) {
   ASSERT_TRUE(press(session, Q9, "\r"));
   // BackSpace erases the full-width １ (two bytes, two cells), then the 5;
   // the page count is -9.
-  ASSERT_TRUE(press(session, Q10, "１\x7f-5\x7f" "9\r"));
+  ASSERT_TRUE(press(session, Q10,
+                    "１\x7f-5\x7f"
+                    "9\r"));
   EXPECT_TRUE(session.read_until("１\b\b  \b\b-5\b \b9", WAIT_MS)) << session.unread();
   ASSERT_TRUE(press(session, Q11, "\r"));
   // A typed line: the terminal echoes it and converts nothing; setup stores
@@ -57,11 +59,12 @@ TEST_F(SetupOnTerminal, a_whole_run_typed_on_the_terminal_is_saved) {
 
   const std::string image = file();
   ASSERT_EQ(image.size(), 200u);
-  EXPECT_EQ(image.substr(2, 2), std::string("\0\0", 2));      // NORMAL
-  EXPECT_EQ(image.substr(18, 2), std::string("\1\0", 2));     // simple screen
-  EXPECT_EQ(image.substr(20, 2), std::string("\1\0", 2));     // F6 function 2
-  EXPECT_EQ(image.substr(34, 2), "\xf7\xff");                  // -9 pages
-  EXPECT_EQ(image.substr(40, 12), std::string("D:\\\x83\x66\x81\x5b\x83\x5e\0", 10) + std::string(2, '\0'));
+  EXPECT_EQ(image.substr(2, 2), std::string("\0\0", 2));   // NORMAL
+  EXPECT_EQ(image.substr(18, 2), std::string("\1\0", 2));  // simple screen
+  EXPECT_EQ(image.substr(20, 2), std::string("\1\0", 2));  // F6 function 2
+  EXPECT_EQ(image.substr(34, 2), "\xf7\xff");              // -9 pages
+  EXPECT_EQ(image.substr(40, 12),
+            std::string("D:\\\x83\x66\x81\x5b\x83\x5e\0", 10) + std::string(2, '\0'));
   EXPECT_EQ(image.substr(120, 8), std::string("A:\\\x95\x5c\\\0\0", 8));
   const auto after = session.modes();
   ASSERT_TRUE(after);
@@ -99,7 +102,9 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_line_question_breaks_the_run) {
 TEST_F(SetupOnTerminal, ctrl_c_in_a_key_question_is_an_ordinary_key) {
   std::ofstream(dir_ + "/tovix.ini") << "old";
   PtySession session(options());
-  ASSERT_TRUE(press(session, Q1, "\x03" "e"));
+  ASSERT_TRUE(press(session, Q1,
+                    "\x03"
+                    "e"));
   ASSERT_TRUE(session.read_until("EXTRA\r\n", WAIT_MS)) << session.unread();
   ASSERT_TRUE(press(session, Q2, "\x03n"));
   ASSERT_TRUE(session.read_until("NO\r\n", WAIT_MS)) << session.unread();
@@ -110,8 +115,8 @@ TEST_F(SetupOnTerminal, ctrl_c_in_a_key_question_is_an_ordinary_key) {
   ASSERT_TRUE(press(session, Q11, "n"));
   ASSERT_TRUE(press(session, Q13, "\r"));
   ASSERT_TRUE(answer(session, Q14, "\r"));
-  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
-                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ", "<14/?(help)> : ",
+                           "<17/?(help)> : "}) {
     ASSERT_TRUE(press(session, hint, "\r"));
   }
   ASSERT_TRUE(press(session, Q20, "\x03\r"));
@@ -146,8 +151,8 @@ TEST_F(SetupOnTerminal, a_character_shift_jis_cannot_hold_is_refused_and_asked_a
   EXPECT_TRUE(session.read_until("Shift-JISで表せない文字は使えません。", WAIT_MS))
       << session.unread();
   ASSERT_TRUE(answer(session, Q14, "D:\\ok\r"));
-  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
-                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ", "<14/?(help)> : ",
+                           "<17/?(help)> : "}) {
     ASSERT_TRUE(press(session, hint, "\r"));
   }
   ASSERT_TRUE(press(session, Q20, "y"));
@@ -185,8 +190,8 @@ TEST_F(SetupOnTerminal, ctrl_z_stops_at_every_kind_of_question_and_fg_shows_it_a
   ASSERT_TRUE(stopped_then_shown_again(session, std::string(Q14) + "D:"));
   ASSERT_TRUE(blocked_in_read(session));
   ASSERT_TRUE(session.write("\\\r"));
-  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
-                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ", "<14/?(help)> : ",
+                           "<17/?(help)> : "}) {
     ASSERT_TRUE(press(session, hint, "\r"));
   }
   ASSERT_TRUE(press(session, Q20, "y"));
@@ -194,7 +199,8 @@ TEST_F(SetupOnTerminal, ctrl_z_stops_at_every_kind_of_question_and_fg_shows_it_a
   const std::string image = file();
   ASSERT_EQ(image.size(), 200u);
   EXPECT_EQ(image.substr(34, 2), std::string("\x7b\0", 2));  // 123 pages
-  EXPECT_EQ(image.substr(120, 13), std::string("A:\\\x83\x66\x81\x5b\x83\x5e\\\0", 10) + std::string(3, '\0'));
+  EXPECT_EQ(image.substr(120, 13),
+            std::string("A:\\\x83\x66\x81\x5b\x83\x5e\\\0", 10) + std::string(3, '\0'));
   EXPECT_EQ(image.substr(40, 4), std::string("D:\\\0", 4));
   const auto after = session.modes();
   ASSERT_TRUE(after);
@@ -217,7 +223,9 @@ TEST_F(SetupOnTerminal, lines_are_edited_in_columns_and_control_keys_never_echo_
   for (const char* q : {Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
   // The number entry drops ESC, the cursor key →, Tab and Ctrl-C: 5 is all
   // it takes (↑ goes back a question).
-  ASSERT_TRUE(press(session, Q10, "\x1b[C\t\x03" "5\x1b[C\r"));
+  ASSERT_TRUE(press(session, Q10,
+                    "\x1b[C\t\x03"
+                    "5\x1b[C\r"));
   ASSERT_TRUE(press(session, Q11, "\r"));
   // Backspace over a double-width character erases both of its columns;
   // Ctrl-U erases the whole line (three columns); Tab and a cursor key are
@@ -232,8 +240,8 @@ TEST_F(SetupOnTerminal, lines_are_edited_in_columns_and_control_keys_never_echo_
   // starts on a new line.
   ASSERT_TRUE(answer(session, Q14, "\x04"));
   ASSERT_TRUE(session.read_until("F6", WAIT_MS)) << session.unread();
-  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ",
-                           "<14/?(help)> : ", "<17/?(help)> : "}) {
+  for (const char* hint : {"<1/?(help)> : ", "<6/?(help)> : ", "<10/?(help)> : ", "<14/?(help)> : ",
+                           "<17/?(help)> : "}) {
     ASSERT_TRUE(press(session, hint, "\r"));
   }
   ASSERT_TRUE(press(session, Q20, "y"));
@@ -267,7 +275,8 @@ TEST_F(SetupOnTerminal, help_and_version_answer_at_once_and_ask_nothing) {
     std::string first_line;
   } cases[] = {
       {{"--help"}, "usage: tovix-setup [--] [ARGUMENT...]\r\n"},
-      {{"extra", "--version", "--help"}, "tovix-setup (tovix tools) " + std::string(TOVIX_VERSION) + "\r\n"},
+      {{"extra", "--version", "--help"},
+       "tovix-setup (tovix tools) " + std::string(TOVIX_VERSION) + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());

@@ -12,8 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,7 +42,8 @@ bool cursor_shown(const std::string& output) {
 // the program wrote; 0 when there is none.
 int last_cursor_line(const std::string& output) {
   int line = 0;
-  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+  for (size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
     size_t end = output.find_first_not_of("0123456789;", at + 2);
     if (end == std::string::npos || output[end] != 'H') continue;
     line = end == at + 2 ? 1 : std::atoi(output.c_str() + at + 2);
@@ -61,7 +62,7 @@ std::string describe_status(int status) {
 struct Row {
   const char* label;
   std::function<void(PtySession&)> drive;
-  int status;       // -1 when ended by signal
+  int status;  // -1 when ended by signal
   int signal = 0;
   bool needs_input = true;  // the row waits for the first key read first
   // A fault signal sent with kill may also end the run through a sanitizer's
@@ -82,17 +83,21 @@ std::vector<Row> every_ending_signal() {
     const char* label;
     int sig;
   } ending[] = {
-      {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},     {"SIGPIPE", SIGPIPE},
-      {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM},
-      {"SIGPROF", SIGPROF},     {"SIGXCPU", SIGXCPU}, {"SIGXFSZ", SIGXFSZ},     {"SIGPWR", SIGPWR},
-      {"SIGSTKFLT", SIGSTKFLT}, {"SIGIO", SIGIO},     {"SIGRTMIN", SIGRTMIN},   {"SIGRTMAX", SIGRTMAX},
+      {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},       {"SIGQUIT", SIGQUIT},
+      {"SIGPIPE", SIGPIPE},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+      {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+      {"SIGXCPU", SIGXCPU},     {"SIGXFSZ", SIGXFSZ},     {"SIGPWR", SIGPWR},
+      {"SIGSTKFLT", SIGSTKFLT}, {"SIGIO", SIGIO},         {"SIGRTMIN", SIGRTMIN},
+      {"SIGRTMAX", SIGRTMAX},
   };
   for (const auto& e : ending) rows.push_back(ended_by(e.label, e.sig));
   static const struct {
     const char* label;
     int sig;
-  } faults[] = {{"SIGSEGV by kill", SIGSEGV}, {"SIGBUS by kill", SIGBUS},
-                {"SIGFPE by kill", SIGFPE},   {"SIGILL by kill", SIGILL}};
+  } faults[] = {{"SIGSEGV by kill", SIGSEGV},
+                {"SIGBUS by kill", SIGBUS},
+                {"SIGFPE by kill", SIGFPE},
+                {"SIGILL by kill", SIGILL}};
   for (const auto& f : faults) {
     Row row = ended_by(f.label, f.sig);
     row.or_sanitizer_exit = true;
@@ -115,7 +120,8 @@ struct TableCheck {
 // Stops the program, checks the terminal while it is stopped, resumes it
 // and ends it with finish once it reads keys in raw mode again.
 Row stopped_then_continued(const char* label, std::function<void(PtySession&)> stop,
-                           std::function<void(PtySession&)> finish, int status, TableCheck table = {}) {
+                           std::function<void(PtySession&)> finish, int status,
+                           TableCheck table = {}) {
   return {label,
           [stop, finish, table](PtySession& s) {
             stop(s);
@@ -146,7 +152,8 @@ class TerminalMatrix : public ::testing::Test {
   // Runs each row in a fresh directory and checks its end.
   // below_line: where the cursor must be left after a run that drew the
   // table (0: no table).
-  void run_rows(const std::vector<Row>& rows, const std::function<PtyOptions(const std::string&)>& options,
+  void run_rows(const std::vector<Row>& rows,
+                const std::function<PtyOptions(const std::string&)>& options,
                 const std::function<void(const std::string&)>& prepare,
                 const std::function<void(const Row&, PtyOptions&)>& adjust, int below_line = 0) {
     int held = 0;
@@ -159,18 +166,21 @@ class TerminalMatrix : public ::testing::Test {
       PtySession session(with);
       ASSERT_TRUE(session.started());
       if (row.needs_input) {
-        ASSERT_TRUE(session.wait_reading(true, WAIT_MS)) << "no raw key read:\n" << session.output();
+        ASSERT_TRUE(session.wait_reading(true, WAIT_MS)) << "no raw key read:\n"
+                                                         << session.output();
       }
       row.drive(session);
       auto status = session.wait_exit(WAIT_MS);
       session.read_for(50);
       ASSERT_TRUE(status.has_value()) << "did not end:\n" << session.output();
       if (row.status >= 0) {
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == row.status) << describe_status(*status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == row.status)
+            << describe_status(*status);
       } else if (row.or_sanitizer_exit && WIFEXITED(*status)) {
         EXPECT_NE(WEXITSTATUS(*status), 0) << describe_status(*status);
       } else {
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signal) << describe_status(*status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signal)
+            << describe_status(*status);
       }
       auto modes = session.modes();
       ASSERT_TRUE(modes && session.initial_modes());
@@ -180,7 +190,8 @@ class TerminalMatrix : public ::testing::Test {
       bool shown = cursor_shown(session.output());
       EXPECT_TRUE(shown) << "the cursor is left hidden";
       if (below_line > 0 && session.output().find("\x1b[?2026h") != std::string::npos) {
-        EXPECT_EQ(last_cursor_line(session.output()), below_line) << "the cursor is not below the table";
+        EXPECT_EQ(last_cursor_line(session.output()), below_line)
+            << "the cursor is not below the table";
       }
       if (same && shown && !HasFailure()) ++held;
     }
@@ -220,15 +231,21 @@ TEST_F(TerminalMatrix, tqvtotal_gives_the_terminal_back_on_every_way_out) {
       ended_by("SIGINT", SIGINT),
       {"Ctrl-C", [](PtySession& s) { ASSERT_TRUE(s.write("\x03")); }, -1, SIGINT},
       {"Ctrl-\\", [](PtySession& s) { ASSERT_TRUE(s.write("\x1c")); }, -1, SIGQUIT},
-      stopped_then_continued("SIGTSTP then SIGCONT", send_tstp, type_quit, 0, {BELOW_TABLE, "[ESC/RET]"}),
-      stopped_then_continued("Ctrl-Z then SIGCONT", type_ctrl_z, type_quit, 0, {BELOW_TABLE, "[ESC/RET]"}),
-      {"end of input (keys from a pipe, the table on the terminal)", [](PtySession&) {}, 0, 0, false},
+      stopped_then_continued("SIGTSTP then SIGCONT", send_tstp, type_quit, 0,
+                             {BELOW_TABLE, "[ESC/RET]"}),
+      stopped_then_continued("Ctrl-Z then SIGCONT", type_ctrl_z, type_quit, 0,
+                             {BELOW_TABLE, "[ESC/RET]"}),
+      {"end of input (keys from a pipe, the table on the terminal)", [](PtySession&) {}, 0, 0,
+       false},
   };
   for (const Row& row : every_ending_signal()) rows.push_back(row);
-  run_rows(rows, totalizer_options, write_books, [](const Row& row, PtyOptions& o) {
-    if (std::string(row.label).rfind("fail", 0) == 0) o.args = {"missing.tqv"};
-    if (std::string(row.label).rfind("end of input", 0) == 0) o.stdin_bytes = "";
-  }, BELOW_TABLE);
+  run_rows(
+      rows, totalizer_options, write_books,
+      [](const Row& row, PtyOptions& o) {
+        if (std::string(row.label).rfind("fail", 0) == 0) o.args = {"missing.tqv"};
+        if (std::string(row.label).rfind("end of input", 0) == 0) o.stdin_bytes = "";
+      },
+      BELOW_TABLE);
 }
 
 // ---- setup: key questions in raw mode, line questions edited by setup ----
@@ -253,7 +270,8 @@ void answer(PtySession& s, int first, const std::string& last, bool first_shown 
     const bool line = number == 12 || number == 14;
     if (!(first_shown && number == first)) {
       ASSERT_TRUE(s.read_until(line ? "  : " : "> : ", WAIT_MS))
-          << "no question " << number << ":\n" << s.unread();
+          << "no question " << number << ":\n"
+          << s.unread();
     }
     ASSERT_TRUE(s.wait_reading(!line, WAIT_MS)) << "question " << number << " not read";
     ASSERT_TRUE(s.write(number == 20 ? last : number == 12 ? line_12 : line ? "\n" : "\r"));
@@ -275,20 +293,23 @@ TEST_F(TerminalMatrix, setup_gives_the_terminal_back_on_every_way_out) {
          EXPECT_TRUE(s.read_until("User Break !!", WAIT_MS)) << s.unread();
        },
        255},
-      stopped_then_continued("SIGTSTP then SIGCONT", send_tstp,
-                             [](PtySession& s) { answer(s, 1, "\r", true); }, 255),
-      {"end of input (keys from a pipe at its end, the dialogue on the terminal)", [](PtySession&) {},
-       255, 0, false},
+      stopped_then_continued(
+          "SIGTSTP then SIGCONT", send_tstp, [](PtySession& s) { answer(s, 1, "\r", true); }, 255),
+      {"end of input (keys from a pipe at its end, the dialogue on the terminal)",
+       [](PtySession&) {}, 255, 0, false},
       // On a terminal Ctrl-D ends one line read only: an empty answer, and
       // the terminal still gives keys.
       {"Ctrl-D at a line question, then the save declined",
        [](PtySession& s) { answer(s, 1, "\r", false, "\x04"); }, 255},
   };
   for (const Row& row : every_ending_signal()) rows.push_back(row);
-  run_rows(rows, setup_options, [](const std::string&) {}, [](const Row& row, PtyOptions& o) {
-    if (std::string(row.label).rfind("fail", 0) == 0) ::mkdir((o.working_dir + "/tovix.ini").c_str(), 0755);
-    if (std::string(row.label).rfind("end of input", 0) == 0) o.stdin_bytes = "";
-  });
+  run_rows(
+      rows, setup_options, [](const std::string&) {},
+      [](const Row& row, PtyOptions& o) {
+        if (std::string(row.label).rfind("fail", 0) == 0)
+          ::mkdir((o.working_dir + "/tovix.ini").c_str(), 0755);
+        if (std::string(row.label).rfind("end of input", 0) == 0) o.stdin_bytes = "";
+      });
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ PtyOptions shell(const std::string& script) {
 }
 
 TEST(PtySession, runs_a_program_on_its_own_terminal_and_reports_stops) {
-  PtySession session(shell("[ -t 0 ] && [ -t 1 ] && echo tty; stty -echo; kill -TSTP $$; "
-                           "read line; echo got:$line; exit 3"));
+  PtySession session(
+      shell("[ -t 0 ] && [ -t 1 ] && echo tty; stty -echo; kill -TSTP $$; "
+            "read line; echo got:$line; exit 3"));
   ASSERT_TRUE(session.started());
   auto before = session.modes();
   ASSERT_TRUE(before);
@@ -126,12 +127,13 @@ TEST_F(KeyEcho, terminal_keys_arrive_as_pc98_key_codes_and_modes_come_back) {
     const char* bytes;
     const char* report;
   } keys[] = {
-      {"\x1b[A", "key 11"},     {"\x1bOB", "key 10"},     {"\x1b[D", "key 8"},
-      {"\x1b[C", "key 12"},     {"\x1bOP", "key 26"},     {"\x1b[12~", "key 28"},
-      {"\x1b[21~", "key 25"},   {"\x1b[6~", "key 3"},     {"\x1b[5~", "key 2"},
-      {"\x1b[H", "key 20"},     {"\x1b[1;2H", "key 20"},  {"\x1b[F", "key 19"},
-      {"\x1b[2~", "key 17"},    {"\x1b[3~", "key 18"},    {"\x7f", "key 16"},
-      {"\x08", "key 16"},       {"\r", "key 13"},         {"\x1b[200~p", "key 112"}, {"\x1b[201~\x1b[I", "ready"},
+      {"\x1b[A", "key 11"},         {"\x1bOB", "key 10"},    {"\x1b[D", "key 8"},
+      {"\x1b[C", "key 12"},         {"\x1bOP", "key 26"},    {"\x1b[12~", "key 28"},
+      {"\x1b[21~", "key 25"},       {"\x1b[6~", "key 3"},    {"\x1b[5~", "key 2"},
+      {"\x1b[H", "key 20"},         {"\x1b[1;2H", "key 20"}, {"\x1b[F", "key 19"},
+      {"\x1b[2~", "key 17"},        {"\x1b[3~", "key 18"},   {"\x7f", "key 16"},
+      {"\x08", "key 16"},           {"\r", "key 13"},        {"\x1b[200~p", "key 112"},
+      {"\x1b[201~\x1b[I", "ready"},
   };
   for (const auto& key : keys) {
     SCOPED_TRACE(::testing::PrintToString(std::string(key.bytes)));
@@ -217,10 +219,13 @@ TEST_F(KeyEcho, a_resize_while_waiting_keeps_reading_keys) {
 TEST_F(KeyEcho, setup_style_raw_reads_deliver_console_bytes) {
   start({"--bytes"});
   expect_report("\x1b[A", "byte 11");
-  expect_report("\x7f", "byte 8");   // Backspace erases in the line editor, as 0x7F or 0x08
+  expect_report("\x7f", "byte 8");  // Backspace erases in the line editor, as 0x7F or 0x08
   expect_report("\x08", "byte 8");
-  expect_report("\x1bOP" "y", "byte 121");  // F1 gives no console byte
-  expect_report("\x03", "byte 3");   // Ctrl-C in a raw read is a key
+  expect_report(
+      "\x1bOP"
+      "y",
+      "byte 121");                  // F1 gives no console byte
+  expect_report("\x03", "byte 3");  // Ctrl-C in a raw read is a key
   expect_report("q", "byte 113");
   auto status = session_->wait_exit(TIMEOUT);
   ASSERT_TRUE(status);

@@ -36,7 +36,8 @@ TEST(SetupCommandLine, settings_options_take_their_arguments_and_go_together_onl
     std::vector<std::string> set = {};
   } cases[] = {
       {{"--show", "--json", "books"}, SetupRequest::SETTINGS},
-      {{"--set", "f6=2", "use_ems=no", "--answers", "-", "--defaults"}, SetupRequest::SETTINGS,
+      {{"--set", "f6=2", "use_ems=no", "--answers", "-", "--defaults"},
+       SetupRequest::SETTINGS,
        {"f6=2", "use_ems=no"}},
       {{"--set", "ems_pages=-5", "--", "--bogus"}, SetupRequest::SETTINGS, {"ems_pages=-5"}},
       {{"--get", "--show"}, SetupRequest::SETTINGS},  // the name is the argument, whatever it is

@@ -1,6 +1,8 @@
 // The question sequence, the trailing backslash and whole runs of the setup
 // binary with its keys from a pipe: what it shows, what it stores in
 // tovix.ini, how it ends.
+#include "setup/driver.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,12 +11,11 @@
 #include <map>
 #include <string>
 
-#include "support/process.h"
-#include "support/temp_dir.h"
 #include "settings_image.h"
-#include "setup/driver.h"
-#include "support/sjis_text.h"
 #include "support/fixture_file.h"
+#include "support/process.h"
+#include "support/sjis_text.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ class SetupRun : public ::testing::Test {
     program.stdin_bytes = input;
     return test_support::run_detached(program);
   }
-  std::string file(const std::string& name) const { return test_support::read_file(dir_ + "/" + name); }
+  std::string file(const std::string& name) const {
+    return test_support::read_file(dir_ + "/" + name);
+  }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
   }
@@ -87,7 +90,8 @@ const std::string ABORTED = sjis("SETUP を中断しました。\n");
 
 TEST_F(SetupRun, ret_everywhere_shows_every_default_and_aborts_without_a_file) {
   const ProcessResult result = run(answers({}));
-  std::string want = sjis(test_support::read_fixture(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
+  std::string want =
+      sjis(test_support::read_fixture(std::string(FIXTURE_DIR) + "/setup/all_ret_declined.txt"));
   want.replace(0, 5, "\x1b");  // <ESC>
   EXPECT_EQ(result.out, want);
   EXPECT_EQ(result.err, "");

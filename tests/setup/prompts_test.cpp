@@ -1,12 +1,13 @@
 // The four prompts and the line editor, fed key sequences and lines through a
 // fake console: what each shows and what it stores.
+#include "setup/prompts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "fake_console.h"
-#include "setup/prompts.h"
 #include "support/sjis_text.h"
 
 namespace {
@@ -62,7 +63,10 @@ TEST_F(Prompts, mode_takes_o_e_n_and_ret) {
       {"E gives EXTRA", 0, "E", "  <Normal/e/n> : EXTRA\n", 1, ""},
       {"RET keeps NORMAL", 0, "\r", "  <Normal/e/n> : NORMAL\n", 0, ""},
       {"RET keeps NO USE", 2, "\r", "  <o/e/NO> : NO USE\n", 2, ""},
-      {"y, digits and Ctrl-C dropped", 1, "y1\x03\x1b" "e", "  <o/Extra/n> : EXTRA\n", 1, ""},
+      {"y, digits and Ctrl-C dropped", 1,
+       "y1\x03\x1b"
+       "e",
+       "  <o/Extra/n> : EXTRA\n", 1, ""},
       {"end of input counts as RET", 2, "", "  <o/e/NO> : NO USE\n", 2, ""},
   };
   for (const KeyCase& c : cases) {
@@ -77,19 +81,22 @@ TEST_F(Prompts, mode_takes_o_e_n_and_ret) {
 }
 
 // The function number prompt as the question of F8 shows it (field 9 shows 10).
-std::string f8(const std::string& after) { return std::string(PROMPT) + "  <10/?(help)> : " + after; }
+std::string f8(const std::string& after) {
+  return std::string(PROMPT) + "  <10/?(help)> : " + after;
+}
 
 std::string function_table() {
-  return "\n" + sjis("  Tovix Function key 機能番号 : \n"
-                     "   1:Tovixフォーマットセーブ , 10:優先付ソート\n"
-                     "   2:CSVフォーマットセーブ   , 11:レコードデリート\n"
-                     "   3:TeX フォーマットセーブ  , 12:レコードインサート\n"
-                     "   4:TXTフォーマットセーブ   , 13:検索後一覧モード\n"
-                     "   5:CRDフォーマットセーブ   , 14:全検索\n"
-                     "   6:Tovixフォーマットロード , 15:前方への単純検索\n"
-                     "   7:CSVフォーマットロード   , 16:後方への単純検索\n"
-                     "   8:Tovixフォーマットマージ , 17:Tovix終了\n"
-                     "   9:CSVフォーマットマージ");
+  return "\n" + sjis(
+                    "  Tovix Function key 機能番号 : \n"
+                    "   1:Tovixフォーマットセーブ , 10:優先付ソート\n"
+                    "   2:CSVフォーマットセーブ   , 11:レコードデリート\n"
+                    "   3:TeX フォーマットセーブ  , 12:レコードインサート\n"
+                    "   4:TXTフォーマットセーブ   , 13:検索後一覧モード\n"
+                    "   5:CRDフォーマットセーブ   , 14:全検索\n"
+                    "   6:Tovixフォーマットロード , 15:前方への単純検索\n"
+                    "   7:CSVフォーマットロード   , 16:後方への単純検索\n"
+                    "   8:Tovixフォーマットマージ , 17:Tovix終了\n"
+                    "   9:CSVフォーマットマージ");
 }
 
 std::string invalid() { return sjis("\n機能番号が不正です。"); }
@@ -113,8 +120,8 @@ TEST_F(Prompts, function_number_shows_plus_one_stores_minus_one_and_checks_the_r
       {"a space before 7 gives 7", 9, " 7\r", f8(" 7"), 6, ""},
       {"a plus before 7 gives 7", 9, "+7\r", f8("+7"), 6, ""},
       {"5 and a letter give 5", 9, "5a\r", f8("5a"), 4, ""},
-      {"only three keys: 1234 is 123, refused", 9, "1234\r\r", f8("123") + invalid() + f8("10"),
-       9, ""},
+      {"only three keys: 1234 is 123, refused", 9, "1234\r\r", f8("123") + invalid() + f8("10"), 9,
+       ""},
       {"all erased is the default", 9, "12\b\b\r", f8("12\b \b\b \b10"), 9, ""},
       {"Ctrl-C is a key it does not know: dropped", 9, "\x03\r", f8("10"), 9, ""},
       {"end of input is RET", 9, "", f8("10"), 9, ""},
@@ -172,7 +179,7 @@ struct EditCase {
 };
 
 TEST_F(Prompts, edit_line_keeps_within_its_capacity_and_erases_whole_characters) {
-  const std::string a = "\x82\xa0";   // あ, two cells
+  const std::string a = "\x82\xa0";    // あ, two cells
   const std::string hyo = "\x95\x5c";  // 表, whose second byte is a backslash
   const std::string one_cell = "\x85\x40";
   const EditCase cases[] = {
@@ -194,11 +201,23 @@ TEST_F(Prompts, edit_line_keeps_within_its_capacity_and_erases_whole_characters)
       // Control bytes are keys it does not know, from a terminal and a pipe
       // alike: ESC, Tab, LF, Ctrl-C, DEL and the bytes of the cursor keys
       // (up is 0x0B) are neither stored nor echoed.
-      {"control bytes are dropped", 4, "\x1b" "3\t\n\x03\x7f\x0b\x01" "4\r", "34", "34"},
-      {"ESC 3 RET is 3", 4, "\x1b" "3\r", "3", "3"},
-      {"a lead byte before a control byte goes with it", 4, "\x82\x1b" "5\r", "5", "5"},
+      {"control bytes are dropped", 4,
+       "\x1b"
+       "3\t\n\x03\x7f\x0b\x01"
+       "4\r",
+       "34", "34"},
+      {"ESC 3 RET is 3", 4,
+       "\x1b"
+       "3\r",
+       "3", "3"},
+      {"a lead byte before a control byte goes with it", 4,
+       "\x82\x1b"
+       "5\r",
+       "5", "5"},
       {"a lead byte before RET ends the text without it", 4, "7\x82\r", "7", "7"},
-      {"a lead byte before backspace erases the key before it", 4, "7\x82\b" "8\r",
+      {"a lead byte before backspace erases the key before it", 4,
+       "7\x82\b"
+       "8\r",
        "7\b \b8", "8"},
       {"a lead byte at the end of input is dropped", 4, "7\x82", "7", "7"},
   };
@@ -242,23 +261,33 @@ TEST_F(Prompts, ask_text_stores_the_line_as_shift_jis_or_asks_again) {
       {"79 bytes fill the field", {b79}, false, p, b79},
       {"80 bytes are asked again", {b79 + "b", "C"}, false, p + too_long + p, "C"},
       {"39 double-byte and one single fit", {kanji39 + "x"}, false, p, kanji39 + "x"},
-      {"40 double-byte are asked again", {kanji39 + "\x95\x5c", ""}, false, p + too_long + p,
-       ""},
+      {"40 double-byte are asked again", {kanji39 + "\x95\x5c", ""}, false, p + too_long + p, ""},
       {"from a pipe the bytes are as they are", {"\x95\x5c\xff"}, false, p, "\x95\x5c\xff"},
       {"a zero byte ends the text", {std::string("ab\0cd", 5)}, false, p, "ab"},
       {"UTF-8 is stored as Shift-JIS", {"A:\\表"}, true, p, "A:\\\x95\x5c"},
-      {"UTF-8 beyond Shift-JIS is asked again", {"\xf0\x9f\x98\x80", "D"}, true,
-       p + unconvertible + p, "D"},
+      {"UTF-8 beyond Shift-JIS is asked again",
+       {"\xf0\x9f\x98\x80", "D"},
+       true,
+       p + unconvertible + p,
+       "D"},
       {"invalid UTF-8 is asked again", {"\xff", "E"}, true, p + unconvertible + p, "E"},
       {"80 Shift-JIS bytes typed as UTF-8 are asked again",
        {"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり", "F"},
-       true, p + too_long + p, "F"},
+       true,
+       p + too_long + p,
+       "F"},
       // The console gives a line longer than it holds cut, maybe inside a
       // character: too long, not unconvertible.
-      {"a line the console cut is too long", {std::string(1025, 'a') + "\xe8\xa1", "G"}, true,
-       p + too_long + p, "G"},
-      {"a zero byte before the cut still ends the text", {"ab" + std::string(2000, '\0'), ""},
-       false, p, "ab"},
+      {"a line the console cut is too long",
+       {std::string(1025, 'a') + "\xe8\xa1", "G"},
+       true,
+       p + too_long + p,
+       "G"},
+      {"a zero byte before the cut still ends the text",
+       {"ab" + std::string(2000, '\0'), ""},
+       false,
+       p,
+       "ab"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.label);

@@ -150,17 +150,18 @@ TEST_F(SettingsOptions, a_file_that_cannot_be_used_is_told_and_nothing_is_writte
     void (*make)(const std::string& path);
     std::string reason;
   } cases[] = {
-      {"short", [](const std::string& p) { test_support::write_file(p, std::string(199, '\0')); }, "199"},
-      {"long", [](const std::string& p) { test_support::write_file(p, std::string(201, '\0')); }, "201"},
+      {"short", [](const std::string& p) { test_support::write_file(p, std::string(199, '\0')); },
+       "199"},
+      {"long", [](const std::string& p) { test_support::write_file(p, std::string(201, '\0')); },
+       "201"},
       {"empty", [](const std::string& p) { test_support::write_file(p, ""); }, "(0"},
       {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0755); }, "Is a directory"},
       {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "Not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--show"}, {"--get", "f6"}, {"--set", "f6=2"},
-                                               {"--answers", "-"}, {"--edit"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--show"}, {"--get", "f6"}, {"--set", "f6=2"}, {"--answers", "-"}, {"--edit"}}) {
       SCOPED_TRACE(args[0]);
       test_support::TempDir dir;
       c.make(dir.file("TOVIX.INI"));
@@ -180,7 +181,8 @@ TEST_F(SettingsOptions, a_file_that_cannot_be_used_is_told_and_nothing_is_writte
 }
 
 TEST_F(SettingsOptions, an_unreadable_file_is_told_and_left_alone) {
-  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty())
+    GTEST_SKIP() << why;
   put(defaults_);
   ASSERT_EQ(chmod(tmp_.file("tovix.ini").c_str(), 0), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
@@ -197,11 +199,11 @@ TEST_F(SettingsOptions, an_unreadable_file_is_told_and_left_alone) {
 }
 
 TEST_F(SettingsOptions, values_no_save_writes_are_shown_as_numbers_and_kept_by_set) {
-  std::string odd = patched(defaults_, 4, word(7));       // category_input
-  odd = patched(odd, 34, word(5000));                     // ems_pages
-  odd = patched(odd, 0, word(5));                         // the leading word
-  odd = patched(odd, 38, word(1));                        // the trailing word's copy
-  odd = patched(odd, 20, word(-1));                       // f6
+  std::string odd = patched(defaults_, 4, word(7));  // category_input
+  odd = patched(odd, 34, word(5000));                // ems_pages
+  odd = patched(odd, 0, word(5));                    // the leading word
+  odd = patched(odd, 38, word(1));                   // the trailing word's copy
+  odd = patched(odd, 20, word(-1));                  // f6
   put(odd);
   const ProcessResult shown = run({"--show"});
   EXPECT_EQ(shown.exit_status, 0);
@@ -235,9 +237,10 @@ TEST_F(SettingsOptions, show_prints_each_setting_after_its_question) {
   EXPECT_EQ(shown.err, "");
   EXPECT_TRUE(shown.out.starts_with("# サークル名の自動入力方法は?\ncircle_name_input=no-use\n"))
       << shown.out;
-  for (const char* part : {"\n# EMSの最大使用ページを入力して下さい(0=MAX)\nems_pages=0\n",
-                           "\n# デフォルトデータディレクトリを指定してください\ndata_dir=D:\\データ\n",
-                           "\n# F10の機能番号を入力して下さい\nf10=17\n"}) {
+  for (const char* part :
+       {"\n# EMSの最大使用ページを入力して下さい(0=MAX)\nems_pages=0\n",
+        "\n# デフォルトデータディレクトリを指定してください\ndata_dir=D:\\データ\n",
+        "\n# F10の機能番号を入力して下さい\nf10=17\n"}) {
     EXPECT_NE(shown.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(run({"--get", "data_dir"}).out, "D:\\データ\n");
@@ -248,11 +251,13 @@ TEST_F(SettingsOptions, json_has_the_same_names_and_typed_values) {
   put(patched(patched(defaults_, 40, field("A\"\x80\x95\x5c")), 120, field("C:\\")));
   const ProcessResult json = run({"--show", "--json"});
   EXPECT_EQ(json.exit_status, 0);
-  EXPECT_TRUE(json.out.starts_with("{\n  \"circle_name_input\": \"extra\",\n  \"category_input\": true,\n"))
+  EXPECT_TRUE(
+      json.out.starts_with("{\n  \"circle_name_input\": \"extra\",\n  \"category_input\": true,\n"))
       << json.out;
-  for (const char* member : {"\n  \"search_from_top\": false,\n", "\n  \"ems_pages\": 0,\n",
-                             "\n  \"temp_dir\": \"C:\\\\\",\n",
-                             "\n  \"data_dir\": \"A\\\"\xEF\xBF\xBD表\",\n", "\n  \"f10\": 17\n}\n"}) {
+  for (const char* member :
+       {"\n  \"search_from_top\": false,\n", "\n  \"ems_pages\": 0,\n",
+        "\n  \"temp_dir\": \"C:\\\\\",\n", "\n  \"data_dir\": \"A\\\"\xEF\xBF\xBD表\",\n",
+        "\n  \"f10\": 17\n}\n"}) {
     EXPECT_NE(json.out.find(member), std::string::npos) << member << " in " << json.out;
   }
 }

@@ -18,7 +18,8 @@ namespace {
 using test_support::ProcessResult;
 using test_support::sjis;
 
-ProcessResult run_in(const std::string& dir, std::vector<std::string> args, const std::string& input) {
+ProcessResult run_in(const std::string& dir, std::vector<std::string> args,
+                     const std::string& input) {
   test_support::DetachedRun program;
   program.program = SETUP_PATH;
   program.working_dir = dir;
@@ -93,7 +94,8 @@ class RandomAnswers {
   }
 
   void directory(Answers& a, const std::string& name) {
-    static const char* const pieces[] = {"A", "z", ":", "\\", "_", " ", "1", "データ", "表", "ｶ", "~"};
+    static const char* const pieces[] = {"A", "z",      ":",  "\\", "_", " ",
+                                         "1", "データ", "表", "ｶ",  "~"};
     std::string text;
     for (unsigned n = pick(8); n > 0; --n) text += pieces[pick(std::size(pieces))];
     a.keys += sjis(text) + "\n";

@@ -1,11 +1,12 @@
 // The settings record's defaults and its 200-byte file image.
+#include "setup/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "settings_image.h"
-#include "setup/settings.h"
 
 namespace {
 
@@ -39,13 +40,17 @@ TEST(Settings, each_field_lands_at_its_offset_low_byte_first) {
       {"simple screen yes", [](Settings& s) { s.simple_screen = yes_no::YES; }, 18, {"\1\0", 2}},
       {"F6 function 17", [](Settings& s) { s.function_keys[0] = 16; }, 20, {"\x10\0", 2}},
       {"F10 function 1", [](Settings& s) { s.function_keys[4] = 0; }, 28, {"\0\0", 2}},
-      {"case-sensitive yes", [](Settings& s) { s.case_sensitive_search = yes_no::YES; }, 30, {"\1\0", 2}},
+      {"case-sensitive yes",
+       [](Settings& s) { s.case_sensitive_search = yes_no::YES; },
+       30,
+       {"\1\0", 2}},
       {"no EMS", [](Settings& s) { s.use_ems = yes_no::NO; }, 32, {"\2\0", 2}},
       {"-5 pages", [](Settings& s) { s.ems_pages = -5; }, 34, "\xfb\xff"},
       {"999 pages", [](Settings& s) { s.ems_pages = 999; }, 34, "\xe7\x03"},
-      {"the save answer is not in the file", [](Settings& s) { s.save_answer = yes_no::YES; }, 0, ""},
-      {"data directory and its zeros", [](Settings& s) { std::strcpy(s.data_dir, "A:\\DATA"); },
-       40, "A:\\DATA"},
+      {"the save answer is not in the file", [](Settings& s) { s.save_answer = yes_no::YES; }, 0,
+       ""},
+      {"data directory and its zeros", [](Settings& s) { std::strcpy(s.data_dir, "A:\\DATA"); }, 40,
+       "A:\\DATA"},
       {"a full temporary directory",
        [](Settings& s) { std::memset(s.temp_dir, 'T', DIR_FIELD_SIZE - 1); }, 120,
        std::string(79, 'T')},

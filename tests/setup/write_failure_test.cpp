@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "settings_image.h"
 #include "support/process.h"
 #include "support/setup_keys.h"
+#include "support/sjis_text.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
-#include "settings_image.h"
-#include "support/sjis_text.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ class WriteFailure : public ::testing::Test {
 };
 
 TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
-  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty())
+    GTEST_SKIP() << why;
   // As root the run drops to uid 65534, from a copy of the program it can
   // reach wherever the build lies; an ordinary user runs it as it is.
   const int uid = test_support::refused_uid();
@@ -75,8 +76,9 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
     chmod(dir_.c_str(), 0555);  // neither uid 65534 nor the owner may create in it
     const ProcessResult result = save(uid, -1, program);
     chmod(dir_.c_str(), 0755);
-    expect_failed_save(result, "Permission denied",
-                       old_file ? std::vector<std::string>{"tovix.ini"} : std::vector<std::string>{});
+    expect_failed_save(
+        result, "Permission denied",
+        old_file ? std::vector<std::string>{"tovix.ini"} : std::vector<std::string>{});
     if (old_file) {
       EXPECT_EQ(test_support::read_file(dir_ + "/tovix.ini"), OLD);
     }

@@ -11,8 +11,8 @@ std::string catalogue_header(uint16_t count) {
 }
 
 std::vector<std::string> record_lines(const std::string& price, const std::string& date) {
-  return {"1",   "t2",  "t3",  "t4", "t5",  "t6",  "7",   price, "9",  "t10",
-          "t11", "12",  date,  "14", "t15", "t16", "t17", "t18", "t19"};
+  return {"1",   "t2", "t3", "t4", "t5",  "t6",  "7",   price, "9",  "t10",
+          "t11", "12", date, "14", "t15", "t16", "t17", "t18", "t19"};
 }
 
 std::string join(const std::vector<std::string>& lines, const char* line_end) {

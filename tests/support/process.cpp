@@ -34,10 +34,11 @@ void set_limit(int resource, long value) {
   if (::setrlimit(resource, &limit) != 0) child_fails("setrlimit");
 }
 
-[[noreturn]] void run_child(const std::string& program, const ProcessOptions& options, int in_fd, int out_fd,
-                            int err_fd) {
+[[noreturn]] void run_child(const std::string& program, const ProcessOptions& options, int in_fd,
+                            int out_fd, int err_fd) {
   if (options.new_session) ::setsid();
-  for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(sig, SIG_DFL);
+  for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+    ::signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -46,8 +47,10 @@ void set_limit(int resource, long value) {
   out_fd = above_standard(out_fd);
   err_fd = above_standard(err_fd);
   int stderr_fd = options.merge_stderr ? out_fd : err_fd;
-  if (stderr_fd >= 0) ::dup2(stderr_fd, 2);
-  else ::close(2);
+  if (stderr_fd >= 0)
+    ::dup2(stderr_fd, 2);
+  else
+    ::close(2);
   if (options.stdin_closed) {
     ::close(0);
   } else {
@@ -57,10 +60,13 @@ void set_limit(int resource, long value) {
     }
     ::dup2(in_fd, 0);
   }
-  if (out_fd >= 0) ::dup2(out_fd, 1);
-  else ::close(1);
+  if (out_fd >= 0)
+    ::dup2(out_fd, 1);
+  else
+    ::close(1);
 
-  if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0) child_fails("chdir");
+  if (!options.working_dir.empty() && ::chdir(options.working_dir.c_str()) != 0)
+    child_fails("chdir");
   if (options.file_size_limit >= 0) {
     if (options.ignore_xfsz) ::signal(SIGXFSZ, SIG_IGN);
     set_limit(RLIMIT_FSIZE, options.file_size_limit);
@@ -68,7 +74,8 @@ void set_limit(int resource, long value) {
   if (options.max_open_files > 0) set_limit(RLIMIT_NOFILE, options.max_open_files);
   for (const std::string& entry : options.env) {
     std::size_t equals = entry.find('=');
-    ::setenv(entry.substr(0, equals).c_str(), equals == std::string::npos ? "" : entry.c_str() + equals + 1, 1);
+    ::setenv(entry.substr(0, equals).c_str(),
+             equals == std::string::npos ? "" : entry.c_str() + equals + 1, 1);
   }
   if (options.as_uid >= 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.as_uid)) != 0 ||
@@ -79,7 +86,8 @@ void set_limit(int resource, long value) {
   std::vector<char*> argv;
   for (const std::string& word : options.prefix) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : options.args) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : options.args)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   ::execv(argv[0], argv.data());
   child_fails(argv[0]);
@@ -146,7 +154,8 @@ bool open_streams(const ProcessOptions& options, Streams& streams) {
   if (::pipe2(streams.err, O_CLOEXEC) != 0) return false;
   bool feeding = options.stdin_bytes.has_value() && !options.stdin_closed;
   if (feeding && ::pipe2(streams.in, O_CLOEXEC) != 0) return false;
-  if (options.stdout_mode == StdoutMode::CAPTURE || options.stdout_mode == StdoutMode::BROKEN_PIPE) {
+  if (options.stdout_mode == StdoutMode::CAPTURE ||
+      options.stdout_mode == StdoutMode::BROKEN_PIPE) {
     if (::pipe2(streams.out, O_CLOEXEC) != 0) return false;
     streams.child_out = streams.out[1];
     if (options.stdout_mode == StdoutMode::BROKEN_PIPE) {
@@ -174,11 +183,13 @@ bool open_streams(const ProcessOptions& options, Streams& streams) {
 // output pipes are at their end or the time is up (the child is then killed).
 void exchange(pid_t pid, const ProcessOptions& options, Streams& streams, ProcessResult& result) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-  pollfd fds[3] = {{streams.out[0], POLLIN, 0}, {streams.err[0], POLLIN, 0}, {streams.in[1], POLLOUT, 0}};
+  pollfd fds[3] = {
+      {streams.out[0], POLLIN, 0}, {streams.err[0], POLLIN, 0}, {streams.in[1], POLLOUT, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_pipes = (streams.out[0] >= 0 ? 1 : 0) + 1;
   while (open_pipes > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       ::kill(pid, SIGKILL);
@@ -197,7 +208,8 @@ void exchange(pid_t pid, const ProcessOptions& options, Streams& streams, Proces
         --open_pipes;
       }
     }
-    if (fds[2].fd >= 0 && fds[2].revents != 0 && feed(fds[2].fd, *options.stdin_bytes, streams.fed)) {
+    if (fds[2].fd >= 0 && fds[2].revents != 0 &&
+        feed(fds[2].fd, *options.stdin_bytes, streams.fed)) {
       ::close(fds[2].fd);
       fds[2].fd = -1;
     }

@@ -25,25 +25,27 @@ struct ProcessOptions {
   std::vector<std::string> args;  // argv[1..]; argv[0] is the program path
   std::string working_dir;        // empty: the test's current directory
   std::string stdin_file = "/dev/null";
-  std::optional<std::string> stdin_bytes;  // all of standard input, then its end (wins over stdin_file)
-  bool stdin_closed = false;      // descriptor 0 not open at all (wins over both)
+  std::optional<std::string>
+      stdin_bytes;            // all of standard input, then its end (wins over stdin_file)
+  bool stdin_closed = false;  // descriptor 0 not open at all (wins over both)
   StdoutMode stdout_mode = StdoutMode::CAPTURE;
-  std::vector<std::string> env;   // "NAME=value" set on top of the test's environment
-  bool merge_stderr = false;      // stderr to wherever stdout goes, as 2>&1
-  int timeout_seconds = 60;       // then the child is killed (a hang, not a timing)
-  int max_open_files = 0;         // RLIMIT_NOFILE of the child; 0 leaves it
-  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
-  bool ignore_xfsz = true;        // with file_size_limit: SIGXFSZ ignored, else default (kills)
-  std::vector<std::string> prefix;  // a wrapper (e.g. strace and its options) run with program after it
-  bool new_session = false;       // setsid(): no controlling terminal
-  int as_uid = -1;                // drop to this uid and the same gid before exec; -1 stays
+  std::vector<std::string> env;  // "NAME=value" set on top of the test's environment
+  bool merge_stderr = false;     // stderr to wherever stdout goes, as 2>&1
+  int timeout_seconds = 60;      // then the child is killed (a hang, not a timing)
+  int max_open_files = 0;        // RLIMIT_NOFILE of the child; 0 leaves it
+  long file_size_limit = -1;     // RLIMIT_FSIZE in bytes; -1 leaves it
+  bool ignore_xfsz = true;       // with file_size_limit: SIGXFSZ ignored, else default (kills)
+  std::vector<std::string>
+      prefix;                // a wrapper (e.g. strace and its options) run with program after it
+  bool new_session = false;  // setsid(): no controlling terminal
+  int as_uid = -1;           // drop to this uid and the same gid before exec; -1 stays
 };
 
 struct ProcessResult {
   int exit_status = -1;  // 0..255, or -1 when the child did not exit normally
   int signal = 0;        // the signal that ended it, else 0
   bool timed_out = false;
-  std::string out;       // standard output with StdoutMode::CAPTURE (and stderr with merge_stderr)
+  std::string out;  // standard output with StdoutMode::CAPTURE (and stderr with merge_stderr)
   std::string err;
 };
 

@@ -57,9 +57,8 @@ std::vector<std::string> build_env(const PtyOptions& options) {
   }
   for (const std::string& entry : options.env) {
     std::string name = entry.substr(0, entry.find('='));
-    std::erase_if(env, [&](const std::string& e) {
-      return e.compare(0, name.size() + 1, name + "=") == 0;
-    });
+    std::erase_if(
+        env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
     env.push_back(entry);
   }
   return env;
@@ -90,8 +89,8 @@ void redirect(const std::string& path, int flags, int target) {
 
 // The program itself, after the second fork: own process group, foreground of
 // the terminal, default signal handling, then exec.
-[[noreturn]] void run_program(const PtyOptions& options, int slave, int stdin_pipe,
-                              char** argv, char** envp) {
+[[noreturn]] void run_program(const PtyOptions& options, int slave, int stdin_pipe, char** argv,
+                              char** envp) {
   if (setpgid(0, 0) < 0) child_fail("setpgid");
   signal(SIGTTOU, SIG_IGN);
   if (tcsetpgrp(slave, getpid()) < 0) child_fail("tcsetpgrp");
@@ -293,9 +292,7 @@ bool PtySession::set_window_size(int rows, int columns) {
   return master_ >= 0 && ioctl(master_, TIOCSWINSZ, &size) == 0;
 }
 
-bool PtySession::send_signal(int sig) {
-  return pid_ > 0 && !exit_status_ && kill(pid_, sig) == 0;
-}
+bool PtySession::send_signal(int sig) { return pid_ > 0 && !exit_status_ && kill(pid_, sig) == 0; }
 
 bool PtySession::next_event(int timeout_ms) {
   if (events_ < 0) return false;

@@ -30,7 +30,7 @@ struct PtyOptions {
   // ("NAME=" sets an empty value); with clear_env the environment is only these.
   std::vector<std::string> env;
   bool clear_env = false;
-  std::string working_dir;        // empty: the test's current directory
+  std::string working_dir;  // empty: the test's current directory
   int rows = 25;
   int columns = 80;
   // Redirections; each empty one is the pty. stdin_file is opened for reading

@@ -14,7 +14,8 @@ constexpr char32_t BOX_LAST = 0x255A;   // 0x86 0xFC
 std::string convert(const char* to, const char* from, std::string_view text) {
   if (text.empty()) return "";
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no converter to ") + to);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("no converter to ") + to);
   std::string out(text.size() * 4, '\0');
   char* in = const_cast<char*>(text.data());
   size_t in_left = text.size();

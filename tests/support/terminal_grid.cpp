@@ -130,7 +130,8 @@ size_t TerminalGrid::escape(std::string_view bytes, size_t i) {
   return j + 1;
 }
 
-void put_glyph(std::vector<std::string>& cells, size_t first, const std::string& glyph, int columns) {
+void put_glyph(std::vector<std::string>& cells, size_t first, const std::string& glyph,
+               int columns) {
   for (size_t c = first; c < first + static_cast<size_t>(columns); ++c) {
     if (cells[c].empty() && c > 0) cells[c - 1] = " ";
     if (c + 1 < cells.size() && cells[c + 1].empty()) cells[c + 1] = " ";
@@ -157,7 +158,8 @@ void TerminalGrid::put(const std::string& glyph, int columns) {
   }
   pending_ = false;
   if (column_ + columns - 1 > columns_) column_ = std::max(1, columns_ - columns + 1);
-  put_glyph(grid_[static_cast<size_t>(line_ - 1)], static_cast<size_t>(column_ - 1), glyph, columns);
+  put_glyph(grid_[static_cast<size_t>(line_ - 1)], static_cast<size_t>(column_ - 1), glyph,
+            columns);
   if (wraps && column_ + columns > columns_) pending_ = true;
   column_ = std::min(column_ + columns, columns_);
 }

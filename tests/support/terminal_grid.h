@@ -18,7 +18,8 @@ namespace test_support {
 // cell at index first on: the glyph in the first cell, "" in the others, and
 // a blank in the other half of any two-column glyph it writes over, as
 // terminals do. REQUIRES: the columns fit in cells.
-void put_glyph(std::vector<std::string>& cells, size_t first, const std::string& glyph, int columns);
+void put_glyph(std::vector<std::string>& cells, size_t first, const std::string& glyph,
+               int columns);
 
 class TerminalGrid {
  public:

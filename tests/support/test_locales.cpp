@@ -1,13 +1,13 @@
 #include "support/test_locales.h"
 
-#include "support/temp_dir.h"
-
 #include <locale.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "support/temp_dir.h"
 
 namespace test_support {
 namespace {
@@ -89,8 +89,11 @@ std::vector<TestLocale> test_locales() {
 
 std::string missing_japanese_locales() {
   for (const char* name : {"ja_JP.SJIS", "ja_JP.EUC-JP"}) {
-    const bool had = std::string(name) == "ja_JP.SJIS" ? !japanese().shift_jis.empty() : !japanese().euc_jp.empty();
-    if (!had) return std::string("no locale ") + name + ", and localedef could not make one (the locales package)";
+    const bool had = std::string(name) == "ja_JP.SJIS" ? !japanese().shift_jis.empty()
+                                                       : !japanese().euc_jp.empty();
+    if (!had)
+      return std::string("no locale ") + name +
+             ", and localedef could not make one (the locales package)";
   }
   return "";
 }

@@ -35,7 +35,7 @@ std::string missing_japanese_locales();
 
 // Skips the test where the Japanese locales cannot be had, with the reason.
 #define SKIP_WITHOUT_JAPANESE_LOCALES()                                            \
-  do {                                                                            \
+  do {                                                                             \
     const std::string missing_locales_ = test_support::missing_japanese_locales(); \
     if (!missing_locales_.empty()) GTEST_SKIP() << missing_locales_;               \
   } while (false)

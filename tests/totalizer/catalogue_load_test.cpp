@@ -10,8 +10,8 @@
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
 #include "totalizer/failure.h"
-#include "totalizer/totals.h"
 #include "totalizer/tally.h"
+#include "totalizer/totals.h"
 
 namespace {
 

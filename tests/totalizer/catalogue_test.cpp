@@ -42,7 +42,8 @@ TEST(StripNewline, cuts_at_the_first_line_feed) {
     std::string text;
     std::string stripped;
   } cases[] = {
-      {"abc\n", "abc"}, {"abc", "abc"}, {"a\nb\n", "a"}, {"", ""}, {"\n", ""}, {"  in ner \n", "  in ner "},
+      {"abc\n", "abc"}, {"abc", "abc"}, {"a\nb\n", "a"},
+      {"", ""},         {"\n", ""},     {"  in ner \n", "  in ner "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -85,10 +86,10 @@ TEST_F(CatalogueTest, adds_prices_as_unsigned_16_bit_except_no_price) {
     int16_t price;
     uint32_t added;
   } cases[] = {
-      {"-1", -1, 0},          {"65535", -1, 0},         {"0", 0, 0},
-      {"1", 1, 1},            {"32767", 32767, 32767},  {"32768", -32768, 32768},
-      {"65534", -2, 65534},   {"65536", 0, 0},          {"70000", 4464, 4464},
-      {"", 0, 0},             {"-2", -2, 65534},
+      {"-1", -1, 0},        {"65535", -1, 0},        {"0", 0, 0},
+      {"1", 1, 1},          {"32767", 32767, 32767}, {"32768", -32768, 32768},
+      {"65534", -2, 65534}, {"65536", 0, 0},         {"70000", 4464, 4464},
+      {"", 0, 0},           {"-2", -2, 65534},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -148,7 +149,8 @@ TEST_F(CatalogueTest, a_record_cut_short_reads_its_missing_lines_as_empty) {
     ASSERT_EQ(read_record(), 0);
     amount_total = 0;
     ASSERT_EQ(read_record(), 0);  // only line 1 is tested for the end
-    EXPECT_EQ(current_record.price, kept >= 8 ? 300 : 0) << "no price left over from the record before";
+    EXPECT_EQ(current_record.price, kept >= 8 ? 300 : 0)
+        << "no price left over from the record before";
     EXPECT_EQ(current_record.date, kept >= 13 ? 20210909 : 0);
     EXPECT_STREQ(current_record.text_19, kept >= 19 ? "t19" : "");
     EXPECT_EQ(amount_total, kept >= 8 ? 300u : 0u);
@@ -183,13 +185,21 @@ TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) 
   std::mt19937 random(99);
   std::string bytes;
   for (int r = 0; r < 3000; ++r) {
-    std::vector<std::string> lines = record_lines(std::to_string(r * 7 % 70000), std::to_string(19900101 + r));
+    std::vector<std::string> lines =
+        record_lines(std::to_string(r * 7 % 70000), std::to_string(19900101 + r));
     for (std::string& line : lines) {
       switch (std::uniform_int_distribution<int>(0, 60)(random)) {
-        case 0: line += std::string(std::uniform_int_distribution<int>(60, 170)(random), 'w'); break;
-        case 1: line.insert(0, "\r"); break;
-        case 2: line += std::string("\0z", 2); break;
-        default: break;
+        case 0:
+          line += std::string(std::uniform_int_distribution<int>(60, 170)(random), 'w');
+          break;
+        case 1:
+          line.insert(0, "\r");
+          break;
+        case 2:
+          line += std::string("\0z", 2);
+          break;
+        default:
+          break;
       }
     }
     bytes += join(lines, r % 5 == 0 ? "\n" : "\r\n");
@@ -201,9 +211,14 @@ TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) 
   int records = 0;
   while (read_record() == 0) {
     SCOPED_TRACE(records);
-    auto line = [&](std::size_t n) { return at + n < lines.size() ? lines[at + n] : std::string(); };
+    auto line = [&](std::size_t n) {
+      return at + n < lines.size() ? lines[at + n] : std::string();
+    };
     auto number = [&](std::size_t n) { return platform::number_text::value_of(line(n).c_str()); };
-    auto text = [&](std::size_t n) { std::string t = line(n).c_str(); return t.substr(0, t.find('\n')); };
+    auto text = [&](std::size_t n) {
+      std::string t = line(n).c_str();
+      return t.substr(0, t.find('\n'));
+    };
     ASSERT_EQ(current_record.number_1, static_cast<int16_t>(number(0)));
     ASSERT_EQ(current_record.price, static_cast<int16_t>(number(7)));
     ASSERT_EQ(current_record.date, static_cast<int32_t>(number(12)));
@@ -228,7 +243,10 @@ TEST_F(CatalogueTest, a_text_line_longer_than_63_characters_is_kept_whole) {
 }
 
 TEST_F(CatalogueTest, nul_bytes_end_a_field_but_not_its_line) {
-  std::vector<std::string> lines = record_lines(std::string("12\0" "34", 5), "20220202");
+  std::vector<std::string> lines = record_lines(std::string("12\0"
+                                                            "34",
+                                                            5),
+                                                "20220202");
   lines[1] = std::string("ab\0cd", 5);
   open(join(lines));
   ASSERT_EQ(read_record(), 0);

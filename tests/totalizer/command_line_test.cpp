@@ -18,14 +18,22 @@ using Arguments = std::vector<std::string>;
 
 const char* kind_name(RunKind kind) {
   switch (kind) {
-    case RunKind::BROWSE: return "BROWSE";
-    case RunKind::CSV: return "CSV";
-    case RunKind::JSON: return "JSON";
-    case RunKind::HTML: return "HTML";
-    case RunKind::HELP: return "HELP";
-    case RunKind::VERSION: return "VERSION";
-    case RunKind::BAD_OPTIONS: return "BAD_OPTIONS";
-    case RunKind::BAD_JOBS: return "BAD_JOBS";
+    case RunKind::BROWSE:
+      return "BROWSE";
+    case RunKind::CSV:
+      return "CSV";
+    case RunKind::JSON:
+      return "JSON";
+    case RunKind::HTML:
+      return "HTML";
+    case RunKind::HELP:
+      return "HELP";
+    case RunKind::VERSION:
+      return "VERSION";
+    case RunKind::BAD_OPTIONS:
+      return "BAD_OPTIONS";
+    case RunKind::BAD_JOBS:
+      return "BAD_JOBS";
   }
   return "?";
 }
@@ -122,8 +130,9 @@ TEST(ParseCommandLine, jobs_takes_a_number_from_1_to_256_given_with_or_after_it)
 
 // --- whole runs ---
 
-test_support::ProcessResult run_in(const test_support::TempDir& dir, Arguments args,
-                                   test_support::StdoutMode mode = test_support::StdoutMode::CAPTURE) {
+test_support::ProcessResult run_in(
+    const test_support::TempDir& dir, Arguments args,
+    test_support::StdoutMode mode = test_support::StdoutMode::CAPTURE) {
   test_support::ProcessOptions options;
   options.args = std::move(args);
   options.working_dir = dir.path();
@@ -151,9 +160,10 @@ TEST(CommandLineRun, help_and_version_go_to_standard_output_with_status_0) {
     EXPECT_EQ(result.err, "");
   }
   EXPECT_EQ(version_text(), std::string("tqvtotal (tovix tools) ") + TOVIX_VERSION + "\n");
-  for (const char* part : {"Usage: tqvtotal [--csv | --json | --html] [--jobs N] [--] FILE...\n", "--csv", "--json", "--html", "--jobs N",
-                           "--version", "\n  --         ", "Up", "Down", "unknown.tbl", "RET, ESC, q",
-                           "Ctrl-C, Ctrl-\\", "Ctrl-Z"}) {
+  for (const char* part :
+       {"Usage: tqvtotal [--csv | --json | --html] [--jobs N] [--] FILE...\n", "--csv", "--json",
+        "--html", "--jobs N", "--version", "\n  --         ", "Up", "Down", "unknown.tbl",
+        "RET, ESC, q", "Ctrl-C, Ctrl-\\", "Ctrl-Z"}) {
     EXPECT_NE(help_text().find(part), std::string::npos) << part;
   }
   for (char c : help_text()) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "plain ASCII";
@@ -190,8 +200,9 @@ TEST(CommandLineRun, names_starting_with_a_dash_are_reached_with_double_dash_or_
 
 TEST(CommandLineRun, two_output_forms_together_are_refused_before_any_file_is_read) {
   test_support::TempDir dir;
-  for (const Arguments& args : {Arguments{"--csv", "--json", "missing"}, Arguments{"--html", "--csv", "missing"},
-                                Arguments{"--json", "--html", "missing"}}) {
+  for (const Arguments& args :
+       {Arguments{"--csv", "--json", "missing"}, Arguments{"--html", "--csv", "missing"},
+        Arguments{"--json", "--html", "missing"}}) {
     SCOPED_TRACE(joined(args));
     auto result = run_in(dir, args);
     EXPECT_EQ(result.exit_status, 255);

@@ -21,7 +21,11 @@ class KeyReader : public test_support::ConsoleInputFixture {
 };
 
 TEST_F(KeyReader, a_waiting_key_is_returned_as_the_console_delivers_it_and_the_rest_stays) {
-  type("\x1b[A" "p" "\x1b[D" "\x7f");
+  type(
+      "\x1b[A"
+      "p"
+      "\x1b[D"
+      "\x7f");
   EXPECT_EQ(read_key(), 11);   // up: the console byte, the same as its code
   EXPECT_EQ(read_key(), 112);  // p
   EXPECT_EQ(read_key(), 8);    // left
@@ -30,7 +34,9 @@ TEST_F(KeyReader, a_waiting_key_is_returned_as_the_console_delivers_it_and_the_r
 }
 
 TEST_F(KeyReader, a_special_key_sensed_in_the_key_buffer_takes_out_only_its_own_bytes) {
-  type("\x1bOP" "pq");  // f.1, then two keys typed after it, all in one read
+  type(
+      "\x1bOP"
+      "pq");  // f.1, then two keys typed after it, all in one read
   EXPECT_EQ(read_key(), 26);
   EXPECT_EQ(read_key(), 112);
   EXPECT_EQ(read_key(), 113);
@@ -44,12 +50,12 @@ TEST_F(KeyReader, special_keys_read_as_their_table_codes) {
     const char* bytes;
     KeyCode code;
   } cases[] = {
-      {"f.1", "\x1bOP", 26},         {"f.2", "\x1bOQ", 28},      {"f.3", "\x1b[13~", 29},
-      {"f.4", "\x1b[[D", 30},        {"f.5", "\x1b[15~", 31},    {"f.6", "\x1b[17~", 21},
-      {"f.10", "\x1b[21~", 25},      {"HOME", "\x1b[H", 20},     {"CLR", "\x1b[1;2H", 20},
-      {"HOME rxvt", "\x1b[7~", 20},  {"HELP", "\x1b[4~", 19},    {"INS", "\x1b[2~", 17},
-      {"DEL", "\x1b[3~", 18},        {"ROLL UP", "\x1b[6~", 3},  {"ROLL DOWN", "\x1b[5~", 2},
-      {"down", "\x1bOB", 10},        {"right", "\x1b[C", 12},
+      {"f.1", "\x1bOP", 26},        {"f.2", "\x1bOQ", 28},     {"f.3", "\x1b[13~", 29},
+      {"f.4", "\x1b[[D", 30},       {"f.5", "\x1b[15~", 31},   {"f.6", "\x1b[17~", 21},
+      {"f.10", "\x1b[21~", 25},     {"HOME", "\x1b[H", 20},    {"CLR", "\x1b[1;2H", 20},
+      {"HOME rxvt", "\x1b[7~", 20}, {"HELP", "\x1b[4~", 19},   {"INS", "\x1b[2~", 17},
+      {"DEL", "\x1b[3~", 18},       {"ROLL UP", "\x1b[6~", 3}, {"ROLL DOWN", "\x1b[5~", 2},
+      {"down", "\x1bOB", 10},       {"right", "\x1b[C", 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -68,10 +74,8 @@ TEST_F(KeyReader, a_special_key_that_comes_while_waiting_is_sensed_in_the_key_bu
     uint8_t scan_code;
     uint8_t char_code;
   } cases[] = {
-      {"BS as DEL", "\x7f", 0x0E, 0x08},
-      {"BS as backspace", "\x08", 0x0E, 0x08},
-      {"left", "\x1b[D", 0x3B, 0x00},
-      {"CLR", "\x1b[1;2H", 0xAE, 0x00},
+      {"BS as DEL", "\x7f", 0x0E, 0x08}, {"BS as backspace", "\x08", 0x0E, 0x08},
+      {"left", "\x1b[D", 0x3B, 0x00},    {"CLR", "\x1b[1;2H", 0xAE, 0x00},
       {"f.1", "\x1bOP", 0x62, 0x00},
   };
   for (const auto& c : cases) {
@@ -148,7 +152,12 @@ TEST_F(KeyReader, key_bios_other_than_the_sense_writes_no_field) {
 
 TEST_F(KeyReader, flush_keys_takes_out_the_waiting_key_and_returns_at_once_when_empty) {
   flush_keys();
-  type("\x1b[21~" "x" "\x1b[A" "\xe3\x81\x82" "y");
+  type(
+      "\x1b[21~"
+      "x"
+      "\x1b[A"
+      "\xe3\x81\x82"
+      "y");
   flush_keys();  // f.10, which has no console bytes
   EXPECT_EQ(read_key(), 'x');
   flush_keys();  // up with its console byte
@@ -184,7 +193,7 @@ TEST(ConsoleOperations, a_window_that_does_not_fit_changes_nothing) {
   set_window(10, 5, 20, 8);
   EXPECT_EQ(screen().cursor_column(), 10);
   EXPECT_EQ(screen().cursor_line(), 5);
-  const int bad[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25},
+  const int bad[][4] = {{0, 1, 80, 25}, {1, 0, 80, 25},  {1, 1, 81, 25},
                         {1, 1, 80, 26}, {20, 1, 10, 25}, {1, 9, 80, 8}};
   for (const auto& w : bad) {
     set_window(static_cast<int16_t>(w[0]), static_cast<int16_t>(w[1]), static_cast<int16_t>(w[2]),

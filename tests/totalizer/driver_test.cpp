@@ -1,9 +1,6 @@
 // The loading phase of tqvtotal as a whole program: its output, messages and
 // exit statuses. The program runs with standard input from /dev/null, so
 // the browser ends at once.
-#include "totalizer/failure.h"
-#include "totalizer/loading.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +14,8 @@
 #include "support/process.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
+#include "totalizer/failure.h"
+#include "totalizer/loading.h"
 
 namespace {
 
@@ -91,7 +90,8 @@ TEST(FailMessage, is_the_message_of_the_kind_then_the_usage_line) {
   EXPECT_EQ(fail_message(1), NO_MEMORY + USAGE);
   EXPECT_EQ(fail_message(2), NO_FILE + USAGE);
   EXPECT_EQ(fail_message(3), WRONG_REVISION + USAGE);
-  for (int16_t kind : {int16_t{0}, int16_t{4}, int16_t{-1}, int16_t{255}}) EXPECT_EQ(fail_message(kind), UNKNOWN + USAGE) << kind;
+  for (int16_t kind : {int16_t{0}, int16_t{4}, int16_t{-1}, int16_t{255}})
+    EXPECT_EQ(fail_message(kind), UNKNOWN + USAGE) << kind;
 }
 
 // --- whole runs ---
@@ -113,11 +113,13 @@ TEST(Loading, prints_one_progress_line_per_file_then_runs_the_display) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   std::string expected = TITLE + LOADING + progress(0, "books.tqv") + count_line(3) +
-                         progress(1, "empty.tqv") + count_line(0) + progress(2, "a_rather_long_name.tqv") +
-                         count_line(2) + progress(3, "books.tqv") + count_line(3);
+                         progress(1, "empty.tqv") + count_line(0) +
+                         progress(2, "a_rather_long_name.tqv") + count_line(2) +
+                         progress(3, "books.tqv") + count_line(3);
   ASSERT_EQ(result.out.substr(0, expected.size()), expected);
   EXPECT_NE(result.out.find(" 0 --- [books.tqv    ] ---     3 record.\n"), std::string::npos);
-  EXPECT_NE(result.out.find(" 2 --- [a_rather_long_name.tqv] --- "), std::string::npos) << "widened, not cut";
+  EXPECT_NE(result.out.find(" 2 --- [a_rather_long_name.tqv] --- "), std::string::npos)
+      << "widened, not cut";
   // The display phase comes after the loading lines and ends the output.
   EXPECT_TRUE(result.out.ends_with("\x1b[>1l")) << result.out.substr(expected.size());
 }
@@ -127,8 +129,11 @@ TEST(Loading, header_counts_of_32768_and_more_print_negative) {
   struct Case {
     uint16_t count;
     const char* shown;
-  } cases[] = {{26, "   26 record.\n"} /* a Ctrl-Z byte in the binary header */, {32767, "32767 record.\n"},
-               {32768, "-32768 record.\n"}, {40000, "-25536 record.\n"}, {65535, "   -1 record.\n"}};
+  } cases[] = {{26, "   26 record.\n"} /* a Ctrl-Z byte in the binary header */,
+               {32767, "32767 record.\n"},
+               {32768, "-32768 record.\n"},
+               {40000, "-25536 record.\n"},
+               {65535, "   -1 record.\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     test_support::write_catalogue(dir, "big.tqv", c.count, records(2));
@@ -152,13 +157,10 @@ TEST(Loading, a_file_that_cannot_be_had_ends_the_run_with_kind_2_and_the_reason)
     std::string name;
     const char* reason;
   } cases[] = {
-      {"missing", "No such file or directory"},
-      {"folder", "Is a directory"},
+      {"missing", "No such file or directory"}, {"folder", "Is a directory"},
       {"pipe.tqv", "Not a regular file"},  // and the open does not wait for a writer
-      {"zero", "Not a regular file"},
-      {"good.tqv/inside", "Not a directory"},
-      {"*.zzz", "No such file or directory"},
-      {"loop", "Too many levels of symbolic links"},
+      {"zero", "Not a regular file"},           {"good.tqv/inside", "Not a directory"},
+      {"*.zzz", "No such file or directory"},   {"loop", "Too many levels of symbolic links"},
       {too_long, "File name too long"},
   };
   for (const Case& c : cases) {
@@ -175,7 +177,8 @@ TEST(Loading, a_file_that_cannot_be_had_ends_the_run_with_kind_2_and_the_reason)
 
 TEST(Loading, an_unreadable_file_ends_the_run_with_kind_2) {
   // Root reads any file whatever its mode: run as nobody where we are root.
-  if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root without setpriv";
+  if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "root without setpriv";
   test_support::TempDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   std::string path = test_support::write_catalogue(dir, "secret.tqv", 1, records(1));
@@ -196,7 +199,8 @@ TEST(Loading, an_unreadable_file_ends_the_run_with_kind_2) {
 
 TEST(Loading, a_failed_opening_or_read_ends_the_run_with_kind_2_and_the_reason) {
   // The faults are injected into the calls on the catalogue alone.
-  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!test_support::strace_works())
+    GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   test_support::write_catalogue(dir, "books.tqv", 20, records(20));
   struct Case {
@@ -205,9 +209,12 @@ TEST(Loading, a_failed_opening_or_read_ends_the_run_with_kind_2_and_the_reason) 
     const char* reason;
     std::string out_end;
   } cases[] = {
-      {"too many open files", "openat:error=EMFILE:when=1", "Too many open files", progress(0, "books.tqv")},
-      {"an I/O error on opening", "openat:error=EIO:when=1", "Input/output error", progress(0, "books.tqv")},
-      {"an I/O error reading the records", "read:error=EIO:when=2", "Input/output error", count_line(20)},
+      {"too many open files", "openat:error=EMFILE:when=1", "Too many open files",
+       progress(0, "books.tqv")},
+      {"an I/O error on opening", "openat:error=EIO:when=1", "Input/output error",
+       progress(0, "books.tqv")},
+      {"an I/O error reading the records", "read:error=EIO:when=2", "Input/output error",
+       count_line(20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -215,12 +222,17 @@ TEST(Loading, a_failed_opening_or_read_ends_the_run_with_kind_2_and_the_reason) 
     test_support::ProcessOptions options;
     options.working_dir = dir.path();
     options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
-    options.args = {"-f", "-qq", "-o", "/dev/null", "-P", "books.tqv", "-e", "trace=" + call,
-                    "-e", std::string("inject=") + c.fault, TQVTOTAL_PATH, "books"};
+    options.args = {"-f",          "-qq",
+                    "-o",          "/dev/null",
+                    "-P",          "books.tqv",
+                    "-e",          "trace=" + call,
+                    "-e",          std::string("inject=") + c.fault,
+                    TQVTOTAL_PATH, "books"};
     auto result = test_support::run_process("/usr/bin/strace", options);
     EXPECT_EQ(result.exit_status, 255) << result.err;
     // (after a note of strace's own)
-    EXPECT_TRUE(result.err.ends_with(NO_FILE + "books.tqv: " + c.reason + "\n" + USAGE)) << result.err;
+    EXPECT_TRUE(result.err.ends_with(NO_FILE + "books.tqv: " + c.reason + "\n" + USAGE))
+        << result.err;
     EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
   }
 }
@@ -239,7 +251,9 @@ TEST(Loading, a_file_without_the_whole_header_is_refused_with_kind_3) {
       {"magic and one count byte", header.substr(0, 18)},
       {"another revision", "Tessaquilvaran1.2\x01" + std::string(1, '\0') + record("1", "1")},
       {"a text file", "books\r\n"},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0", 18)},
+      {"binary", std::string("\x7f"
+                             "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0",
+                             18)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -258,9 +272,9 @@ TEST(Loading, names_are_found_without_regard_to_case_and_wildcards_expanded) {
   test_support::write_catalogue(dir, "a1.tqv", 3, records(3));
   auto result = run_in(dir, {"books", "*.tqv"});
   EXPECT_EQ(result.exit_status, 0);
-  std::string expected = TITLE + LOADING + progress(0, "books.tqv") + count_line(1) + progress(1, "BOOKS.TQV") +
-                         count_line(1) + progress(2, "a1.tqv") + count_line(3) + progress(3, "b2.tqv") +
-                         count_line(2);
+  std::string expected = TITLE + LOADING + progress(0, "books.tqv") + count_line(1) +
+                         progress(1, "BOOKS.TQV") + count_line(1) + progress(2, "a1.tqv") +
+                         count_line(3) + progress(3, "b2.tqv") + count_line(2);
   EXPECT_EQ(result.out.substr(0, expected.size()), expected);
 }
 
@@ -299,7 +313,8 @@ TEST(Loading, bad_bytes_in_the_records_never_stop_the_run) {
   } cases[] = {
       {"binary garbage", 32767, garbage},
       {"a 4 MB line without line feed", 100, std::string(4 << 20, 'x')},
-      {"NUL bytes and invalid Shift-JIS", 3, std::string("\0\x81\n\xff\xfd\x80\n\x82", 8) + records(2)},
+      {"NUL bytes and invalid Shift-JIS", 3,
+       std::string("\0\x81\n\xff\xfd\x80\n\x82", 8) + records(2)},
       {"header promises more than the file holds", 65000 / 2, records(3)},
       {"Ctrl-Z right after the header", 5, "\x1a" + records(5)},
   };
@@ -317,9 +332,11 @@ TEST(Loading, bad_bytes_in_the_records_never_stop_the_run) {
 // the sum of the header counts, the yen the sum of the prices read.
 TEST(Loading, grand_totals_add_header_counts_unsigned_and_prices_read) {
   test_support::TempDir dir;
-  test_support::write_catalogue(dir, "a.tqv", 3, record("1000", "20240105") + record("-1", "20240106") +
-                                                        record("40000", "20230101"));
-  test_support::write_catalogue(dir, "short.tqv", 5, record("65534", "0") + record("65535", "20240101"));
+  test_support::write_catalogue(
+      dir, "a.tqv", 3,
+      record("1000", "20240105") + record("-1", "20240106") + record("40000", "20230101"));
+  test_support::write_catalogue(dir, "short.tqv", 5,
+                                record("65534", "0") + record("65535", "20240101"));
   test_support::write_catalogue(dir, "negative.tqv", 40000, record("7", "20240101"));
   dir.write("keys", "p");
   test_support::ProcessOptions options;
@@ -333,11 +350,12 @@ TEST(Loading, grand_totals_add_header_counts_unsigned_and_prices_read) {
   // The first numbers before 冊 and 円 are those of the grand-total box.
   auto number_before = [&](const std::string& unit) {
     std::size_t at = table.find(unit);
-    std::size_t start = table.find_last_not_of("0123456789", table.find_last_not_of(' ', at - 1)) + 1;
+    std::size_t start =
+        table.find_last_not_of("0123456789", table.find_last_not_of(' ', at - 1)) + 1;
     return std::stol(table.substr(start, at - start));
   };
-  EXPECT_EQ(number_before("\x8d\xfb"), 3 + 5 + 40000);          // 冊
-  EXPECT_EQ(number_before("\x89\x7e"), 1000 + 40000 + 65534);   // 円
+  EXPECT_EQ(number_before("\x8d\xfb"), 3 + 5 + 40000);         // 冊
+  EXPECT_EQ(number_before("\x89\x7e"), 1000 + 40000 + 65534);  // 円
 }
 
 TEST(Loading, more_than_399_years_are_refused_before_the_display) {
@@ -345,7 +363,8 @@ TEST(Loading, more_than_399_years_are_refused_before_the_display) {
   for (int years : {399, 400}) {
     SCOPED_TRACE(years);
     std::string bytes;
-    for (int year = 1; year <= years; ++year) bytes += record("1", std::to_string(year * 10000 + 101));
+    for (int year = 1; year <= years; ++year)
+      bytes += record("1", std::to_string(year * 10000 + 101));
     test_support::write_catalogue(dir, "years.tqv", static_cast<uint16_t>(years), bytes);
     auto result = run_in(dir, {"years"});
     if (years == 399) {
@@ -353,7 +372,8 @@ TEST(Loading, more_than_399_years_are_refused_before_the_display) {
     } else {
       EXPECT_EQ(result.exit_status, 255);
       EXPECT_EQ(result.err, NO_MEMORY + "years.tqv: more than 399 years\n" + USAGE);
-      EXPECT_TRUE(result.out.ends_with(count_line(years))) << "no display sequence before the message";
+      EXPECT_TRUE(result.out.ends_with(count_line(years)))
+          << "no display sequence before the message";
     }
   }
 }

@@ -2,13 +2,15 @@
 // shared state) against the tally the program-wide load makes of it, on
 // random catalogues: long lines, lone CRs, LF-only lines, records cut
 // short and Ctrl-Z among them.
+#include "totalizer/file_tally.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
 #include <random>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/catalogue_file.h"
@@ -16,9 +18,8 @@
 #include "totalizer/catalogue.h"
 #include "totalizer/catalogue_load.h"
 #include "totalizer/loading.h"
-#include "totalizer/totals.h"
-#include "totalizer/file_tally.h"
 #include "totalizer/tally.h"
+#include "totalizer/totals.h"
 
 namespace {
 
@@ -30,11 +31,16 @@ std::string random_records(std::mt19937& random, int records, int oddity) {
   for (int r = 0; r < records; ++r) {
     for (int line = 1; line <= RECORD_LINES; ++line) {
       std::string text;
-      if (line == 8) text = std::to_string(pick(70000) - 2);
-      else if (line == 13) text = std::to_string(19000000 + pick(1100000));
-      else text = std::string(static_cast<std::size_t>(pick(30)), 'a' + static_cast<char>(line));
-      if (pick(1000) < oddity) text = std::string(static_cast<std::size_t>(60 + pick(200)), '7');  // long
-      if (pick(1000) < oddity) text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), "\r");
+      if (line == 8)
+        text = std::to_string(pick(70000) - 2);
+      else if (line == 13)
+        text = std::to_string(19000000 + pick(1100000));
+      else
+        text = std::string(static_cast<std::size_t>(pick(30)), 'a' + static_cast<char>(line));
+      if (pick(1000) < oddity)
+        text = std::string(static_cast<std::size_t>(60 + pick(200)), '7');  // long
+      if (pick(1000) < oddity)
+        text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), "\r");
       if (pick(1000) < oddity / 4) text += "\x1a";
       bytes += text;
       bytes += pick(4) == 0 ? "\n" : "\r\n";
@@ -57,7 +63,8 @@ TEST(FileTally, a_file_tallied_alone_holds_what_the_program_wide_load_tallies) {
     ASSERT_FALSE(load_catalogue_file(path, nullptr).failure);
     std::map<uint32_t, std::pair<uint32_t, int>> reference;
     for (int16_t i = 0; i < tally_count; ++i) {
-      reference[tally_table[i].key] = {tally_table[i].amount, tally_table[i].count - (i == 0 ? 1 : 0)};
+      reference[tally_table[i].key] = {tally_table[i].amount,
+                                       tally_table[i].count - (i == 0 ? 1 : 0)};
     }
     FileTally alone;
     alone.name = path;
@@ -86,8 +93,9 @@ TEST(FileTally, files_merged_in_order_make_the_table_of_the_program_wide_load) {
   std::vector<std::string> names;
   for (int i = 0; i < 7; ++i) {
     const int records = 50 + 900 * (i % 3);
-    names.push_back(test_support::write_catalogue(dir, "f" + std::to_string(i) + ".tqv", static_cast<uint16_t>(records),
-                                                  random_records(random, records, i == 3 ? 20 : 1)));
+    names.push_back(test_support::write_catalogue(
+        dir, "f" + std::to_string(i) + ".tqv", static_cast<uint16_t>(records),
+        random_records(random, records, i == 3 ? 20 : 1)));
   }
   ASSERT_EQ(reset_tally(), 0);
   records_total = 0;

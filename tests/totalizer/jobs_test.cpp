@@ -28,7 +28,8 @@ struct Outcome {
 
 // Runs tqvtotal with args in dir, piping keys, and takes the table files it
 // wrote away.
-Outcome run(const test_support::TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
+Outcome run(const test_support::TempDir& dir, const std::vector<std::string>& args,
+            const std::string& keys) {
   test_support::ProcessOptions options;
   options.args = args;
   options.working_dir = dir.path();
@@ -51,13 +52,15 @@ std::string repeated_records(int count, const std::string& date) {
 
 std::string distinct_months(int count, int first_year) {
   std::string books;
-  for (int i = 0; i < count; ++i) books += record("1", std::to_string((first_year + i / 99) * 10000 + (i % 99) * 100 + 1));
+  for (int i = 0; i < count; ++i)
+    books += record("1", std::to_string((first_year + i / 99) * 10000 + (i % 99) * 100 + 1));
   return books;
 }
 
 std::string distinct_years(int first, int count) {
   std::string books;
-  for (int year = first; year < first + count; ++year) books += record("2", std::to_string(year * 10000 + 101));
+  for (int year = first; year < first + count; ++year)
+    books += record("2", std::to_string(year * 10000 + 101));
   return books;
 }
 
@@ -69,16 +72,20 @@ class Jobs : public testing::Test {
     for (int i = 0; i < 12; ++i) {
       const std::string name = "big" + std::to_string(i) + ".tqv";
       test_support::ProcessOptions make;
-      make.args = {"--random", std::to_string(1500 + 700 * i), "--seed", std::to_string(i + 1), "--years",
-                   "1950-2024", dir.file(name)};
+      make.args = {"--random",    std::to_string(1500 + 700 * i),
+                   "--seed",      std::to_string(i + 1),
+                   "--years",     "1950-2024",
+                   dir.file(name)};
       ASSERT_EQ(test_support::run_process(MAKE_CATALOGUE_PATH, make).exit_status, 0);
     }
-    test_support::write_catalogue(dir, "small.tqv", 3, record("100", "20240101") + record("-1", "0") +
-                                                          record("65535", "19991231"));
+    test_support::write_catalogue(
+        dir, "small.tqv", 3,
+        record("100", "20240101") + record("-1", "0") + record("65535", "19991231"));
     std::filesystem::create_directory(dir.file("folder.tqv"));
     dir.write("revision.tqv", "Tessaquilvaran1.2" + test_support::catalogue_header(1).substr(17) +
                                   record("1", "20240101"));
-    dir.write("count.tqv", test_support::catalogue_header(1).substr(0, 18));  // cut within the count
+    dir.write("count.tqv",
+              test_support::catalogue_header(1).substr(0, 18));  // cut within the count
     // 1 + 20000 books of one month fit; 20000 more do not.
     test_support::write_catalogue(dir, "month_a.tqv", 20000, repeated_records(20000, "20200315"));
     test_support::write_catalogue(dir, "month_b.tqv", 20000, repeated_records(20000, "20200301"));
@@ -115,16 +122,18 @@ TEST_F(Jobs, every_file_list_gives_the_same_bytes_on_one_thread_and_on_eight) {
   struct Case {
     const char* label;
     std::vector<std::string> names;
-    int status;  // with one thread
+    int status;             // with one thread
     const char* told = "";  // a line standard error holds
   } cases[] = {
       {"the big set", big_set(), 0},
-      {"the big set, a small file and the big set", [] {
+      {"the big set, a small file and the big set",
+       [] {
          auto names = big_set();
          names.push_back("small");
          for (const std::string& name : big_set()) names.push_back(name);
          return names;
-       }(), 0},
+       }(),
+       0},
       {"missing, first", with_at("missing", 0), 255},
       {"missing, middle", with_at("missing", 6), 255, "missing.tqv: No such file or directory\n"},
       {"missing, last", with_at("missing", 12), 255},
@@ -137,12 +146,25 @@ TEST_F(Jobs, every_file_list_gives_the_same_bytes_on_one_thread_and_on_eight) {
       {"a header cut in its count, first", with_at("count", 0), 255},
       {"a header cut in its count, middle", with_at("count", 6), 255},
       {"a header cut in its count, last", with_at("count", 12), 255},
-      {"two failures: the first is told", {"big1", "revision", "big2", "missing", "big3"}, 255, "\n  Usage"},
-      {"a month's books only together", {"big0", "month_a", "big1", "month_b", "big2"}, 255,
+      {"two failures: the first is told",
+       {"big1", "revision", "big2", "missing", "big3"},
+       255,
+       "\n  Usage"},
+      {"a month's books only together",
+       {"big0", "month_a", "big1", "month_b", "big2"},
+       255,
        "month_b.tqv: more than 32767 books in one month\n"},
-      {"months only together", {"months_a", "big0", "months_b", "big1"}, 255, "months_b.tqv: more than 32767 months\n"},
-      {"years only together", {"small", "years_a", "big3", "years_b", "small"}, 255, "years_b.tqv: more than 399 years\n"},
-      {"one of each kind, the month limit first", {"month_a", "month_b", "missing", "revision"}, 255,
+      {"months only together",
+       {"months_a", "big0", "months_b", "big1"},
+       255,
+       "months_b.tqv: more than 32767 months\n"},
+      {"years only together",
+       {"small", "years_a", "big3", "years_b", "small"},
+       255,
+       "years_b.tqv: more than 399 years\n"},
+      {"one of each kind, the month limit first",
+       {"month_a", "month_b", "missing", "revision"},
+       255,
        "month_b.tqv: more than 32767 books in one month\n"},
   };
   // Keys: the table of the latest year, the years before it down to the
@@ -185,9 +207,10 @@ TEST_F(Jobs, every_file_list_gives_the_same_bytes_on_one_thread_and_on_eight) {
 TEST_F(Jobs, threads_that_cannot_be_started_leave_the_files_to_fewer) {
   if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "needs prlimit";
   const int uid = ::geteuid() == 0 ? 65534 : -1;
-  std::filesystem::permissions(folder->path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                                   std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      folder->path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                          std::filesystem::perms::others_exec);
   std::vector<std::string> names = big_set();
   names.push_back("small");
   auto run_as = [&](const std::vector<std::string>& limits, const char* jobs) {
@@ -197,7 +220,8 @@ TEST_F(Jobs, threads_that_cannot_be_started_leave_the_files_to_fewer) {
     options.working_dir = folder->path();
     options.as_uid = uid;
     if (!limits.empty()) {
-      options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker needs a thread of its own at exit
+      options.env = {
+          "ASAN_OPTIONS=detect_leaks=0"};  // the leak checker needs a thread of its own at exit
       options.prefix = {"/usr/bin/prlimit"};
       options.prefix.insert(options.prefix.end(), limits.begin(), limits.end());
       options.prefix.push_back("--");
@@ -205,7 +229,8 @@ TEST_F(Jobs, threads_that_cannot_be_started_leave_the_files_to_fewer) {
     return test_support::run_process(TQVTOTAL_PATH, options);
   };
   const auto one = run_as({}, "--jobs=1");
-  if (one.exit_status == 126 || one.exit_status == 127) GTEST_SKIP() << "the program cannot run as uid " << uid;
+  if (one.exit_status == 126 || one.exit_status == 127)
+    GTEST_SKIP() << "the program cannot run as uid " << uid;
   ASSERT_EQ(one.exit_status, 0) << one.err;
   const auto limited = run_as({"--nproc=1"}, "--jobs=8");
   EXPECT_EQ(limited.exit_status, 0) << limited.err;

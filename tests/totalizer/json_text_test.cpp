@@ -31,8 +31,10 @@ TEST(ValidUtf8, keeps_well_formed_sequences_and_replaces_each_other_byte) {
     std::string text;
   } cases[] = {
       {"ascii and controls", "a\"\\\x01\x7f", "a\"\\\x01\x7f"},
-      {"two, three and four bytes", "\xC3\xA9\xE7\x8C\xAB\xF0\x9F\x98\x80", "\xC3\xA9\xE7\x8C\xAB\xF0\x9F\x98\x80"},
-      {"the edges", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+      {"two, three and four bytes", "\xC3\xA9\xE7\x8C\xAB\xF0\x9F\x98\x80",
+       "\xC3\xA9\xE7\x8C\xAB\xF0\x9F\x98\x80"},
+      {"the edges",
+       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
        "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       {"a stray continuation byte", "a\x80z", "a" + FFFD + "z"},
       {"bytes that begin nothing", "\xFF\xFE\xC0\xC1\xF5", FFFD + FFFD + FFFD + FFFD + FFFD},
@@ -55,12 +57,13 @@ TEST(ValidUtf8, gives_text_it_leaves_as_it_is_for_any_bytes) {
   // edges lie: the result is valid UTF-8, so a second pass changes nothing,
   // and it is never shorter than the bytes' valid part.
   std::mt19937 random(14u);
-  const uint8_t interesting[] = {0x00, 0x1F, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
-                                 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const uint8_t interesting[] = {0x00, 0x1F, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                                 0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   for (int trial = 0; trial < 20000; ++trial) {
     std::string bytes;
     for (auto n = random() % 12; n > 0; --n) {
-      bytes += static_cast<char>(random() % 2 ? interesting[random() % sizeof interesting] : random() % 256);
+      bytes += static_cast<char>(random() % 2 ? interesting[random() % sizeof interesting]
+                                              : random() % 256);
     }
     std::string text = valid_utf8(bytes);
     ASSERT_EQ(valid_utf8(text), text) << hex(bytes);
@@ -77,7 +80,8 @@ TEST(NameAsUtf8, reads_the_name_in_the_locale_encoding) {
     std::string utf8;
   } cases[] = {
       {LocaleKind::UTF8, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
-      {LocaleKind::C, "\xE7\x8C\xAB\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},  // C is taken as UTF-8
+      {LocaleKind::C, "\xE7\x8C\xAB\xFF.tqv",
+       "\xE7\x8C\xAB" + FFFD + ".tqv"},  // C is taken as UTF-8
       {LocaleKind::SHIFT_JIS, "\x94\x4C\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
       {LocaleKind::EUC_JP, "\xC7\xAD\xFF.tqv", "\xE7\x8C\xAB" + FFFD + ".tqv"},
   };

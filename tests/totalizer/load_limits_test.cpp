@@ -65,7 +65,8 @@ TEST(LoadLimits, a_name_of_any_length_or_depth_gives_its_message_or_its_file) {
   } cases[] = {
       {"50 KB of components", repeated("x/", 25000) + "f.tqv", 255, "File name too long"},
       {"6 KB of components", repeated("x/", 3000) + "f.tqv", 255, "File name too long"},
-      {"4 KB, none of them there", repeated("x/", 2040) + "f.tqv", 255, "No such file or directory"},
+      {"4 KB, none of them there", repeated("x/", 2040) + "f.tqv", 255,
+       "No such file or directory"},
       {"one component of 100 KB", std::string(100000, 'n') + ".tqv", 255, "File name too long"},
       {"600 directories in the other case", repeated("D/", 600) + "BOOKS.TQV", 0, ""},
   };
@@ -92,7 +93,8 @@ int directory_readings(const std::string& trace) {
 }
 
 TEST(LoadLimits, names_in_the_other_case_read_their_directory_once) {
-  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!test_support::strace_works())
+    GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   std::filesystem::create_directory(dir.file("data"));
   for (int i = 0; i < 3000; ++i) dir.write("data/BOOK" + std::to_string(i) + ".TQV", "");
@@ -113,11 +115,14 @@ TEST(LoadLimits, names_in_the_other_case_read_their_directory_once) {
 // up: the listing read for the first name answers for all the others, which
 // it holds, however often the directory changes meanwhile.
 TEST(LoadLimits, a_busy_directory_is_not_read_again_for_names_its_listing_holds) {
-  if (!test_support::strace_works()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  if (!test_support::strace_works())
+    GTEST_SKIP() << "strace is not installed or may not trace here";
   test_support::TempDir dir;
   std::filesystem::create_directory(dir.file("data"));
   for (int i = 0; i < 2000; ++i) dir.write("data/E" + std::to_string(i), "");
-  for (int i = 0; i < 200; ++i) test_support::write_catalogue(dir, "data/B" + std::to_string(i) + ".TQV", 1, record("100", "20240101"));
+  for (int i = 0; i < 200; ++i)
+    test_support::write_catalogue(dir, "data/B" + std::to_string(i) + ".TQV", 1,
+                                  record("100", "20240101"));
   std::atomic<bool> writing{true};
   std::atomic<int> changes{0};
   std::thread writer([&] {
@@ -130,7 +135,8 @@ TEST(LoadLimits, a_busy_directory_is_not_read_again_for_names_its_listing_holds)
   test_support::ProcessOptions options;
   options.working_dir = dir.path();
   options.env = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under ptrace
-  options.args = {"-f", "-qq", "-o", dir.file("trace"), "-e", "trace=openat,open", TQVTOTAL_PATH, "--csv"};
+  options.args = {"-f",          "-qq",  "-o", dir.file("trace"), "-e", "trace=openat,open",
+                  TQVTOTAL_PATH, "--csv"};
   for (int i = 0; i < 200; ++i) options.args.push_back("data/b" + std::to_string(i));
   auto result = test_support::run_process("/usr/bin/strace", options);
   writing = false;
@@ -154,17 +160,20 @@ TEST(LoadLimits, little_memory_ends_through_the_memory_message) {
   // Many months (a grown table and index), many entries (the expansion).
   std::string books;
   for (int year = 1700; year < 2000; ++year) {
-    for (int month = 1; month <= 40; ++month) books += record("1", std::to_string(year * 10000 + month * 100 + 1));
+    for (int month = 1; month <= 40; ++month)
+      books += record("1", std::to_string(year * 10000 + month * 100 + 1));
   }
   test_support::write_catalogue(dir, "months.tqv", 12000, books);
-  for (int i = 0; i < 2000; ++i) test_support::write_catalogue(dir, "a" + std::to_string(i) + ".tqv", 0, "");
+  for (int i = 0; i < 2000; ++i)
+    test_support::write_catalogue(dir, "a" + std::to_string(i) + ".tqv", 0, "");
   int ended_with_table = 0, ended_without_memory = 0;
   for (long kib = 4096; kib <= 24576; kib += 512) {
     SCOPED_TRACE(kib);
     auto result = run_in(dir, {"MONTHS", "a*.tqv"}, {"--as=" + std::to_string(kib * 1024)});
     ASSERT_EQ(result.signal, 0) << result.err;
     if (result.exit_status == 127) {
-      EXPECT_NE(result.err.find("error while loading shared libraries"), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find("error while loading shared libraries"), std::string::npos)
+          << result.err;
     } else if (result.exit_status == 255) {
       EXPECT_TRUE(result.err.starts_with(NO_MEMORY)) << result.err;
       EXPECT_TRUE(result.err.ends_with(NO_MEMORY + USAGE)) << result.err;
@@ -183,7 +192,8 @@ TEST(LoadLimits, a_limit_of_the_table_is_named_with_the_file_where_it_was_reache
   test_support::write_catalogue(dir, "first.tqv", 1, record("1", "20240101"));
   std::string month;
   for (int i = 0; i < 32768; ++i) month += record("1", "20240115");
-  test_support::write_catalogue(dir, "month.tqv", 32768 - 1, month);  // 1 + 32766 fit; one more here
+  test_support::write_catalogue(dir, "month.tqv", 32768 - 1,
+                                month);  // 1 + 32766 fit; one more here
   std::string months;
   for (int year = 1601; year < 2000; ++year) {
     for (int m = 0; m < 99; ++m) months += record("1", std::to_string(year * 10000 + m * 100 + 1));
@@ -210,7 +220,8 @@ TEST(LoadLimits, a_limit_of_the_table_is_named_with_the_file_where_it_was_reache
 
 TEST(LoadLimits, both_streams_into_one_pipe_read_in_the_order_of_events) {
   test_support::TempDir dir;
-  test_support::write_catalogue(dir, "good.tqv", 2, record("1", "20240101") + record("2", "20240102"));
+  test_support::write_catalogue(dir, "good.tqv", 2,
+                                record("1", "20240101") + record("2", "20240102"));
   test_support::ProcessOptions options;
   options.args = {"good", "missing"};
   options.working_dir = dir.path();
@@ -218,8 +229,8 @@ TEST(LoadLimits, both_streams_into_one_pipe_read_in_the_order_of_events) {
   auto result = test_support::run_process(TQVTOTAL_PATH, options);
   EXPECT_EQ(result.exit_status, 255);
   EXPECT_EQ(result.out, TITLE + LOADING + " 0 --- [good.tqv     ] ---     2 record.\n" +
-                            " 1 --- [missing.tqv  ] --- " + NO_FILE + "missing.tqv: No such file or directory\n" +
-                            USAGE);
+                            " 1 --- [missing.tqv  ] --- " + NO_FILE +
+                            "missing.tqv: No such file or directory\n" + USAGE);
 }
 
 }  // namespace

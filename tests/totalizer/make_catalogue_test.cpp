@@ -36,21 +36,28 @@ TEST(MakeCatalogue, writes_records_of_19_shift_jis_lines_with_crlf) {
             "-|19991231|t|a|p|s|978|A-1|note\n");
   auto result = make({dir.file("list.txt"), dir.file("out.tqv")});
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  std::string expected = test_support::catalogue_header(3) +
-                         test_support::join({"1", "\x94\x4c", "\x8e\x52\x93\x63", "", "", "", "1", "1500", "0", "",
-                                                "", "0", "20240315", "0", "", "", "", "", ""}) +
-                         test_support::join({"2", "", "", "", "", "", "1", "-1", "0", "", "", "0", "0", "0", "",
-                                                "", "", "", ""}) +
-                         test_support::join({"3", "t", "a", "p", "s", "", "1", "-1", "0", "978", "A-1", "0",
-                                                "19991231", "0", "note", "", "", "", ""});
+  std::string expected =
+      test_support::catalogue_header(3) +
+      test_support::join({"1", "\x94\x4c", "\x8e\x52\x93\x63", "", "", "", "1", "1500", "0", "", "",
+                          "0", "20240315", "0", "", "", "", "", ""}) +
+      test_support::join(
+          {"2", "", "", "", "", "", "1", "-1", "0", "", "", "0", "0", "0", "", "", "", "", ""}) +
+      test_support::join({"3", "t", "a", "p", "s", "", "1", "-1", "0", "978", "A-1", "0",
+                          "19991231", "0", "note", "", "", "", ""});
   EXPECT_EQ(dir.read("out.tqv"), expected);
 }
 
 TEST(MakeCatalogue, random_books_depend_on_the_seed_alone) {
   test_support::TempDir dir;
-  ASSERT_EQ(make({"--random", "500", "--seed", "3", "--years", "2001-2003", dir.file("a.tqv")}).exit_status, 0);
-  ASSERT_EQ(make({"--random", "500", "--seed", "3", "--years", "2001-2003", dir.file("b.tqv")}).exit_status, 0);
-  ASSERT_EQ(make({"--random", "500", "--seed", "4", "--years", "2001-2003", dir.file("c.tqv")}).exit_status, 0);
+  ASSERT_EQ(make({"--random", "500", "--seed", "3", "--years", "2001-2003", dir.file("a.tqv")})
+                .exit_status,
+            0);
+  ASSERT_EQ(make({"--random", "500", "--seed", "3", "--years", "2001-2003", dir.file("b.tqv")})
+                .exit_status,
+            0);
+  ASSERT_EQ(make({"--random", "500", "--seed", "4", "--years", "2001-2003", dir.file("c.tqv")})
+                .exit_status,
+            0);
   EXPECT_EQ(dir.read("a.tqv"), dir.read("b.tqv"));
   EXPECT_NE(dir.read("a.tqv"), dir.read("c.tqv"));
   EXPECT_EQ(dir.read("a.tqv").substr(0, 19), test_support::catalogue_header(500));
@@ -88,7 +95,10 @@ TEST(MakeCatalogue, names_itself_as_it_was_called) {
     int status;
     std::string out_start, err_start;
   } cases[] = {
-      {{"--help"}, 0, "usage: tqvmake [options] LIST OUTPUT\n       tqvmake [options] --random N OUTPUT\n", ""},
+      {{"--help"},
+       0,
+       "usage: tqvmake [options] LIST OUTPUT\n       tqvmake [options] --random N OUTPUT\n",
+       ""},
       {{"--version"}, 0, "tqvmake (tovix tools) " + std::string(TOVIX_VERSION) + "\n", ""},
       {{}, 2, "", "usage: tqvmake "},
       {{dir.file("missing.txt"), dir.file("out.tqv")}, 1, "", "tqvmake: cannot read "},

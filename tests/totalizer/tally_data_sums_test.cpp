@@ -17,8 +17,8 @@ namespace {
 
 struct CsvSums {
   uint64_t books = 0;
-  uint32_t yen = 0;  // as the table adds: modulo 2^32
-  int64_t latest_year = -1;  // -1 without a dated line
+  uint32_t yen = 0;           // as the table adds: modulo 2^32
+  int64_t latest_year = -1;   // -1 without a dated line
   uint64_t latest_books = 0;  // months 1 to 12 of the latest year
   uint32_t latest_yen = 0;
 };
@@ -64,7 +64,9 @@ CsvSums sums_of(const std::string& csv) {
     if (line.year > sums.latest_year) sums.latest_year = line.year;
   }
   for (const Line& line : lines) {
-    bool shown = sums.latest_year < 0 ? line.year < 0 : line.year == sums.latest_year && line.month >= 1 && line.month <= 12;
+    bool shown = sums.latest_year < 0
+                     ? line.year < 0
+                     : line.year == sums.latest_year && line.month >= 1 && line.month <= 12;
     if (!shown) continue;
     sums.latest_books += line.books;
     sums.latest_yen += static_cast<uint32_t>(line.yen);
@@ -91,10 +93,13 @@ TEST(TallyDataSums, the_csv_adds_up_to_the_grand_totals_and_the_year_total_of_th
       auto first = 1985 + random() % 30;
       std::string name = "books" + std::to_string(f) + ".tqv";
       test_support::ProcessOptions make;
-      make.args = {"--random", std::to_string(random() % 3000), "--seed", std::to_string(random() % 100000),
-                   "--years", std::to_string(first) + "-" + std::to_string(first + random() % 8),
-                   "--undated", std::to_string(random() % 40), "--no-price", std::to_string(random() % 40),
-                   dir.file(name)};
+      make.args = {
+          "--random",    std::to_string(random() % 3000),
+          "--seed",      std::to_string(random() % 100000),
+          "--years",     std::to_string(first) + "-" + std::to_string(first + random() % 8),
+          "--undated",   std::to_string(random() % 40),
+          "--no-price",  std::to_string(random() % 40),
+          dir.file(name)};
       auto made = test_support::run_process(MAKE_CATALOGUE_PATH, make);
       ASSERT_EQ(made.exit_status, 0) << made.err;
       names.push_back(name);
@@ -113,7 +118,8 @@ TEST(TallyDataSums, the_csv_adds_up_to_the_grand_totals_and_the_year_total_of_th
     options.stdin_bytes = "p";
     auto browser = test_support::run_process(TQVTOTAL_PATH, options);
     ASSERT_EQ(browser.exit_status, 0) << browser.err;
-    std::string table_name = sums.latest_year < 0 ? "unknown.tbl" : std::to_string(sums.latest_year) + ".tbl";
+    std::string table_name =
+        sums.latest_year < 0 ? "unknown.tbl" : std::to_string(sums.latest_year) + ".tbl";
     std::vector<std::string> table = lines_of(dir.read(table_name));
     ASSERT_EQ(table.size(), 22u) << table_name;
     std::vector<uint64_t> grand = numbers_of(table[2]);  // books, yen, first year, last year

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "support/catalogue_file.h"
+#include "support/fixture_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
 #include "support/sjis_text.h"
 #include "support/temp_dir.h"
 #include "support/test_locales.h"
-#include "support/fixture_file.h"
 #include "version.h"
 
 namespace {
@@ -36,9 +36,9 @@ const std::string FFFD = "\xEF\xBF\xBD";
 
 using test_support::read_file;
 
-test_support::ProcessResult run_in(const test_support::TempDir& dir, Arguments args,
-                                   std::string locale = "C.UTF-8",
-                                   test_support::StdoutMode mode = test_support::StdoutMode::CAPTURE) {
+test_support::ProcessResult run_in(
+    const test_support::TempDir& dir, Arguments args, std::string locale = "C.UTF-8",
+    test_support::StdoutMode mode = test_support::StdoutMode::CAPTURE) {
   test_support::ProcessOptions options;
   options.args = std::move(args);
   options.working_dir = dir.path();
@@ -133,8 +133,10 @@ TEST_F(TallyData, the_sample_as_csv_and_as_json) {
   std::string lines = json_lines(json.out);
   EXPECT_EQ(only_lines(lines, {"month", "undated"}), cell_lines_of_csv(csv.out));
   EXPECT_EQ(only_lines(lines, {"revision", "file", "total"}),
-            "revision " + std::string(TOVIX_VERSION) + "\nfile 320 " + hex("sample") + "\ntotal 320 526640\n");
-  EXPECT_TRUE(test_support::entries(dir.path()) == std::vector<std::string>{"sample.tqv"}) << "no file written";
+            "revision " + std::string(TOVIX_VERSION) + "\nfile 320 " + hex("sample") +
+                "\ntotal 320 526640\n");
+  EXPECT_TRUE(test_support::entries(dir.path()) == std::vector<std::string>{"sample.tqv"})
+      << "no file written";
 }
 
 TEST_F(TallyData, every_cell_is_written_as_the_table_holds_it) {
@@ -155,7 +157,8 @@ TEST_F(TallyData, every_cell_is_written_as_the_table_holds_it) {
        "2024,99,1,300\n"
        "429496,72,1,10\n"},
       {"no dated books: the undated ones as they are, dates up to 99 among them",
-       {{500, 0}, {-1, 0}, {250, 99}}, ",,3,750\n"},
+       {{500, 0}, {-1, 0}, {250, 99}},
+       ",,3,750\n"},
       {"no books at all", {}, ",,0,0\n"},
       {"no price, a price of 0, above 32767, seven-digit sums", prices,
        ",,0,0\n"
@@ -174,10 +177,11 @@ TEST_F(TallyData, every_cell_is_written_as_the_table_holds_it) {
     std::string lines = json_lines(json.out);
     EXPECT_EQ(only_lines(lines, {"month", "undated"}), cell_lines_of_csv(csv.out));
     uint32_t yen = 0;
-    for (const Book& book : c.books) yen += book.price > 0 && book.price != 65535 ? static_cast<uint32_t>(book.price) : 0;
-    EXPECT_EQ(only_lines(lines, {"file", "total"}), "file " + std::to_string(c.books.size()) + " " + hex("books") +
-                                                        "\ntotal " + std::to_string(c.books.size()) + " " +
-                                                        std::to_string(yen) + "\n");
+    for (const Book& book : c.books)
+      yen += book.price > 0 && book.price != 65535 ? static_cast<uint32_t>(book.price) : 0;
+    EXPECT_EQ(only_lines(lines, {"file", "total"}),
+              "file " + std::to_string(c.books.size()) + " " + hex("books") + "\ntotal " +
+                  std::to_string(c.books.size()) + " " + std::to_string(yen) + "\n");
   }
 }
 
@@ -219,35 +223,40 @@ TEST_F(TallyData, the_files_and_the_total_count_what_the_headers_say) {
 TEST_F(TallyData, names_are_written_as_typed_in_valid_utf8_and_escaped) {
   test_support::TempDir dir;
   struct Case {
-    std::string typed;  // and the file's name, with .tqv where it has no extension
-    std::string utf8;   // as the parser reads it back
+    std::string typed;    // and the file's name, with .tqv where it has no extension
+    std::string utf8;     // as the parser reads it back
     std::string literal;  // as it stands in the JSON text
   } cases[] = {
       {"plain", "plain", "\"plain\""},
       {"a\"b.tqv", "a\"b.tqv", "\"a\\\"b.tqv\""},
       {"back\\slash.tqv", "back\\slash.tqv", "\"back\\\\slash.tqv\""},
       {"ctl\x01\t\n\x1f.tqv", "ctl\x01\t\n\x1f.tqv", "\"ctl\\u0001\\t\\n\\u001F.tqv\""},
-      {"bad\xff\xe7\x8c.tqv", "bad" + FFFD + FFFD + FFFD + ".tqv", "\"bad" + FFFD + FFFD + FFFD + ".tqv\""},
+      {"bad\xff\xe7\x8c.tqv", "bad" + FFFD + FFFD + FFFD + ".tqv",
+       "\"bad" + FFFD + FFFD + FFFD + ".tqv\""},
       {"\xe7\x8c\xab.tqv", "\xe7\x8c\xab.tqv", "\"\xe7\x8c\xab.tqv\""},
       {"del\x7f\xc2\x9b.tqv", "del\x7f\xc2\x9b.tqv", "\"del\\u007F\\u009B.tqv\""},
   };
   Arguments names;
   std::string expected;
   for (const Case& c : cases) {
-    dir.write(c.typed.find('.') == std::string::npos ? c.typed + ".tqv" : c.typed, catalogue({{100, 20240101}}));
+    dir.write(c.typed.find('.') == std::string::npos ? c.typed + ".tqv" : c.typed,
+              catalogue({{100, 20240101}}));
     names.push_back(c.typed);
     expected += "file 1 " + hex(c.utf8) + "\n";
   }
   auto json = run_in(dir, with_option("--json", names));
   ASSERT_EQ(json.exit_status, 0) << json.err;
   EXPECT_EQ(only_lines(json_lines(json.out), {"file"}), expected);
-  for (const Case& c : cases) EXPECT_NE(json.out.find("{\"name\": " + c.literal + ", \"records\": 1}"), std::string::npos) << c.literal;
+  for (const Case& c : cases)
+    EXPECT_NE(json.out.find("{\"name\": " + c.literal + ", \"records\": 1}"), std::string::npos)
+        << c.literal;
 
   // A wildcard gives the names it matched; in a Shift-JIS locale a name is
   // read as Shift-JIS, as its progress line shows it.
   dir.write("\x94\x4c\xff.tqv", catalogue({{100, 20240101}}));
   SKIP_WITHOUT_JAPANESE_LOCALES();  // (what comes before holds in any case)
-  test_support::TestLocale shift_jis = test_support::test_locale(test_support::LocaleKind::SHIFT_JIS);
+  test_support::TestLocale shift_jis =
+      test_support::test_locale(test_support::LocaleKind::SHIFT_JIS);
   test_support::ProcessOptions options;
   options.args = {"--json", "pl*", "\x94\x4c\xff"};
   options.working_dir = dir.path();
@@ -267,7 +276,8 @@ TEST_F(TallyData, fails_as_the_browser_does_with_nothing_on_standard_output) {
   dir.write("wrong.tqv", "Tessaquilvaran1.2\x01");
   dir.write("short.tqv", "Tessa");
   std::filesystem::create_directory(dir.file("folder.tqv"));
-  const Arguments cases[] = {{}, {"missing"}, {"good", "wrong"}, {"short"}, {"good", "folder", "good"}};
+  const Arguments cases[] = {
+      {}, {"missing"}, {"good", "wrong"}, {"short"}, {"good", "folder", "good"}};
   for (const Arguments& names : cases) {
     SCOPED_TRACE(names.empty() ? "no name" : names.back());
     auto browser = run_in(dir, names);
@@ -280,7 +290,8 @@ TEST_F(TallyData, fails_as_the_browser_does_with_nothing_on_standard_output) {
       EXPECT_EQ(data.err, test_support::utf8_of_sjis(browser.err));
     }
   }
-  test_support::TestLocale shift_jis = test_support::test_locale(test_support::LocaleKind::SHIFT_JIS);
+  test_support::TestLocale shift_jis =
+      test_support::test_locale(test_support::LocaleKind::SHIFT_JIS);
   if (!shift_jis.name.empty()) {
     test_support::ProcessOptions options;
     options.args = {"--csv", "good", "missing"};
@@ -310,7 +321,8 @@ TEST_F(TallyData, on_a_terminal_the_data_goes_out_as_it_is_with_no_screen_and_no
     options.args = {option, "\xe7\x8c\xab"};
     options.env = env;
     options.working_dir = dir.path();
-    std::string expected = option == std::string("--json") ? piped.out : run_in(dir, {option, "\xe7\x8c\xab"}).out;
+    std::string expected =
+        option == std::string("--json") ? piped.out : run_in(dir, {option, "\xe7\x8c\xab"}).out;
     std::string last_line = expected.substr(expected.rfind('\n', expected.size() - 2) + 1);
     last_line.insert(last_line.size() - 1, "\r");  // the terminal's own CR before each LF
     test_support::PtySession session(options);
@@ -320,7 +332,8 @@ TEST_F(TallyData, on_a_terminal_the_data_goes_out_as_it_is_with_no_screen_and_no
     ASSERT_TRUE(status.has_value()) << "still waiting: " << session.unread();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     std::string shown = session.output();
-    for (std::size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at + 1)) {
+    for (std::size_t at = shown.find("\r\n"); at != std::string::npos;
+         at = shown.find("\r\n", at + 1)) {
       shown.erase(at, 1);
     }
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "no screen, no query: " << shown;

@@ -30,7 +30,8 @@ struct Loaded {
 std::vector<std::string> rest_of_stream() {
   std::vector<std::string> lines;
   char line[LINE_BUFFER_SIZE];
-  while (int length = catalogue_stream.read_line(line, LINE_BUFFER_SIZE)) lines.emplace_back(line, length);
+  while (int length = catalogue_stream.read_line(line, LINE_BUFFER_SIZE))
+    lines.emplace_back(line, length);
   return lines;
 }
 
@@ -42,9 +43,9 @@ Loaded load_through_tally(const std::string& path, int16_t count) {
   EXPECT_TRUE(open_records(path));
   tally_records(count);
   std::vector<Cell> cells;
-  for (int16_t i = 0; i < tally_count; ++i) cells.emplace_back(tally_table[i].key, tally_table[i].amount, tally_table[i].count);
-  Loaded loaded{cells, amount_total, current_record.price, current_record.date,
-                rest_of_stream()};
+  for (int16_t i = 0; i < tally_count; ++i)
+    cells.emplace_back(tally_table[i].key, tally_table[i].amount, tally_table[i].count);
+  Loaded loaded{cells, amount_total, current_record.price, current_record.date, rest_of_stream()};
   catalogue_stream.close();
   return loaded;
 }
@@ -89,11 +90,14 @@ std::string random_line(std::mt19937& random, std::size_t line, Mix mix) {
   auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
   std::string text;
   if (line == 7) {
-    const char* prices[] = {"-1", "0", "65535", "65534", "32768", "1200", "70000", "", "+15", " 980", "-2"};
+    const char* prices[] = {"-1",    "0", "65535", "65534", "32768", "1200",
+                            "70000", "",  "+15",   " 980",  "-2"};
     text = pick(4) == 0 ? prices[pick(11)] : std::to_string(pick(5000));
   } else if (line == 12) {
-    const char* dates[] = {"", "0", "99", "1234", "-1", "20241301", "4294967295", "2024 0101", "-20240101"};
-    text = pick(5) == 0 ? dates[pick(9)] : std::to_string(19800101 + pick(45) * 10000 + pick(12) * 100 + pick(28));
+    const char* dates[] = {"",         "0",          "99",        "1234",     "-1",
+                           "20241301", "4294967295", "2024 0101", "-20240101"};
+    text = pick(5) == 0 ? dates[pick(9)]
+                        : std::to_string(19800101 + pick(45) * 10000 + pick(12) * 100 + pick(28));
   } else {
     static const char alphabet[] = "abc 0123456789\x82\xa0";
     std::size_t length = static_cast<std::size_t>(pick(12));
@@ -102,18 +106,29 @@ std::string random_line(std::mt19937& random, std::size_t line, Mix mix) {
   if (mix != Mix::EDITOR && pick(40) == 0) {
     static const std::size_t long_lengths[] = {77, 78, 79, 80, 157, 158, 159, 160};
     switch (pick(4)) {
-      case 0: text = std::string(long_lengths[pick(8)], '7'); break;
-      case 1: text.insert(text.size() / 2, std::string(1, '\0')); break;
-      case 2: text = "\t\v\f" + text; break;
-      case 3: return text + "\n";
+      case 0:
+        text = std::string(long_lengths[pick(8)], '7');
+        break;
+      case 1:
+        text.insert(text.size() / 2, std::string(1, '\0'));
+        break;
+      case 2:
+        text = "\t\v\f" + text;
+        break;
+      case 3:
+        return text + "\n";
     }
   }
   // Rare enough that many blocks stay without a stray CR.
   if (mix == Mix::ANY && pick(3000) == 0) {
     switch (pick(3)) {
-      case 0: text.insert(text.size() / 2, "\r"); break;
-      case 1: return text + "\r\r\n";
-      case 2: return text + "\r";  // a lone CR: the line goes on into the next
+      case 0:
+        text.insert(text.size() / 2, "\r");
+        break;
+      case 1:
+        return text + "\r\r\n";
+      case 2:
+        return text + "\r";  // a lone CR: the line goes on into the next
     }
   }
   return text + "\r\n";
@@ -129,15 +144,19 @@ TEST(TallyLoad, gives_the_tally_of_read_record_on_any_catalogue) {
     const int records = static_cast<int>(random() % 2500);
     std::string bytes;
     for (int record = 0; record < records; ++record) {
-      for (std::size_t line = 0; line < RECORD_LINES; ++line) bytes += random_line(random, line, mix);
+      for (std::size_t line = 0; line < RECORD_LINES; ++line)
+        bytes += random_line(random, line, mix);
     }
-    if (round % 4 == 1 && !bytes.empty()) bytes.resize(bytes.size() - random() % std::min<std::size_t>(bytes.size(), 200));
+    if (round % 4 == 1 && !bytes.empty())
+      bytes.resize(bytes.size() - random() % std::min<std::size_t>(bytes.size(), 200));
     if (round % 6 == 5) bytes.insert(bytes.size() - bytes.size() / 3, 1, '\x1a');
     if (round % 9 == 4) bytes.insert(bytes.size() / 2, std::string(1, '\0'));
     const int extra = static_cast<int>(random() % 3);  // the header may promise fewer or more
     const auto count = static_cast<int16_t>(std::max(0, records - 2 + 2 * extra));
-    std::string path = test_support::write_catalogue(dir, "round.tqv", static_cast<uint16_t>(count), bytes);
-    SCOPED_TRACE(testing::Message() << "round " << round << ", " << records << " records, count " << count);
+    std::string path =
+        test_support::write_catalogue(dir, "round.tqv", static_cast<uint16_t>(count), bytes);
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << ", " << records << " records, count " << count);
 
     Loaded reference = load_through_read_record(path, count);
     Loaded loaded = load_through_tally(path, count);

@@ -172,7 +172,12 @@ TEST_F(TallyPage, shows_the_table_and_the_json_of_the_same_files) {
       {"no dated book", {{"undated.tqv", {{500, 0}, {-1, 0}, {1200, 99}}}}, {"undated"}},
       {"months 00 and 13, year 0, a year of month 13 alone",
        {{"months.tqv",
-         {{100, 20240001}, {200, 20241301}, {70, 20240315}, {50, 1215}, {30, 20230412}, {40, 20221305}}}},
+         {{100, 20240001},
+          {200, 20241301},
+          {70, 20240315},
+          {50, 1215},
+          {30, 20230412},
+          {40, 20221305}}}},
        {"months"}},
       {"wrapped yen", {{"big.tqv", wrapping_books()}}, {"big", "big", "big"}},
       {"a year above 32767",
@@ -206,7 +211,8 @@ TEST_F(TallyPage, shows_the_table_and_the_json_of_the_same_files) {
 
 TEST_F(TallyPage, the_schema_refuses_what_the_json_never_holds) {
   const std::string good =
-      R"({"format": 1, "revision": ")" + std::string(TOVIX_VERSION) + R"(", "files": [{"name": "a", "records": 1}], )"
+      R"({"format": 1, "revision": ")" + std::string(TOVIX_VERSION) +
+      R"(", "files": [{"name": "a", "records": 1}], )"
       R"("months": [{"year": 2024, "month": 1, "books": 1, "yen": 100}], )"
       R"("undated": {"books": 0, "yen": 0}, "total": {"books": 1, "yen": 100}})";
   struct Edit {

@@ -28,7 +28,8 @@ std::string records_of(const std::vector<Book>& books) {
 
 std::vector<std::pair<uint32_t, int16_t>> keys_and_counts() {
   std::vector<std::pair<uint32_t, int16_t>> cells;
-  for (int16_t i = 0; i < tally_count; ++i) cells.emplace_back(tally_table[i].key, tally_table[i].count);
+  for (int16_t i = 0; i < tally_count; ++i)
+    cells.emplace_back(tally_table[i].key, tally_table[i].count);
   return cells;
 }
 
@@ -42,11 +43,14 @@ class TallyTest : public testing::Test {
 
   // Tallies the records of one file whose header says count.
   int16_t load(const std::string& records, int16_t count) {
-    std::string path = test_support::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
+    std::string path =
+        test_support::write_catalogue(dir_, "t.tqv", static_cast<uint16_t>(count), records);
     EXPECT_EQ(load_catalogue_file(path, nullptr).failure, std::nullopt);
     return tally_count;
   }
-  int16_t load(const std::vector<Book>& books) { return load(records_of(books), static_cast<int16_t>(books.size())); }
+  int16_t load(const std::vector<Book>& books) {
+    return load(records_of(books), static_cast<int16_t>(books.size()));
+  }
 
   void sort_and_index() {
     sort_tallies();
@@ -97,8 +101,13 @@ TEST_F(TallyTest, month_keys_come_from_the_date_taken_unsigned) {
     const char* date;
     uint32_t key;
   } cases[] = {
-      {"20240315", 202403}, {"20241301", 202413}, {"20240001", 202400}, {"100", 1},
-      {"1231", 12},         {"-1", 42949672},     {"-20240315", (0u - 20240315u) / 100u},
+      {"20240315", 202403},
+      {"20241301", 202413},
+      {"20240001", 202400},
+      {"100", 1},
+      {"1231", 12},
+      {"-1", 42949672},
+      {"-20240315", (0u - 20240315u) / 100u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
@@ -132,7 +141,8 @@ TEST_F(TallyTest, the_year_index_points_at_the_first_cell_of_each_year) {
 }
 
 TEST_F(TallyTest, years_above_32767_get_one_entry_each) {
-  load({{"1", "400000101"}, {"1", "400000201"}, {"1", "400001201"}, {"1", "-1"}, {"1", "20240101"}});
+  load(
+      {{"1", "400000101"}, {"1", "400000201"}, {"1", "400001201"}, {"1", "-1"}, {"1", "20240101"}});
   sort_and_index();
   EXPECT_EQ(year_count, 3);
   EXPECT_EQ(year_index[1], 1);
@@ -183,7 +193,8 @@ TEST(CompareTallies, orders_keys_as_unsigned_numbers) {
 
 std::string distinct_months(int first_key, int count) {
   std::string bytes;
-  for (int key = first_key; key < first_key + count; ++key) bytes += record("1", std::to_string(key * 100 + 1));
+  for (int key = first_key; key < first_key + count; ++key)
+    bytes += record("1", std::to_string(key * 100 + 1));
   return bytes;
 }
 
@@ -209,7 +220,8 @@ TEST_F(TallyTest, a_month_takes_32767_books_and_refuses_one_more) {
 
 TEST_F(TallyTest, count_years_counts_distinct_years_above_0) {
   std::vector<Book> books;
-  for (int year = 1600; year < 2000; ++year) books.push_back({"1", std::to_string(year * 10000 + 101)});
+  for (int year = 1600; year < 2000; ++year)
+    books.push_back({"1", std::to_string(year * 10000 + 101)});
   books.push_back({"1", "16000201"});
   books.push_back({"1", "101"});
   books.push_back({"1", "0"});
@@ -219,7 +231,8 @@ TEST_F(TallyTest, count_years_counts_distinct_years_above_0) {
 
 TEST_F(TallyTest, build_year_index_never_writes_past_the_index) {
   std::vector<Book> books;
-  for (int year = 1500; year < 2000; ++year) books.push_back({"1", std::to_string(year * 10000 + 101)});
+  for (int year = 1500; year < 2000; ++year)
+    books.push_back({"1", std::to_string(year * 10000 + 101)});
   load(books);
   sort_and_index();  // AddressSanitizer watches the entries past the last
   EXPECT_EQ(year_count, YEAR_INDEX_SIZE - 1);

@@ -35,27 +35,62 @@ TEST(MonthWalk, a_year_takes_only_its_own_cells) {
       {{0, 0, 1}, {202303, 1000, 1}, {202310, 500, 2}, {202411, 700, 2}, {202412, 300, 1}});
   leave_stale_values();
   fill_month_slots(1);
-  expect_slots({{0, 0}, {0, 0}, {1000, 1}, {0, 0}, {0, 0}, {0, 0},
-                {0, 0}, {0, 0}, {0, 0}, {500, 2}, {0, 0}, {0, 0}});
+  expect_slots({{0, 0},
+                {0, 0},
+                {1000, 1},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {500, 2},
+                {0, 0},
+                {0, 0}});
 }
 
 TEST(MonthWalk, the_latest_year_without_december_shows_0) {
   year_view_test::load_tally({{0, 0, 1}, {202303, 1000, 1}, {202411, 700, 2}});
   leave_stale_values();
   fill_month_slots(2);
-  expect_slots({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
-                {0, 0}, {0, 0}, {0, 0}, {0, 0}, {700, 2}, {0, 0}});
+  expect_slots({{0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {700, 2},
+                {0, 0}});
 }
 
 TEST(MonthWalk, month_parts_0_and_above_12_belong_to_no_month) {
   // 201900 would otherwise be taken for January and stop the walk, leaving
   // the stale values of the view before in February to December.
-  year_view_test::load_tally({{0, 0, 1}, {201900, 900, 2}, {201902, 50, 1}, {201904, 1200, 3},
-                              {201913, 400, 1}, {201999, 1, 1}, {202001, 100, 1}});
+  year_view_test::load_tally({{0, 0, 1},
+                              {201900, 900, 2},
+                              {201902, 50, 1},
+                              {201904, 1200, 3},
+                              {201913, 400, 1},
+                              {201999, 1, 1},
+                              {202001, 100, 1}});
   leave_stale_values();
   fill_month_slots(1);
-  expect_slots({{0, 0}, {50, 1}, {0, 0}, {1200, 3}, {0, 0}, {0, 0},
-                {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+  expect_slots({{0, 0},
+                {50, 1},
+                {0, 0},
+                {1200, 3},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0}});
 }
 
 TEST(MonthWalk, the_undated_view_fills_entry_0_only) {
@@ -75,8 +110,18 @@ TEST(MonthWalk, cells_of_year_0_are_in_no_view) {
   year_view_test::load_tally({{0, 0, 1}, {55, 999, 1}, {202303, 1000, 1}});
   ASSERT_EQ(year_count, 1);
   fill_month_slots(1);
-  expect_slots({{0, 0}, {0, 0}, {1000, 1}, {0, 0}, {0, 0}, {0, 0},
-                {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+  expect_slots({{0, 0},
+                {0, 0},
+                {1000, 1},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0},
+                {0, 0}});
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/files/file_replace.h"
+#include "support/fixture_file.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "year_view_scenarios.h"
-#include "support/fixture_file.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(YearExport, each_view_writes_its_named_file_byte_for_byte) {
     year_view_test::load(scenario);
     export_year_table(year_view_test::undated_flag(scenario), scenario.position);
     std::string written = test_support::read_file(c.file);
-    EXPECT_EQ(written,
-              test_support::read_fixture(year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
+    EXPECT_EQ(written, test_support::read_fixture(
+                           year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 22);
     EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
   }
@@ -130,7 +130,8 @@ TEST_F(YearExport, a_failed_write_keeps_the_old_table_and_is_reported) {
 }
 
 TEST_F(YearExport, an_export_into_a_directory_it_cannot_write_leaves_nothing) {
-  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = test_support::why_writes_are_not_refused(); !why.empty())
+    GTEST_SKIP() << why;
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   std::string told_path = dir_ + ".stderr";
   int status = test_support::run_refused([&] {

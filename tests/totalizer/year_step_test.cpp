@@ -15,7 +15,7 @@ struct StepCase {
 };
 
 constexpr KeyCode KEY_SHIFT_P = 'P';
-constexpr KeyCode LEFT_KEY = 8;   // ← in the key table
+constexpr KeyCode LEFT_KEY = 8;  // ← in the key table
 constexpr KeyCode F1_KEY = 26;
 
 const StepCase STEP_CASES[] = {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/display.h"
 #include "platform/files/file_replace.h"
+#include "platform/terminal/display.h"
 #include "platform/text/sjis.h"
 #include "support/sjis_text.h"
 #include "totalizer/console.h"
@@ -40,8 +40,8 @@ struct Layout {
 };
 
 Layout layout_of(const std::string& line) {
-  static const std::vector<unsigned char> vertical = {
-      0xA4, 0xA5, 0xB1, 0xB5, 0xB9, 0xBD, 0xC2, 0xC5, 0xCA, 0xCD, 0xD1, 0xD9, 0xDE, 0xE1};
+  static const std::vector<unsigned char> vertical = {0xA4, 0xA5, 0xB1, 0xB5, 0xB9, 0xBD, 0xC2,
+                                                      0xC5, 0xCA, 0xCD, 0xD1, 0xD9, 0xDE, 0xE1};
   Layout layout;
   for (size_t i = 0; i < line.size(); ++i) {
     auto byte = static_cast<unsigned char>(line[i]);
@@ -62,7 +62,8 @@ TEST(YearTableLines, every_view_matches_its_fixture) {
   for (const Scenario& scenario : year_view_test::scenarios()) {
     SCOPED_TRACE(scenario.name);
     std::vector<std::string> lines = screen_lines(scenario);
-    std::vector<std::string> expected = year_view_test::fixture_lines(std::string(scenario.name) + ".txt");
+    std::vector<std::string> expected =
+        year_view_test::fixture_lines(std::string(scenario.name) + ".txt");
     ASSERT_EQ(lines.size(), 23u);
     ASSERT_EQ(expected.size(), 23u);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -107,19 +108,19 @@ TEST(BarRule, cells_are_the_integer_share_of_sixteen) {
     const char* bar;
   };
   const Case cases[] = {
-      {3, 3, "****************"},           // all of the year's books
-      {0, 3, "                "},           // a month without books
-      {1, 3, "*****           "},           // 16 / 3 = 5.33
-      {1, 17, "                "},          // below one sixteenth
-      {1, 16, "*               "},          // exactly one sixteenth
-      {1500, 3000, "********        "},     // half
+      {3, 3, "****************"},        // all of the year's books
+      {0, 3, "                "},        // a month without books
+      {1, 3, "*****           "},        // 16 / 3 = 5.33
+      {1, 17, "                "},       // below one sixteenth
+      {1, 16, "*               "},       // exactly one sixteenth
+      {1500, 3000, "********        "},  // half
       {1000, 3000, "*****           "},
       {15, 16, "*************** "},
       {4294967295, 4294967295, "****************"},
       {2147483648, 4294967295, "********        "},
-      {5, 0, "                "},           // a total of 0 has no ratio: blank
+      {5, 0, "                "},  // a total of 0 has no ratio: blank
       {0, 0, "                "},
-      {-3, 10, "                "},         // a count past 32767 reads negative
+      {-3, 10, "                "},                // a count past 32767 reads negative
       {700000000, 500000000, "****************"},  // a wrapped sum: the bar is full
   };
   for (const Case& c : cases) {
@@ -172,7 +173,8 @@ TEST(YearTableView, year_with_no_book_in_months_1_to_12_has_blank_bars) {
   YearTableView view = year_table_view(0, 1);
   EXPECT_EQ(view.total_count, 0);
   EXPECT_EQ(view.total_amount, 0u);
-  for (const std::string& line : year_table_lines(view, "\n")) EXPECT_EQ(line.find('*'), std::string::npos);
+  for (const std::string& line : year_table_lines(view, "\n"))
+    EXPECT_EQ(line.find('*'), std::string::npos);
 }
 
 TEST(YearTableView, year_above_32767_shows_its_low_16_bits) {

@@ -16,48 +16,72 @@
 #include <string>
 #include <vector>
 
+#include "support/fixture_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/catalogue.h"
-#include "totalizer/totals.h"
 #include "totalizer/tally.h"
+#include "totalizer/totals.h"
 #include "totalizer/year_view.h"
-#include "support/fixture_file.h"
 
 namespace year_view_test {
 
 struct Scenario {
-  const char* name;                // fixture name
-  std::vector<MonthTally> cells;   // sorted by key, cell 0 undated
+  const char* name;               // fixture name
+  std::vector<MonthTally> cells;  // sorted by key, cell 0 undated
   uint32_t records_total;
   uint32_t amount_total;
-  int16_t position;                // the view shown
+  int16_t position;  // the view shown
 };
 
 inline const std::vector<Scenario>& scenarios() {
   static const std::vector<Scenario> all = {
       // The latest of three years, books in every month.
       {"latest_year",
-       {{0, 0, 1}, {202211, 800, 1}, {202305, 1500, 1},
-        {202401, 1000, 1}, {202402, 2000, 2}, {202403, 3000, 3}, {202404, 4000, 4},
-        {202405, 5000, 5}, {202406, 6000, 6}, {202407, 7000, 7}, {202408, 8000, 8},
-        {202409, 9000, 9}, {202410, 10000, 10}, {202411, 11000, 11}, {202412, 12000, 12}},
-       40, 80300, 3},
+       {{0, 0, 1},
+        {202211, 800, 1},
+        {202305, 1500, 1},
+        {202401, 1000, 1},
+        {202402, 2000, 2},
+        {202403, 3000, 3},
+        {202404, 4000, 4},
+        {202405, 5000, 5},
+        {202406, 6000, 6},
+        {202407, 7000, 7},
+        {202408, 8000, 8},
+        {202409, 9000, 9},
+        {202410, 10000, 10},
+        {202411, 11000, 11},
+        {202412, 12000, 12}},
+       40,
+       80300,
+       3},
       // Three books in March, May and October (5 cells each; 1000, 1500 and
       // 500 of 3000 yen: 5, 8 and 2 cells); the next year has November and
       // December, which this year's view must not take.
       {"year_with_gaps",
-       {{0, 0, 1}, {202303, 1000, 1}, {202305, 1500, 1}, {202310, 500, 1},
-        {202411, 700, 2}, {202412, 300, 1}},
-       6, 4000, 1},
+       {{0, 0, 1},
+        {202303, 1000, 1},
+        {202305, 1500, 1},
+        {202310, 500, 1},
+        {202411, 700, 2},
+        {202412, 300, 1}},
+       6,
+       4000,
+       1},
       // Four undated books (the undated cell counts one more).
       {"undated", {{0, 12345, 5}, {202303, 1000, 1}, {202305, 1500, 1}}, 6, 14845, 0},
       // Month parts 00 and 13 in a year: only April is shown and totalled.
       {"month_outside",
        {{0, 0, 1}, {201900, 900, 2}, {201904, 1200, 3}, {201913, 400, 1}, {202001, 100, 1}},
-       8, 2600, 1},
+       8,
+       2600,
+       1},
       // Seven- and eight-digit numbers widen their fields.
-      {"seven_digits", {{0, 0, 1}, {202107, 1234567, 30000}, {202108, 9999999, 2767}},
-       1234567, 98765432, 1},
+      {"seven_digits",
+       {{0, 0, 1}, {202107, 1234567, 30000}, {202108, 9999999, 2767}},
+       1234567,
+       98765432,
+       1},
       // No book of the year has a price: the amount bars stay blank.
       {"no_prices", {{0, 0, 1}, {202002, 0, 3}, {202006, 0, 1}}, 4, 0, 1},
       // No dated book at all: the undated view, and no years in line 3.
@@ -97,9 +121,7 @@ inline void load(const Scenario& scenario) {
   fill_month_slots(scenario.position);
 }
 
-inline int16_t undated_flag(const Scenario& scenario) {
-  return scenario.position == 0 ? 1 : 0;
-}
+inline int16_t undated_flag(const Scenario& scenario) { return scenario.position == 0 ? 1 : 0; }
 
 inline std::string fixture_path(const std::string& name) {
   return std::string(FIXTURE_DIR) + "/year_view/" + name;
