@@ -92,9 +92,12 @@ class LoadQueue {
     // other starts: a loading thread that allocated it would grow and trim
     // its own heap, and every such change of the address space stops the
     // other threads' processors for a moment. Room that cannot be had now
-    // is made when needed, as before.
+    // is made when needed, as before; so is that of the slots past those of
+    // the default threads, which would cost more memory than time.
     try {
-      for (Slot& slot : slots_) {
+      const std::size_t prepared = std::min(slots_.size(), SLOTS_A_THREAD * MOST_DEFAULT_JOBS);
+      for (std::size_t i = 0; i < prepared; ++i) {
+        Slot& slot = slots_[i];
         slot.tally.name.reserve(longest_name_);
         slot.tally.record_cells.reserve(MOST_RECORDS);
         slot.tally.cells.reserve(CELLS_AT_FIRST);
