@@ -104,9 +104,8 @@ class LoadQueue {
       }
     } catch (const std::bad_alloc&) {
     }
-    loaders_.push_back(std::make_unique<Loader>());
     try {
-      prepare(*loaders_.front());
+      prepare(own_loader_);
     } catch (const std::bad_alloc&) {
     }
   }
@@ -124,7 +123,7 @@ class LoadQueue {
   void start_threads(int count) {
     try {
       threads_.reserve(static_cast<std::size_t>(count));
-      loaders_.reserve(static_cast<std::size_t>(count) + 1);
+      loaders_.reserve(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i) {
         // A thread whose buffers cannot be had is not started.
         auto loader = std::make_unique<Loader>();
@@ -142,7 +141,7 @@ class LoadQueue {
   }
 
   void take_in_order(const std::function<bool(FileTally&)>& take) {
-    Loader& loader = *loaders_.front();
+    Loader& loader = own_loader_;
     for (std::size_t next = 0; next < names_.size(); ++next) {
       Slot& slot = slots_[next % slots_.size()];
       {
@@ -255,8 +254,9 @@ class LoadQueue {
   const std::vector<std::string>& names_;
   std::vector<Slot> slots_;
   std::size_t longest_name_ = 0;
-  // The calling thread's loader first, then one for each thread started;
-  // they outlive the threads.
+  // The calling thread's loader, and one for each thread started: they
+  // outlive the threads.
+  Loader own_loader_;
   std::vector<std::unique_ptr<Loader>> loaders_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
