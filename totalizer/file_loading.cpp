@@ -86,7 +86,29 @@ class LoadQueue {
   LoadQueue(const std::vector<std::string>& names, int jobs)
       : names_(names),
         slots_(
-            std::min<std::size_t>(names.size(), SLOTS_A_THREAD * static_cast<std::size_t>(jobs))) {}
+            std::min<std::size_t>(names.size(), SLOTS_A_THREAD * static_cast<std::size_t>(jobs))) {
+    for (const std::string& name : names_) longest_name_ = std::max(longest_name_, name.size());
+    // The tallies' room is made here, on the calling thread, before any
+    // other starts: a loading thread that allocated it would grow and trim
+    // its own heap, and every such change of the address space stops the
+    // other threads' processors for a moment. Room that cannot be had now
+    // is made when needed, as before; so is that of the slots past those of
+    // the default threads, which would cost more memory than time.
+    try {
+      const std::size_t prepared = std::min(slots_.size(), SLOTS_A_THREAD * MOST_DEFAULT_JOBS);
+      for (std::size_t i = 0; i < prepared; ++i) {
+        Slot& slot = slots_[i];
+        slot.tally.name.reserve(longest_name_);
+        slot.tally.record_cells.reserve(MOST_RECORDS);
+        slot.tally.cells.reserve(CELLS_AT_FIRST);
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+      prepare(own_loader_);
+    } catch (const std::bad_alloc&) {
+    }
+  }
 
   ~LoadQueue() {
     {
@@ -101,8 +123,14 @@ class LoadQueue {
   void start_threads(int count) {
     try {
       threads_.reserve(static_cast<std::size_t>(count));
+      loaders_.reserve(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i) {
-        threads_.emplace_back([this] { work(); });
+        // A thread whose buffers cannot be had is not started.
+        auto loader = std::make_unique<Loader>();
+        prepare(*loader);
+        Loader& mine = *loader;
+        loaders_.push_back(std::move(loader));
+        threads_.emplace_back([this, &mine] { work(mine); });
         std::lock_guard<std::mutex> lock(mutex_);
         ++helpers_;
       }
@@ -113,7 +141,7 @@ class LoadQueue {
   }
 
   void take_in_order(const std::function<bool(FileTally&)>& take) {
-    platform::CatalogueFile file;
+    Loader& loader = own_loader_;
     for (std::size_t next = 0; next < names_.size(); ++next) {
       Slot& slot = slots_[next % slots_.size()];
       {
@@ -121,7 +149,7 @@ class LoadQueue {
         // While its file is not loaded, the calling thread loads what it may.
         while (slot.state != Slot::READY) {
           if (can_claim()) {
-            load_claimed(lock, file);
+            load_claimed(lock, loader);
           } else {
             wait_for_load(lock);
           }
@@ -136,7 +164,7 @@ class LoadQueue {
           claimable_.notify_all();
           while (loading_ > 0) wait_for_load(lock);
           lock.unlock();
-          load_file_tally(slot.tally, file, stop_flag_);
+          load_file_tally(slot.tally, loader.file, loader.month_index, stop_flag_);
         }
       }
       const bool go_on = take(slot.tally);
@@ -162,6 +190,18 @@ class LoadQueue {
     bool beside_others = false;  // loaded while another thread could load
     FileTally tally;
   };
+  // What a thread loads with, kept from file to file.
+  struct Loader {
+    platform::CatalogueFile file;
+    std::vector<MonthIndexSlot> month_index;
+  };
+  static constexpr std::size_t MOST_RECORDS = 32768;   // a file's records, at most
+  static constexpr std::size_t CELLS_AT_FIRST = 1024;  // some 80 years of months
+
+  void prepare(Loader& loader) const {
+    loader.file.prepare(longest_name_);
+    loader.month_index.reserve(BIG_FILE_INDEX_SIZE);
+  }
 
   // REQUIRES: mutex_ held.
   bool can_claim() const {
@@ -173,7 +213,7 @@ class LoadQueue {
 
   // Takes the next file and loads it with mutex_ released (lock held
   // before and after). REQUIRES: can_claim().
-  void load_claimed(std::unique_lock<std::mutex>& lock, platform::CatalogueFile& file) {
+  void load_claimed(std::unique_lock<std::mutex>& lock, Loader& loader) {
     const std::size_t index = claimed_++;
     Slot& slot = slots_[index % slots_.size()];
     slot.state = Slot::LOADING;
@@ -181,20 +221,19 @@ class LoadQueue {
     ++loading_;
     lock.unlock();
     slot.tally.name = names_[index];
-    load_file_tally(slot.tally, file, stop_flag_);
+    load_file_tally(slot.tally, loader.file, loader.month_index, stop_flag_);
     lock.lock();
     --loading_;
     slot.state = Slot::READY;
     if (caller_waiting_) ready_.notify_one();  // the calling thread alone waits for loads
   }
 
-  void work() {
-    platform::CatalogueFile file;
+  void work(Loader& loader) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (stop_ || alone_) return;
       if (can_claim_beside()) {
-        load_claimed(lock, file);
+        load_claimed(lock, loader);
       } else if (claimed_ == names_.size()) {
         return;
       } else {
@@ -214,6 +253,11 @@ class LoadQueue {
 
   const std::vector<std::string>& names_;
   std::vector<Slot> slots_;
+  std::size_t longest_name_ = 0;
+  // The calling thread's loader, and one for each thread started: they
+  // outlive the threads.
+  Loader own_loader_;
+  std::vector<std::unique_ptr<Loader>> loaders_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable ready_;      // a load is done: the calling thread waits for it

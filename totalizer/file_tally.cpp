@@ -11,9 +11,11 @@ namespace {
 // full, each slot the key and its cell (NONE: empty).
 class MonthIndex {
  public:
-  static constexpr uint16_t NONE = 0xFFFF;
-  // size: the slots to begin with, a power of two.
-  MonthIndex(std::vector<MonthTally>& cells, std::size_t size) : cells_(cells) {
+  static constexpr uint16_t NONE = MONTH_INDEX_EMPTY;
+  // size: the slots to begin with, a power of two; slots: where they are
+  // kept (its capacity reused).
+  MonthIndex(std::vector<MonthTally>& cells, std::vector<MonthIndexSlot>& slots, std::size_t size)
+      : cells_(cells), slots_(slots) {
     slots_.assign(size, Slot{0, NONE});
   }
 
@@ -26,10 +28,7 @@ class MonthIndex {
   }
 
  private:
-  struct Slot {
-    uint32_t key;
-    uint16_t cell;
-  };
+  using Slot = MonthIndexSlot;
   // Keys within one stretch of 8192 go to slots of their own, in key order
   // (as in the program's tally); the stretches are scattered.
   std::size_t home(uint32_t key) const {
@@ -53,7 +52,7 @@ class MonthIndex {
     }
   }
   std::vector<MonthTally>& cells_;
-  std::vector<Slot> slots_;
+  std::vector<Slot>& slots_;
 };
 
 void fail_with(FileTally& tally, FailKind kind, const std::string& reason) {
@@ -61,11 +60,12 @@ void fail_with(FileTally& tally, FailKind kind, const std::string& reason) {
   tally.reason = reason;
 }
 
-void read_records(FileTally& tally, platform::CatalogueFile& file, const std::atomic<bool>& stop) {
+void read_records(FileTally& tally, platform::CatalogueFile& file,
+                  std::vector<MonthIndexSlot>& index, const std::atomic<bool>& stop) {
   const auto count = static_cast<int16_t>(tally.record_count);
   // A big file begins with the slots of some 80 years of months, each in a
   // slot of its own (see home); a small one with a few.
-  MonthIndex months(tally.cells, count >= 4096 ? 8192 : 64);
+  MonthIndex months(tally.cells, index, count >= 4096 ? BIG_FILE_INDEX_SIZE : 64);
   tally.record_cells.reserve(static_cast<std::size_t>(std::max<int16_t>(count, 0)));
   constexpr int16_t batch = 64;
   int16_t prices[batch];
@@ -93,6 +93,12 @@ void read_records(FileTally& tally, platform::CatalogueFile& file, const std::at
 
 void load_file_tally(FileTally& tally, platform::CatalogueFile& file,
                      const std::atomic<bool>& stop) {
+  std::vector<MonthIndexSlot> index;
+  load_file_tally(tally, file, index, stop);
+}
+
+void load_file_tally(FileTally& tally, platform::CatalogueFile& file,
+                     std::vector<MonthIndexSlot>& index, const std::atomic<bool>& stop) {
   tally.failure.reset();
   tally.reason.clear();
   tally.header_read = false;
@@ -109,7 +115,7 @@ void load_file_tally(FileTally& tally, platform::CatalogueFile& file,
     if (file.failed()) return fail_with(tally, FailKind::NO_FILE, file.reason());
     if (header != 0) return fail_with(tally, FailKind::WRONG_REVISION, "");
     tally.header_read = true;
-    read_records(tally, file, stop);
+    read_records(tally, file, index, stop);
     if (file.failed()) fail_with(tally, FailKind::NO_FILE, file.reason());
   } catch (const std::bad_alloc&) {
     tally.failure = FailKind::NO_MEMORY;

@@ -7,6 +7,7 @@
 #define TOTALIZER_FILE_TALLY_H_
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,5 +42,21 @@ struct FileTally {
 // (stopped) once it is set. Touches no shared state; never ends the run.
 void load_file_tally(FileTally& tally, platform::CatalogueFile& file,
                      const std::atomic<bool>& stop);
+
+// A place of the file's index of months by key: the month's key and its
+// cell (MONTH_INDEX_EMPTY: none).
+struct MonthIndexSlot {
+  uint32_t key;
+  uint16_t cell;
+};
+constexpr uint16_t MONTH_INDEX_EMPTY = 0xFFFF;
+// The places a big file's index begins with.
+constexpr std::size_t BIG_FILE_INDEX_SIZE = 8192;
+
+// The same, with the index of months in index (its contents are of no
+// account), which a loading thread keeps from file to file so that no file
+// allocates one of its own.
+void load_file_tally(FileTally& tally, platform::CatalogueFile& file,
+                     std::vector<MonthIndexSlot>& index, const std::atomic<bool>& stop);
 
 #endif  // TOTALIZER_FILE_TALLY_H_

@@ -60,6 +60,11 @@ Status CatalogueFile::open(const std::string& name) {
   return status_;
 }
 
+void CatalogueFile::prepare(std::size_t name_size) {
+  name_.reserve(name_size);
+  text_.make_buffers();
+}
+
 void CatalogueFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

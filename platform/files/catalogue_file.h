@@ -26,6 +26,11 @@ class CatalogueFile : public ByteSource {
   // NOT_FOUND, NOT_A_FILE, DENIED or OTHER, its context the name as given.
   Status open(const std::string& name);
   void close();
+  // Makes the reading buffers, and room for a name of up to name_size
+  // bytes, now rather than at the first open: where the memory comes from
+  // is then the calling thread's choice. May throw std::bad_alloc, leaving
+  // what is missing to be made at the next open.
+  void prepare(std::size_t name_size);
   bool is_open() const { return fd_ >= 0; }
   // How the last open, or the first read that failed since, went.
   const Status& status() const { return status_; }

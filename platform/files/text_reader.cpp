@@ -15,17 +15,19 @@ void TextReader::reset(ByteSource* source) {
   // is written before it is read. Each is made when missing: after an
   // allocation that failed (std::bad_alloc) the reader may be used again.
   source_ = nullptr;
-  if (source != nullptr) {
-    if (block_ == nullptr) block_.reset(new char[BLOCK_SIZE + PADDING]);
-    if (line_feeds_ == nullptr) line_feeds_.reset(new uint64_t[BLOCK_WORDS + 1]);
-    if (line_ends_ == nullptr) line_ends_.reset(new uint16_t[BLOCK_SIZE + 64]);
-    if (long_lines_ == nullptr) long_lines_.reset(new uint16_t[BLOCK_SIZE]);
-  }
+  if (source != nullptr) make_buffers();
   source_ = source;
   indexed_size_ = 0;
   next_end_at_ = NONE;
   position_ = filled_ = 0;
   ended_ = failed_ = false;
+}
+
+void TextReader::make_buffers() {
+  if (block_ == nullptr) block_.reset(new char[BLOCK_SIZE + PADDING]);
+  if (line_feeds_ == nullptr) line_feeds_.reset(new uint64_t[BLOCK_WORDS + 1]);
+  if (line_ends_ == nullptr) line_ends_.reset(new uint16_t[BLOCK_SIZE + 64]);
+  if (long_lines_ == nullptr) long_lines_.reset(new uint16_t[BLOCK_SIZE]);
 }
 
 bool TextReader::refill() {

@@ -41,6 +41,10 @@ class TextReader {
   // not own the source, which must stay alive while the reader uses it.
   void reset(ByteSource* source);
 
+  // Makes the buffers now rather than with the first source (the thread
+  // that makes them is the one whose memory they come from).
+  void make_buffers();
+
   // Stores at most size - 1 bytes and a terminating zero in buffer: the next
   // line up to and including its LF, or the first size - 1 bytes of a longer
   // line (the rest comes with the next call). Returns the number of bytes
