@@ -29,11 +29,7 @@ class MonthIndex {
 
  private:
   using Slot = MonthIndexSlot;
-  // Keys within one stretch of 8192 go to slots of their own, in key order
-  // (as in the program's tally); the stretches are scattered.
-  std::size_t home(uint32_t key) const {
-    return (key + (key >> 13) * 2654435761u) & (slots_.size() - 1);
-  }
+  std::size_t home(uint32_t key) const { return month_home_slot(key, slots_.size() - 1); }
   uint16_t add(std::size_t slot, uint32_t key) {
     const auto cell = static_cast<uint16_t>(cells_.size());
     cells_.push_back(MonthTally{key, 0, 0});

@@ -35,13 +35,8 @@ std::vector<IndexSlot> index_slots;
 unsigned index_bits = 0;    // index_slots.size() is 2^index_bits
 int16_t indexed_cells = 0;  // cells 0 .. indexed_cells - 1 are in the index; 0: made anew
 
-// Keys within one stretch of 8192 (YYYYMM keys of some 80 years) go to
-// slots of their own, in key order, so that the months met in a catalogue
-// share few cache lines and never collide; the stretches themselves are
-// scattered by a multiplicative hash.
 std::size_t home_slot(uint32_t key) {
-  return static_cast<std::size_t>((key + (key >> 13) * 2654435761u) &
-                                  ((uint32_t{1} << index_bits) - 1));
+  return month_home_slot(key, (std::size_t{1} << index_bits) - 1);
 }
 
 void clear_index(std::size_t size) {

@@ -212,6 +212,19 @@ class Traced : public Interrupted {
                "detect_leaks=0"};
     return run;
   }
+  // A traced run in which strace does action (error=E, signal=S) at the
+  // call's ordinal-th occurrence.
+  DetachedRun injecting(const Writer& writer, const Call& call, const std::string& action) const {
+    DetachedRun run = base(writer);
+    run.prefix = {"/usr/bin/strace",
+                  "-f",
+                  "-qq",
+                  "-o",
+                  "/dev/null",
+                  "-e",
+                  "inject=" + call.name + ":" + action + ":when=" + std::to_string(call.ordinal)};
+    return run;
+  }
   std::string reference(const Writer& writer) const {
     std::remove(dir_.file(writer.file).c_str());
     ProcessResult result = test_support::run_detached(base(writer));
@@ -282,15 +295,7 @@ TEST_F(Traced, an_error_at_every_call_of_the_replacement) {
       for (const int error : INJECTED_ERRORS.at(call.name)) {
         ++points;
         put_old(writer);
-        DetachedRun run = base(writer);
-        run.prefix = {"/usr/bin/strace",
-                      "-f",
-                      "-qq",
-                      "-o",
-                      "/dev/null",
-                      "-e",
-                      "inject=" + call.name + ":error=" + strerrorname_np(error) +
-                          ":when=" + std::to_string(call.ordinal)};
+        DetachedRun run = injecting(writer, call, std::string("error=") + strerrorname_np(error));
         ProcessResult result = test_support::run_detached(run);
         std::string problems;
         if (call.must_fail) {
@@ -322,14 +327,7 @@ TEST_F(Traced, a_kill_at_every_call_of_the_replacement) {
     std::vector<std::string> failures;
     for (const Call& call : sequence) {
       put_old(writer);
-      DetachedRun run = base(writer);
-      run.prefix = {"/usr/bin/strace",
-                    "-f",
-                    "-qq",
-                    "-o",
-                    "/dev/null",
-                    "-e",
-                    "inject=" + call.name + ":signal=SIGKILL:when=" + std::to_string(call.ordinal)};
+      DetachedRun run = injecting(writer, call, "signal=SIGKILL");
       ProcessResult result = test_support::run_detached(run);
       // Killed on entry to the call: up to the rename the old file is there,
       // after it the new one; SIGKILL may leave the temporary file.
@@ -360,15 +358,7 @@ TEST_F(Traced, a_signal_at_every_call_of_the_replacement_leaves_no_temporary_fil
       for (int sig : {SIGTERM, SIGHUP}) {
         ++points;
         put_old(writer);
-        DetachedRun run = base(writer);
-        run.prefix = {"/usr/bin/strace",
-                      "-f",
-                      "-qq",
-                      "-o",
-                      "/dev/null",
-                      "-e",
-                      "inject=" + call.name + ":signal=SIG" + sigabbrev_np(sig) +
-                          ":when=" + std::to_string(call.ordinal)};
+        DetachedRun run = injecting(writer, call, std::string("signal=SIG") + sigabbrev_np(sig));
         ProcessResult result = test_support::run_detached(run);
         // The rename itself completes before the signal arrives.
         const bool committed = call.after_commit || call.name == "rename";

@@ -55,16 +55,7 @@ class BrowserEdges : public ::testing::Test {
     }
     return false;
   }
-  static int exit_code(PtySession& session) {
-    std::optional<int> status = session.wait_exit(WAIT_MS);
-    if (!status) return -1;
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
-  }
-  static size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-  }
+  static int exit_code(PtySession& session) { return session.wait_exit_code(WAIT_MS); }
   test_support::TempDir temp_;
   const std::string dir_ = temp_.path();
 };
@@ -221,8 +212,9 @@ TEST_F(BrowserEdges, a_synchronized_update_is_ended_only_once_it_was_begun) {
     EXPECT_EQ(exit_code(*session), c.status);
     session->read_for(50);
     const std::string& out = session->output();
-    EXPECT_GE(count(out, "\x1b[?2026h"), 1u);
-    EXPECT_EQ(count(out, "\x1b[?2026l"), count(out, "\x1b[?2026h"));
+    EXPECT_GE(test_support::occurrences(out, "\x1b[?2026h"), 1u);
+    EXPECT_EQ(test_support::occurrences(out, "\x1b[?2026l"),
+              test_support::occurrences(out, "\x1b[?2026h"));
   }
 }
 

@@ -77,11 +77,7 @@ class Browser : public ::testing::Test {
     ASSERT_TRUE(session->started());
     ASSERT_TRUE(session->read_until("[ESC/RET]", WAIT_MS)) << session->output();
   }
-  static int exit_code(PtySession& session) {
-    std::optional<int> status = session.wait_exit(WAIT_MS);
-    if (!status) return -1;
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
-  }
+  static int exit_code(PtySession& session) { return session.wait_exit_code(WAIT_MS); }
   // Types a key that changes the view and waits until the new table is
   // being drawn, that is, the key has been taken.
   static void move(PtySession& session, const std::string& key) {

@@ -43,11 +43,7 @@ std::string in_set(const TestLocale& locale, const std::string& utf8) {
   return platform::iconv_text::convert("UTF-8", locale.charset, utf8, "?").text;
 }
 
-int exit_code(PtySession& session) {
-  std::optional<int> status = session.wait_exit(WAIT_MS);
-  if (!status) return -1;
-  return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
-}
+int exit_code(PtySession& session) { return session.wait_exit_code(WAIT_MS); }
 
 class Locales : public ::testing::Test {
  protected:

@@ -40,16 +40,7 @@ class SetupGoingBack : public ::testing::Test {
     if (!session.write(keys)) return ::testing::AssertionFailure() << "cannot type";
     return ::testing::AssertionSuccess();
   }
-  static int exit_status(PtySession& session) {
-    auto status = session.wait_exit(WAIT_MS);
-    if (!status) return -1;
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
-  }
-  static size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-  }
+  static int exit_status(PtySession& session) { return session.wait_exit_code(WAIT_MS); }
   std::string file() const { return temp_.read("tovix.ini"); }
   test_support::TempDir temp_;
 };
@@ -103,8 +94,8 @@ TEST_F(SetupGoingBack, up_offers_the_answer_given_and_follows_the_answers_then_g
   }
   ASSERT_TRUE(at(session, "以上をSAVEしてよいですか  <y/No> : ", "y"));
   EXPECT_EQ(exit_status(session), 0) << session.unread();
-  EXPECT_EQ(count(session.output(), Q1), 2u);
-  EXPECT_EQ(count(session.output(), Q10), 2u);
+  EXPECT_EQ(test_support::occurrences(session.output(), Q1), 2u);
+  EXPECT_EQ(test_support::occurrences(session.output(), Q10), 2u);
 
   const std::string image = file();
   ASSERT_EQ(image.size(), 200u);

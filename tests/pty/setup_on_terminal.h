@@ -136,11 +136,7 @@ class SetupOnTerminal : public ::testing::Test {
     if (!session.wait_exit(WAIT_MS)) return std::nullopt;
     return session.modes();
   }
-  static int exit_status(PtySession& session) {
-    auto status = session.wait_exit(WAIT_MS);
-    if (!status) return -1;
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
-  }
+  static int exit_status(PtySession& session) { return session.wait_exit_code(WAIT_MS); }
   std::string file() const { return temp_.read("tovix.ini"); }
   bool empty_dir() const { return std::filesystem::is_empty(dir_); }
   test_support::TempDir temp_;

@@ -370,4 +370,16 @@ std::string describe_modes(const termios& t) {
   return out + "]";
 }
 
+int PtySession::wait_exit_code(int timeout_ms) {
+  std::optional<int> status = wait_exit(timeout_ms);
+  if (!status) return -1;
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace test_support

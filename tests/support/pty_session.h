@@ -94,6 +94,9 @@ class PtySession {
   // (WIFEXITED/WEXITSTATUS/WIFSIGNALED/WTERMSIG apply), nullopt on time-out.
   // Once ended, later calls return the same status at once.
   std::optional<int> wait_exit(int timeout_ms);
+  // The same as a shell gives it: the exit status, 128 + the signal that
+  // ended the program, or -1 on time-out.
+  int wait_exit_code(int timeout_ms);
   // Waits up to timeout_ms for the program to be stopped by a signal. True
   // when it is stopped (now or already since the last SIGCONT).
   bool wait_stopped(int timeout_ms);
@@ -134,6 +137,9 @@ class PtySession {
 bool same_modes(const termios& a, const termios& b);
 // The modes as readable text ("iflag=... lflag=... cc=[...]"), for failure messages.
 std::string describe_modes(const termios& t);
+
+// How many times part stands in text (overlapping ones counted).
+size_t occurrences(const std::string& text, const std::string& part);
 
 }  // namespace test_support
 

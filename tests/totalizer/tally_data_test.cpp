@@ -17,6 +17,7 @@
 #include "support/fixture_file.h"
 #include "support/process.h"
 #include "support/pty_session.h"
+#include "support/python.h"
 #include "support/sjis_text.h"
 #include "support/temp_dir.h"
 #include "support/test_locales.h"
@@ -52,24 +53,10 @@ Arguments with_option(const char* option, Arguments names) {
   return names;
 }
 
-std::string python3() {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::string program = dir + "/python3";
-    if (::access(program.c_str(), X_OK) == 0) return program;
-  }
-  return "";
-}
-
 // The JSON as the lines tally_json_lines.py prints; fails the test when
 // Python refuses it.
 std::string json_lines(const std::string& json) {
-  test_support::ProcessOptions options;
-  options.args = {JSON_LINES};
-  options.stdin_bytes = json;
-  auto result = test_support::run_process(python3(), options);
+  auto result = test_support::run_python(JSON_LINES, {}, json);
   EXPECT_EQ(result.exit_status, 0) << result.err << json;
   return result.out;
 }
@@ -116,7 +103,8 @@ std::string hex(const std::string& bytes) {
 class TallyData : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (python3().empty()) GTEST_SKIP() << "needs python3 (tools/prerequisites.sh installs it)";
+    if (test_support::python3().empty())
+      GTEST_SKIP() << "needs python3 (tools/prerequisites.sh installs it)";
   }
 };
 
