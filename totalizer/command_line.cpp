@@ -116,6 +116,12 @@ std::string help_text() {
          "  Ctrl-C, Ctrl-\\  end the program at once; Ctrl-Z suspends it (fg draws\n"
          "             again)\n"
          "\n"
+         "Examples:\n"
+         "  tqvtotal books                    the table of books.tqv\n"
+         "  tqvtotal --csv *.tqv > tally.csv  the tally of every catalogue here\n"
+         "  tqvtotal --html *.tqv > books.html\n"
+         "  tqvtotal --jobs=4 --csv *.tqv     on four threads, the same bytes\n"
+         "\n"
          "Exit status: 0 when done, 255 on any error (a file missing or not a\n"
          "catalogue, standard output not written).\n";
 }
