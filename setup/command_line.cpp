@@ -57,6 +57,10 @@ constexpr std::string_view HELP_TEXT =
     "\n"
     "With keys piped in, \\r is RET and a directory question reads up to \\n; at\n"
     "the end of the input every question takes its default.\n"
+    "Examples:\n"
+    "  tovix-setup --show > mine.txt        keep the settings\n"
+    "  tovix-setup --answers mine.txt       ... and put them back later\n"
+    "  tovix-setup --set ems_pages=16 use_ems=yes\n"
     "Exit status: 0 when tovix.ini was saved (or shown), 255 otherwise.\n";
 
 constexpr std::string_view VERSION_LINE_START = "tovix-setup (tovix tools) ";
