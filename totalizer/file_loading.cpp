@@ -1,6 +1,7 @@
 #include "totalizer/file_loading.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -120,24 +121,49 @@ class LoadQueue {
     for (std::thread& thread : threads_) thread.join();
   }
 
+  // Starts up to count threads. Every change of the address space (a
+  // thread's stack, a buffer, an allocator's arena) makes the threads that
+  // are reading wait until it is done, as the page faults of their reading
+  // need it unchanged: so the buffers are all made first, the threads are
+  // all started before any of them reads (they wait for the last one), and
+  // one allocator arena serves every thread (the threads allocate nothing
+  // while they read, and a thread's own arena would be made as it ends,
+  // while the others still read).
   void start_threads(int count) {
+    if (count <= 0) return;
+#if defined(M_ARENA_MAX)
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
     try {
-      threads_.reserve(static_cast<std::size_t>(count));
       loaders_.reserve(static_cast<std::size_t>(count));
+      threads_.reserve(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i) {
         // A thread whose buffers cannot be had is not started.
         auto loader = std::make_unique<Loader>();
         prepare(*loader);
-        Loader& mine = *loader;
         loaders_.push_back(std::move(loader));
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      starting_ = true;
+    }
+    try {
+      for (const std::unique_ptr<Loader>& loader : loaders_) {
+        // (threads_ never grows here: its room was made with the buffers)
+        if (threads_.size() == threads_.capacity()) break;
+        Loader& mine = *loader;
         threads_.emplace_back([this, &mine] { work(mine); });
         std::lock_guard<std::mutex> lock(mutex_);
         ++helpers_;
       }
     } catch (const std::system_error&) {
       // Fewer threads: the files they would have read are read by the others.
-    } catch (const std::bad_alloc&) {
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    starting_ = false;
+    claimable_.notify_all();
   }
 
   void take_in_order(const std::function<bool(FileTally&)>& take) {
@@ -232,7 +258,7 @@ class LoadQueue {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (stop_ || alone_) return;
-      if (can_claim_beside()) {
+      if (!starting_ && can_claim_beside()) {
         load_claimed(lock, loader);
       } else if (claimed_ == names_.size()) {
         return;
@@ -269,6 +295,7 @@ class LoadQueue {
   std::size_t waiting_threads_ = 0;    // started threads waiting for claimable_
   bool caller_waiting_ = false;        // the calling thread waits for ready_
   bool stop_ = false;
+  bool starting_ = false;              // threads are being started: none reads yet
   bool alone_ = false;                  // the calling thread alone reads the files left
   std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks
 };
