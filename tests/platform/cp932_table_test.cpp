@@ -58,8 +58,8 @@ TEST(Cp932Table, every_code_decodes_as_the_c_librarys_converter_gives_it) {
   // Not a converter that gives (nearly) nothing: code page 932 has some
   // 7,700 characters outside the PC-98 rows.
   EXPECT_GT(characters, 7000);
-  EXPECT_TRUE(differing.empty()) << differing.size() << " codes differ, the first: "
-                                 << differing.front();
+  EXPECT_TRUE(differing.empty()) << differing.size()
+                                 << " codes differ, the first: " << differing.front();
 }
 
 }  // namespace
