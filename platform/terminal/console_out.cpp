@@ -246,12 +246,7 @@ void write_stderr(std::string_view bytes) {
   }
 }
 
-void set_stderr_in_locale() {
-  // The characters are decoded through a table made on first use, here;
-  // where it cannot be made (no memory left for the converter) the bytes go
-  // as they are rather than as a row of question marks.
-  state().err_in_locale = sjis::decode(0x82, 0xA0) != 0;  // あ
-}
+void set_stderr_in_locale() { state().err_in_locale = true; }
 
 void echo(std::string_view bytes) {
   State& s = state();

@@ -47,8 +47,7 @@ void write_stderr(std::string_view bytes);
 // From now on standard error shows its text in the locale's encoding
 // wherever it goes, into a file or a pipe too, converted as for a terminal
 // (the data modes, whose output is in that encoding as well). Before it, a
-// redirected standard error takes the Shift-JIS bytes as they are, and so
-// it does after this where the Shift-JIS table cannot be made (no memory).
+// redirected standard error takes the Shift-JIS bytes as they are.
 void set_stderr_in_locale();
 
 // Typed text echoed at the cursor straight to the screen (the line editor):

@@ -1,15 +1,15 @@
-// Shift-JIS decoding through one table built at first use, glyphs of the
+// Shift-JIS decoding through the table made when building, glyphs of the
 // right terminal width, and the conversion of outside text to Shift-JIS.
 #include "platform/text/sjis.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 #include <strings.h>
 
-#include <array>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
+#include "platform/text/cp932_codes.h"
 #include "platform/text/iconv_text.h"
 #include "platform/text/sjis_table.h"
 #include "platform/text/utf8.h"
@@ -39,60 +39,16 @@ int lead_index(uint8_t lead) {
   return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
 }
 
-bool is_private_use(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
-
 bool is_one_cell_graphic(uint8_t lead, uint8_t trail) {
   return lead == 0x85 || (lead == 0x86 && trail < 0x9F);
 }
 
-// Every double-byte code of code page 932 as iconv decodes it, 0 where it has
-// no character. Built once; a converter that cannot be opened leaves only
-// our own PC-98 rows.
-class DecodeTable {
- public:
-  DecodeTable() {
-    codes_.fill(0);
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!is_lead_byte(static_cast<uint8_t>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!is_trail_byte(static_cast<uint8_t>(trail))) continue;
-        slot(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)) = convert(cd, lead, trail);
-      }
-    }
-    iconv_close(cd);
-  }
+// Every double-byte code of code page 932 as the C library's converter
+// decodes it, 0 where it has no character: the table made when building.
+static_assert(std::size(cp932::CODES) == static_cast<size_t>(LEAD_COUNT * TRAIL_COUNT));
 
-  char32_t at(uint8_t lead, uint8_t trail) const {
-    return codes_[static_cast<size_t>(lead_index(lead) * TRAIL_COUNT + (trail - 0x40))];
-  }
-
- private:
-  char32_t& slot(uint8_t lead, uint8_t trail) {
-    return codes_[static_cast<size_t>(lead_index(lead) * TRAIL_COUNT + (trail - 0x40))];
-  }
-
-  static char32_t convert(iconv_t cd, int lead, int trail) {
-    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    unsigned char out[8] = {};
-    char* in_ptr = in;
-    char* out_ptr = reinterpret_cast<char*>(out);
-    size_t in_left = sizeof in;
-    size_t out_left = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) return 0;
-    if (in_left != 0 || sizeof out - out_left != 4) return 0;  // one character, no more
-    char32_t c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-    return is_private_use(c) ? 0 : c;
-  }
-
-  std::array<char32_t, static_cast<size_t>(LEAD_COUNT* TRAIL_COUNT)> codes_;
-};
-
-const DecodeTable& decode_table() {
-  static const DecodeTable table;
-  return table;
+char32_t table_code(uint8_t lead, uint8_t trail) {
+  return cp932::CODES[static_cast<size_t>(lead_index(lead) * TRAIL_COUNT + (trail - 0x40))];
 }
 
 // Code page 932 holds some characters twice or three times; the reverse
@@ -108,13 +64,12 @@ int preference(int lead) {
 const std::unordered_map<char32_t, uint16_t>& encode_table() {
   static const std::unordered_map<char32_t, uint16_t> table = [] {
     std::unordered_map<char32_t, uint16_t> codes;
-    const DecodeTable& decoded = decode_table();
     for (int rank = 0; rank <= 3; ++rank) {
       for (int lead = 0x81; lead <= 0xFC; ++lead) {
         if (!is_lead_byte(static_cast<uint8_t>(lead)) || preference(lead) != rank) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
           if (!is_trail_byte(static_cast<uint8_t>(trail))) continue;
-          char32_t c = decoded.at(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
+          char32_t c = table_code(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail));
           if (c != 0) codes.emplace(c, static_cast<uint16_t>(lead << 8 | trail));
         }
       }
@@ -223,7 +178,7 @@ char32_t decode(uint8_t lead, uint8_t trail) {
   if (!is_lead_byte(lead) || !is_trail_byte(trail)) return 0;
   if (lead == BOX_LEAD && trail >= BOX_FIRST_TRAIL) return BOX_FIRST + (trail - BOX_FIRST_TRAIL);
   if (is_one_cell_graphic(lead, trail)) return 0;
-  return decode_table().at(lead, trail);
+  return table_code(lead, trail);
 }
 
 std::string char_utf8(uint8_t lead, uint8_t trail) {

@@ -1,10 +1,11 @@
 // Shift-JIS (code page 932 with the PC-98 rows) as the programs write it, and
 // its conversion to and from the encodings of a Linux terminal.
 //
-// Decoding uses one table built at first use from the C library's "CP932"
-// converter, plus our own rows that no converter knows: 0x86 0xA2+n is the
-// PC-98 box-drawing character U+2500+n (two cells), and the PC-98 one-cell
-// graphics (lead 0x85, or 0x86 with a second byte below 0x9F).
+// Decoding uses one table taken from the C library's "CP932" converter when
+// the programs are built (no run opens a converter to decode), plus our own
+// rows that no converter knows: 0x86 0xA2+n is the PC-98 box-drawing
+// character U+2500+n (two cells), and the PC-98 one-cell graphics (lead
+// 0x85, or 0x86 with a second byte below 0x9F).
 #ifndef PLATFORM_SJIS_H_
 #define PLATFORM_SJIS_H_
 
