@@ -64,29 +64,26 @@ static_assert(LINE_BUFFER_SIZE == TEXT_SLOT_SIZE, "one size for every line of a 
   static_assert(platform::TextReader::LineRuns::READABLE >= 9,
                 "a sign and eight digits are read at once");
   if constexpr (std::endian::native != std::endian::little) return value_of(text);
-  if (text.empty()) return 0;
   const char* digits = text.data();
   std::size_t length = text.size();
-  const bool negative = *digits == '-';
+  const bool negative = length != 0 && *digits == '-';
   digits += negative;
   length -= negative;
-  if (length == 0 || length > 8) return value_of(text);
+  if (length - 1 >= 8) return length == 0 && !negative ? 0 : value_of(text);
   uint64_t word;
   std::memcpy(&word, digits, sizeof word);
-  // Only the line's bytes, moved to the top of the word (the first digit
-  // lowest, as they stand in memory), with '0' bytes before them.
+  // The line's bytes moved to the top of the word (the first digit lowest,
+  // as they stand in memory), each digit made its value and the bytes below
+  // them zero: leading zeros.
   const unsigned shift = static_cast<unsigned>(8 - length) * 8;
-  word = shift == 0 ? word : (word << shift) | (0x3030303030303030u >> (64 - shift));
-  // Every byte a digit: its high nibble is 3 and adding 6 keeps it 3.
-  if ((((word & 0xF0F0F0F0F0F0F0F0u) - 0x3030303030303030u) |
-       (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) - 0x3030303030303030u)) != 0) {
-    return value_of(text);
-  }
+  word = (word << shift) ^ (0x3030303030303030u << shift);
+  // Every byte a digit: below 10, which adding 0x76 keeps below 0x80.
+  if ((((word + 0x7676767676767676u) | word) & 0x8080808080808080u) != 0) return value_of(text);
   // Pairs, then fours, then all eight digits; the first digit is the most
   // significant.
-  word = ((word & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
-  word = ((word & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-  const auto value = static_cast<uint32_t>(((word & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32);
+  word = ((word * 2561) >> 8) & 0x00FF00FF00FF00FFu;
+  word = ((word * 6553601) >> 16) & 0x0000FFFF0000FFFFu;
+  const auto value = static_cast<uint32_t>((word * 42949672960001u) >> 32);
   return negative ? 0u - value : value;
 }
 
