@@ -142,7 +142,9 @@ std::size_t TextReader::first_end_ahead() const {
 
 std::size_t TextReader::take_line_runs(std::size_t count, int size, std::size_t most,
                                        LineRuns& runs) {
-  if (!crs_only_before_lfs_ || position_ >= filled_) return 0;
+  // At the end of the block the next one is read first, as read_line would.
+  if (position_ >= filled_ && !refill()) return 0;
+  if (!crs_only_before_lfs_) return 0;
   if (indexed_size_ != size) index_lines(size);
   std::size_t first = next_end_;
   if (next_end_at_ != position_) {  // moved by read_line

@@ -79,9 +79,10 @@ class TextReader {
   // caller that looks at a few lines and passes over the rest. A run is
   // taken when all its lines stand in the block at hand, each ending in its
   // LF, none holding a CR but the one right before its LF, and each short
-  // enough to come whole from read_line(buffer, size). Sets runs to the runs
-  // taken, moves past them and returns how many; 0 takes nothing: read the
-  // next lines with read_line. The runs stay valid until the next read.
+  // enough to come whole from read_line(buffer, size); at the end of a block
+  // the next one is read first. Sets runs to the runs taken, moves past them
+  // and returns how many; 0 takes nothing: read the next lines with
+  // read_line. The runs stay valid until the next read.
   // REQUIRES: 1 <= count; 2 <= size.
   std::size_t take_line_runs(std::size_t count, int size, std::size_t most, LineRuns& runs);
 

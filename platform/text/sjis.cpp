@@ -274,7 +274,14 @@ std::string StreamDecoder::finish() {
 
 std::optional<std::string> from_utf8(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   while (!text.empty()) {
+    // ASCII is itself in Shift-JIS: a run of it goes over as it stands.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text.substr(0, ascii));
+    text.remove_prefix(ascii);
+    if (text.empty()) break;
     Utf8Char c = next_utf8(text);
     if (c.length == 0) return std::nullopt;
     std::string bytes = encode(c.value);
@@ -293,14 +300,22 @@ char32_t jis_form(char32_t microsoft_form) {
 }
 
 std::string from_locale(std::string_view text) {
-  if (locale_is_shift_jis()) return std::string(text);
+  const bool utf8_locale = locale_is_utf8();
+  if (!utf8_locale && locale_is_shift_jis()) return std::string(text);
   std::string utf8;
-  if (!locale_is_utf8()) {
+  if (!utf8_locale) {
     utf8 = iconv_text::convert(nl_langinfo(CODESET), "UTF-8", text, "?").text;
     text = utf8;
   }
   std::string out;
+  out.reserve(text.size());
   while (!text.empty()) {
+    // ASCII is itself in Shift-JIS: a run of it goes over as it stands.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text.substr(0, ascii));
+    text.remove_prefix(ascii);
+    if (text.empty()) break;
     Utf8Char c = next_utf8(text);
     if (c.length == 0) {
       out += '?';
