@@ -295,7 +295,7 @@ class LoadQueue {
   std::size_t waiting_threads_ = 0;    // started threads waiting for claimable_
   bool caller_waiting_ = false;        // the calling thread waits for ready_
   bool stop_ = false;
-  bool starting_ = false;              // threads are being started: none reads yet
+  bool starting_ = false;               // threads are being started: none reads yet
   bool alone_ = false;                  // the calling thread alone reads the files left
   std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks
 };

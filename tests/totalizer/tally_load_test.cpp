@@ -90,13 +90,14 @@ std::string random_line(std::mt19937& random, std::size_t line, Mix mix) {
   auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
   std::string text;
   if (line == 7) {
-    const char* prices[] = {"-1",    "0", "65535", "65534", "32768", "1200",
-                            "70000", "",  "+15",   " 980",  "-2"};
-    text = pick(4) == 0 ? prices[pick(11)] : std::to_string(pick(5000));
+    const char* prices[] = {"-1", "0",   "65535", "65534", "32768", "1200", "70000",
+                            "",   "+15", " 980",  "-2",    "-",     "7a",   "00012"};
+    text = pick(4) == 0 ? prices[pick(14)] : std::to_string(pick(5000));
   } else if (line == 12) {
-    const char* dates[] = {"",         "0",          "99",        "1234",     "-1",
-                           "20241301", "4294967295", "2024 0101", "-20240101"};
-    text = pick(5) == 0 ? dates[pick(9)]
+    const char* dates[] = {"",         "0",          "99",        "1234",      "-1",
+                           "20241301", "4294967295", "2024 0101", "-20240101", "-",
+                           "2024010a", "00000000",   "-0",        "9:"};
+    text = pick(5) == 0 ? dates[pick(14)]
                         : std::to_string(19800101 + pick(45) * 10000 + pick(12) * 100 + pick(28));
   } else {
     static const char alphabet[] = "abc 0123456789\x82\xa0";
