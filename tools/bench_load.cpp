@@ -12,7 +12,7 @@
 // tqvtotal on one small file with 2,000,000 keys that do not end it on
 // standard input, against the same run with none, over the keys.
 //
-//   bench_load [--files N] [--records N] [--small-files N] [--runs N]
+//   bench_load [--files N] [--records N] [--small-files N] [--runs N (11)]
 //              [--keep DIR] [--tqvtotal PATH] [--make-catalogue PATH]
 //
 // tqvtotal runs with standard input and output on /dev/null, so that it
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   std::filesystem::path here = std::filesystem::absolute(argv[0]).parent_path();
   std::string tqvtotal = (here / ".." / "totalizer" / "tqvtotal").string();
   std::string make_catalogue = (here / "make_catalogue").string();
-  int files = 20, records = 32767, runs = 5, small_files = 10000;
+  int files = 20, records = 32767, runs = 11, small_files = 10000;
   std::string keep;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i], value = argv[i + 1];
