@@ -1,66 +1,20 @@
 #include "totalizer/file_loading.h"
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <sched.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "platform/process/processors.h"
+
 namespace {
-
-// The first bytes of a small file of the system (up to 4 KiB); empty when
-// it cannot be read. (Plain reads: the stream library would triple the
-// program for two lines.)
-std::string small_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "";
-  char bytes[4096];
-  ssize_t count;
-  do {
-    count = ::read(fd, bytes, sizeof bytes);
-  } while (count < 0 && errno == EINTR);
-  ::close(fd);
-  return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : "";
-}
-
-// The CPU quota of the process's cgroup (version 2) in whole processors,
-// rounded up; 0 when none is set or none can be read.
-int cgroup_processors() {
-  // The line "0::PATH" names the group.
-  const std::string groups = small_file("/proc/self/cgroup");
-  std::size_t at = groups.rfind("0::", 0) == 0 ? 0 : groups.find("\n0::");
-  if (at == std::string::npos) return 0;
-  at += groups[at] == '\n' ? 4 : 3;
-  const std::string path = groups.substr(at, groups.find('\n', at) - at);
-  // "max 100000", or "QUOTA PERIOD" in microseconds.
-  const std::string limit = small_file("/sys/fs/cgroup" + path + "/cpu.max");
-  char* end = nullptr;
-  const long allowed = std::strtol(limit.c_str(), &end, 10);
-  if (end == limit.c_str() || allowed <= 0) return 0;
-  const long period = std::strtol(end, nullptr, 10);
-  if (period <= 0) return 0;
-  return static_cast<int>(std::min<long>((allowed + period - 1) / period, MOST_JOBS));
-}
-
-int usable_processors() {
-  cpu_set_t set;
-  int count = 0;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) count = CPU_COUNT(&set);
-  if (count <= 0) count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int quota = cgroup_processors();
-  return quota > 0 ? std::min(count, quota) : count;
-}
 
 // The descriptors the program keeps for itself: the standard streams, the
 // terminal and its own.
@@ -304,7 +258,7 @@ class LoadQueue {
 
 int default_jobs(std::size_t file_count) {
   if (file_count <= 1) return 1;
-  return std::clamp(usable_processors(), 1, MOST_DEFAULT_JOBS);
+  return std::clamp(platform::processors::usable(), 1, MOST_DEFAULT_JOBS);
 }
 
 void load_files_in_order(const std::vector<std::string>& names, int jobs,
