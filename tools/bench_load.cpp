@@ -6,7 +6,8 @@
 // commands in turn on a warm page cache and prints, for wall time and for
 // CPU time (user and system), the medians and the ratio of each pair
 // (median, least, greatest), and the peak resident memory of tqvtotal on
-// the big set. The big set is also written as CSV (tqvtotal --csv) side by
+// the big set, and each goal (the wall goal of the default threads as the
+// processors usable here set it). The big set is also written as CSV (tqvtotal --csv) side by
 // side with its loading for the table, and as the report page (tqvtotal
 // --html) side by side with the CSV. Last, the CPU time of a piped key:
 // tqvtotal on one small file with 2,000,000 keys that do not end it on
@@ -30,6 +31,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/process/processors.h"
 
 namespace {
 
@@ -225,8 +228,13 @@ int main(int argc, char** argv) {
   std::printf("big set: %d x %d records, %.1f MB; small set: %d x 3 records, %.1f MB\n", files,
               records, static_cast<double>(bytes) / 1e6, small_files,
               static_cast<double>(small_bytes) / 1e6);
+  // The wall goal of the default threads: 0.5 where at least 8 processors
+  // are usable, 0.7 with 4 to 7, none with fewer.
+  const int usable = platform::processors::usable();
+  const double wall_goal = usable >= 8 ? 0.5 : usable >= 4 ? 0.7 : 0;
+  std::printf("processors usable here: %d\n", usable);
   long peak_kib = side_by_side("big set, tqvtotal (default threads) against wc -l",
-                               with({tqvtotal}, big), with({"wc", "-l"}, big), runs, 0.5);
+                               with({tqvtotal}, big), with({"wc", "-l"}, big), runs, wall_goal);
   side_by_side("big set, tqvtotal --jobs=1 against wc -l", with({tqvtotal, "--jobs=1"}, big),
                with({"wc", "-l"}, big), runs, 0, 1.6);
   side_by_side("small set, tqvtotal (default threads) against wc -l", with({tqvtotal}, small),
