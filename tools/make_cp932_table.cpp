@@ -22,6 +22,8 @@
 #include <sstream>
 #include <string>
 
+#include "tools/cp932_character.h"
+
 namespace {
 
 // The rows as the text library lays them out: the leads 0x81..0x9F, then
@@ -36,23 +38,6 @@ constexpr LeadRange LEAD_RANGES[] = {{0x81, 0x9F}, {0xE0, 0xFC}};
 
 // Codes on one line of the header: a row of 189 is twelve lines.
 constexpr int CODES_PER_LINE = 16;
-
-bool is_private_use(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
-
-// The one character a pair decodes into, or 0.
-char32_t decoded(iconv_t cd, int lead, int trail) {
-  char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  unsigned char out[8] = {};
-  char* in_ptr = in;
-  char* out_ptr = reinterpret_cast<char*>(out);
-  size_t in_left = sizeof in;
-  size_t out_left = sizeof out;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) return 0;
-  if (in_left != 0 || sizeof out - out_left != 4) return 0;  // one character, no more
-  char32_t c = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-  return is_private_use(c) ? 0 : c;
-}
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -76,7 +61,7 @@ std::string header_of(iconv_t cd) {
         if ((trail - FIRST_TRAIL) % CODES_PER_LINE == 0) {
           out << "    /* " << hex(static_cast<unsigned>(lead << 8 | trail), 4) << " */";
         }
-        char32_t c = trail == UNUSED_TRAIL ? 0 : decoded(cd, lead, trail);
+        char32_t c = trail == UNUSED_TRAIL ? 0 : cp932_character::decoded(cd, lead, trail);
         out << " " << hex(static_cast<unsigned>(c), 4) << ",";
         if ((trail - FIRST_TRAIL) % CODES_PER_LINE == CODES_PER_LINE - 1 || trail == LAST_TRAIL) {
           out << "\n";
@@ -105,7 +90,7 @@ int main(int argc, char** argv) {
   }
   // A converter of that name that does not give あ for 0x82A0 is not code
   // page 932; a table from it would show nothing.
-  const bool is_cp932 = decoded(cd, 0x82, 0xA0) == U'\u3042';
+  const bool is_cp932 = cp932_character::decoded(cd, 0x82, 0xA0) == U'\u3042';
   const std::string header = is_cp932 ? header_of(cd) : std::string();
   iconv_close(cd);
   if (!is_cp932) {

@@ -105,8 +105,6 @@ class LoadQueue {
     }
     try {
       for (const std::unique_ptr<Loader>& loader : loaders_) {
-        // (threads_ never grows here: its room was made with the buffers)
-        if (threads_.size() == threads_.capacity()) break;
         Loader& mine = *loader;
         threads_.emplace_back([this, &mine] { work(mine); });
         std::lock_guard<std::mutex> lock(mutex_);

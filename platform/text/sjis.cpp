@@ -152,6 +152,15 @@ std::string encode(char32_t c) {
   return {static_cast<char>(it->second >> 8), static_cast<char>(it->second & 0xFF)};
 }
 
+// Moves the ASCII bytes at the front of text to the end of out: ASCII is
+// itself in Shift-JIS, so a run of it goes over as it stands.
+void move_ascii(std::string_view& text, std::string& out) {
+  std::size_t ascii = 0;
+  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  out.append(text.substr(0, ascii));
+  text.remove_prefix(ascii);
+}
+
 bool codeset_is(const char* const* names) {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr) return false;
@@ -276,11 +285,7 @@ std::optional<std::string> from_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    // ASCII is itself in Shift-JIS: a run of it goes over as it stands.
-    std::size_t ascii = 0;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    out.append(text.substr(0, ascii));
-    text.remove_prefix(ascii);
+    move_ascii(text, out);
     if (text.empty()) break;
     Utf8Char c = next_utf8(text);
     if (c.length == 0) return std::nullopt;
@@ -310,11 +315,7 @@ std::string from_locale(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    // ASCII is itself in Shift-JIS: a run of it goes over as it stands.
-    std::size_t ascii = 0;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    out.append(text.substr(0, ascii));
-    text.remove_prefix(ascii);
+    move_ascii(text, out);
     if (text.empty()) break;
     Utf8Char c = next_utf8(text);
     if (c.length == 0) {
