@@ -186,8 +186,11 @@ TEST_F(SettingsOptions, an_unreadable_file_is_told_and_left_alone) {
   put(defaults_);
   ASSERT_EQ(chmod(tmp_.file("tovix.ini").c_str(), 0), 0);
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  // As root the run drops to uid 65534, from a copy of the program it can
+  // reach wherever the build lies.
+  test_support::TempDir bin_dir;
   test_support::DetachedRun program;
-  program.program = SETUP_PATH;
+  program.program = test_support::program_for_refused(bin_dir, SETUP_PATH);
   program.working_dir = dir_;
   program.args = {"--set", "f6=2"};
   program.as_uid = test_support::refused_uid();

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,13 +62,7 @@ TEST_F(WriteFailure, a_directory_where_the_user_cannot_write) {
   // reach wherever the build lies; an ordinary user runs it as it is.
   const int uid = test_support::refused_uid();
   test_support::TempDir bin_dir;
-  std::string program = SETUP_PATH;
-  if (uid >= 0) {
-    program = bin_dir.path() + "/setup";
-    chmod(bin_dir.path().c_str(), 0755);
-    std::filesystem::copy_file(SETUP_PATH, program);
-    chmod(program.c_str(), 0755);
-  }
+  const std::string program = test_support::program_for_refused(bin_dir, SETUP_PATH);
   for (const bool old_file : {false, true}) {
     SCOPED_TRACE(old_file ? "with an old file" : "without a file");
     if (old_file) put("tovix.ini", OLD, 0666);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/temp_dir.h"
 
 namespace test_support {
@@ -45,6 +47,15 @@ std::string why_writes_are_not_refused() {
     return std::string();
   }();
   return reason;
+}
+
+std::string program_for_refused(const TempDir& bin_dir, const std::string& program) {
+  if (refused_uid() < 0) return program;
+  const std::string copy = bin_dir.file(std::filesystem::path(program).filename().string());
+  ::chmod(bin_dir.path().c_str(), 0755);
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  ::chmod(copy.c_str(), 0755);
+  return copy;
 }
 
 }  // namespace test_support

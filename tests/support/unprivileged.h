@@ -24,6 +24,13 @@ int run_refused(const std::function<int()>& body);
 // bind, such as one holding CAP_DAC_OVERRIDE), for GTEST_SKIP.
 std::string why_writes_are_not_refused();
 
+class TempDir;
+
+// The program to run as refused_uid(): a copy of program in bin_dir (made
+// reachable by every user) when the tests change user, since the build may
+// lie where that user cannot reach; program itself otherwise.
+std::string program_for_refused(const TempDir& bin_dir, const std::string& program);
+
 }  // namespace test_support
 
 #endif  // TESTS_SUPPORT_UNPRIVILEGED_H_

@@ -15,6 +15,7 @@
 #include "support/catalogue_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -206,7 +207,9 @@ TEST_F(Jobs, every_file_list_gives_the_same_bytes_on_one_thread_and_on_eight) {
 // runs are made as the unprivileged user then.
 TEST_F(Jobs, threads_that_cannot_be_started_leave_the_files_to_fewer) {
   if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "needs prlimit";
-  const int uid = ::geteuid() == 0 ? 65534 : -1;
+  const int uid = test_support::refused_uid();
+  test_support::TempDir bin_dir;
+  const std::string program = test_support::program_for_refused(bin_dir, TQVTOTAL_PATH);
   std::filesystem::permissions(
       folder->path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
@@ -226,7 +229,7 @@ TEST_F(Jobs, threads_that_cannot_be_started_leave_the_files_to_fewer) {
       options.prefix.insert(options.prefix.end(), limits.begin(), limits.end());
       options.prefix.push_back("--");
     }
-    return test_support::run_process(TQVTOTAL_PATH, options);
+    return test_support::run_process(program, options);
   };
   const auto one = run_as({}, "--jobs=1");
   if (one.exit_status == 126 || one.exit_status == 127)
