@@ -8,13 +8,22 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "platform/process/processors.h"
+#include "platform/process/thread_places.h"
+#include "platform/process/thread_stack.h"
 
 namespace {
+
+// The stack of a loading thread: a few KiB are used. At this size the C
+// library keeps the stacks of all the default threads for reuse instead of
+// giving some back, each with a pause of every other processor, as the
+// threads are joined.
+constexpr std::size_t LOADING_STACK_SIZE = std::size_t{1} << 20;
 
 // The descriptors the program keeps for itself: the standard streams, the
 // terminal and its own.
@@ -75,9 +84,13 @@ class LoadQueue {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  // Starts up to count threads. Every change of the address space (a
-  // thread's stack, a buffer, an allocator's arena) makes the threads that
-  // are reading wait until it is done, as the page faults of their reading
+  // Starts up to count threads, each on a processor of its own to begin
+  // with (left to itself, the system may queue a new thread behind the
+  // calling one, on its processor, and keep it there while others stand
+  // idle: two threads then take as long as one), and on small stacks (see
+  // LOADING_STACK_SIZE). Every change of the address space (a thread's
+  // stack, a buffer, an allocator's arena) makes the threads that are
+  // reading wait until it is done, as the page faults of their reading
   // need it unchanged: so the buffers are all made first, the threads are
   // all started before any of them reads (they wait for the last one), and
   // one allocator arena serves every thread (the threads allocate nothing
@@ -88,6 +101,8 @@ class LoadQueue {
 #if defined(M_ARENA_MAX)
     ::mallopt(M_ARENA_MAX, 1);
 #endif
+    platform::limit_thread_stacks(LOADING_STACK_SIZE);
+    places_.emplace();
     try {
       loaders_.reserve(static_cast<std::size_t>(count));
       threads_.reserve(static_cast<std::size_t>(count));
@@ -107,6 +122,7 @@ class LoadQueue {
       for (const std::unique_ptr<Loader>& loader : loaders_) {
         Loader& mine = *loader;
         threads_.emplace_back([this, &mine] { work(mine); });
+        places_->place(threads_.back());
         std::lock_guard<std::mutex> lock(mutex_);
         ++helpers_;
       }
@@ -208,18 +224,28 @@ class LoadQueue {
 
   void work(Loader& loader) {
     std::unique_lock<std::mutex> lock(mutex_);
+    while (starting_ && !stop_) wait_for_claimable(lock);
+    // Placed to begin with; the system may move it from now on.
+    lock.unlock();
+    places_->release_calling_thread();
+    lock.lock();
     for (;;) {
       if (stop_ || alone_) return;
-      if (!starting_ && can_claim_beside()) {
+      if (can_claim_beside()) {
         load_claimed(lock, loader);
       } else if (claimed_ == names_.size()) {
         return;
       } else {
-        ++waiting_threads_;
-        claimable_.wait(lock);
-        --waiting_threads_;
+        wait_for_claimable(lock);
       }
     }
+  }
+
+  // A started thread's wait for a file to take. REQUIRES: lock held.
+  void wait_for_claimable(std::unique_lock<std::mutex>& lock) {
+    ++waiting_threads_;
+    claimable_.wait(lock);
+    --waiting_threads_;
   }
 
   // The calling thread's wait for a load to end. REQUIRES: lock held.
@@ -237,6 +263,7 @@ class LoadQueue {
   Loader own_loader_;
   std::vector<std::unique_ptr<Loader>> loaders_;
   std::vector<std::thread> threads_;
+  std::optional<platform::ThreadPlaces> places_;  // where the threads started run
   std::mutex mutex_;
   std::condition_variable ready_;      // a load is done: the calling thread waits for it
   std::condition_variable claimable_;  // a file may be taken: the started threads wait for it
