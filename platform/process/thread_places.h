@@ -18,7 +18,8 @@ class ThreadPlaces {
   // processor the calling thread runs on is not handed out.
   ThreadPlaces();
 
-  // Puts thread on the next processor of the affinity that is nobody's yet.
+  // Puts thread on the next processor of the affinity that is nobody's yet
+  // (those after the caller's first).
   // False when none is left, or the system refuses: the thread then runs
   // wherever the system puts it.
   bool place(std::thread& thread);
