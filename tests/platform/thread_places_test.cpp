@@ -112,7 +112,10 @@ TEST(ThreadStack, threads_started_afterwards_get_the_smaller_stack) {
     return size;
   };
   const std::size_t most = 1024 * 1024;
-  ASSERT_GT(before, most) << "the default is small already";
+  if (before <= most) {
+    ::pthread_attr_destroy(&saved);
+    GTEST_SKIP() << "threads get " << before << " bytes of stack here already";
+  }
   ASSERT_TRUE(platform::limit_thread_stacks(most));
   EXPECT_LE(stack_of_new_thread(), most);
   // A larger bound than the stack leaves it as it is.
