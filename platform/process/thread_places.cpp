@@ -15,7 +15,7 @@ ThreadPlaces::ThreadPlaces() {
 }
 
 bool ThreadPlaces::place(std::thread& thread) {
-  if (!known_ || left_ <= 0) return false;
+  if (left_ <= 0) return false;  // none when the affinity is not known
   // The processors after the caller's first, round to those before it: two
   // programs started on different processors begin on different ones.
   while (!CPU_ISSET(next_, &affinity_) || next_ == taken_) next_ = (next_ + 1) % CPU_SETSIZE;
