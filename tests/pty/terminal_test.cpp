@@ -171,6 +171,8 @@ TEST_F(KeyEcho, every_terminating_signal_restores_the_modes_and_ends_by_that_sig
     SCOPED_TRACE(strsignal(sig));
     start();
     ASSERT_TRUE(raw_now());
+    // Sent while the program waits for a key, as a user's would be.
+    ASSERT_TRUE(session_->wait_sleeping(TIMEOUT));
     ASSERT_TRUE(session_->send_signal(sig));
     auto status = session_->wait_exit(TIMEOUT);
     ASSERT_TRUE(status);
@@ -185,6 +187,7 @@ TEST_F(KeyEcho, every_terminating_signal_restores_the_modes_and_ends_by_that_sig
 TEST_F(KeyEcho, a_stop_gives_the_terminal_back_and_resuming_takes_raw_mode_again) {
   start();
   ASSERT_TRUE(raw_now());
+  ASSERT_TRUE(session_->wait_sleeping(TIMEOUT));
   ASSERT_TRUE(session_->send_signal(SIGTSTP));
   ASSERT_TRUE(session_->wait_stopped(TIMEOUT));
   expect_modes_restored();
