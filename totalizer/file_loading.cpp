@@ -48,9 +48,7 @@ class LoadQueue {
  public:
   static constexpr std::size_t SLOTS_A_THREAD = 4;
   LoadQueue(const std::vector<std::string>& names, int jobs)
-      : names_(names),
-        slots_(
-            std::min<std::size_t>(names.size(), SLOTS_A_THREAD * static_cast<std::size_t>(jobs))) {
+      : names_(names), slots_(std::min<std::size_t>(names.size(), slots_for(jobs))) {
     for (const std::string& name : names_) longest_name_ = std::max(longest_name_, name.size());
     // The tallies' room is made here, on the calling thread, before any
     // other starts: a loading thread that allocated it would grow and trim
@@ -191,6 +189,12 @@ class LoadQueue {
   };
   static constexpr std::size_t MOST_RECORDS = 32768;   // a file's records, at most
   static constexpr std::size_t CELLS_AT_FIRST = 1024;  // some 80 years of months
+  // The calling thread alone takes each tally as soon as it has loaded it,
+  // so one slot serves it; the others' first use would only fault their
+  // pages in.
+  static std::size_t slots_for(int jobs) {
+    return jobs == 1 ? 1 : SLOTS_A_THREAD * static_cast<std::size_t>(jobs);
+  }
 
   void prepare(Loader& loader) const {
     loader.file.prepare(longest_name_);
