@@ -1,9 +1,5 @@
 #include "totalizer/page_text.h"
 
-#include <cinttypes>
-
-#include "platform/text/format.h"
-
 namespace {
 
 constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -52,7 +48,7 @@ std::string grouped(int64_t value) {
   // Digits of the magnitude, taken unsigned so that the lowest value has one.
   const uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  const std::string digits = platform::format("%" PRIu64, magnitude);
+  const std::string digits = decimal(magnitude);
   std::string text = value < 0 ? "-" : "";
   for (std::size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
@@ -72,5 +68,20 @@ std::string share_text(const BarShare& share) {
   if (!share.drawn) return "--";
   // Tenths of a percent, rounded half up, in integers: exact for 32-bit parts.
   const uint64_t tenths = (uint64_t{share.part} * 2000 + share.total) / (uint64_t{share.total} * 2);
-  return platform::format("%" PRIu64 ".%" PRIu64 "%%", tenths / 10, tenths % 10);
+  return decimal(tenths / 10) + "." + decimal(tenths % 10) + "%";
+}
+
+PageOut& PageOut::fill(std::string_view format, std::string_view value) {
+  bool filled = false;
+  for (std::size_t at = 0; at < format.size(); ++at) {
+    if (format[at] != '%' || at + 1 == format.size()) {
+      text_ += format[at];
+    } else if (format[++at] == '%') {
+      text_ += '%';
+    } else if (!filled) {  // the one conversion, "%s" or "%d"
+      text_ += value;
+      filled = true;
+    }
+  }
+  return *this;
 }

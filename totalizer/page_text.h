@@ -3,9 +3,50 @@
 #ifndef TOTALIZER_PAGE_TEXT_H_
 #define TOTALIZER_PAGE_TEXT_H_
 
+#include <charconv>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// The page as it is written: text and numbers appended in place, each
+// number in decimal as "%d" or "%u" writes it, with none of the formatted
+// output's set-up for every number (a page of a few hundred KiB holds some
+// ten thousand of them).
+class PageOut {
+ public:
+  // Room for expected bytes at once; more is made as it is needed.
+  explicit PageOut(std::size_t expected) { text_.reserve(expected); }
+  PageOut& operator<<(std::string_view text) {
+    text_ += text;
+    return *this;
+  }
+  template <std::integral Number>
+  requires(!std::same_as<Number, bool> && !std::same_as<Number, char>) PageOut& operator<<(
+      Number number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text_.append(digits, end);
+    return *this;
+  }
+  // format, a text of the page with one conversion ("%s" or "%d"), with
+  // value in its place and "%%" as "%": what printf writes for it.
+  PageOut& fill(std::string_view format, std::string_view value);
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// number in decimal, as "%d" or "%u" writes it.
+template <std::integral Number>
+std::string decimal(Number number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  return std::string(digits, end);
+}
 
 // UTF-8 text as HTML character data or attribute value: '&', '<', '>', '"'
 // and '\'' as character references; the control characters U+0000 to

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
+
+#include "platform/text/format.h"
+#include "totalizer/texts.h"
 
 namespace {
 
@@ -72,6 +76,36 @@ TEST(PageText, a_bar_holds_its_value_to_its_total_and_tells_its_share) {
     EXPECT_EQ(share.part, c.part);
     EXPECT_EQ(share_text(share), c.share);
   }
+}
+
+// The page's numbers and its texts with one conversion, appended in place,
+// against what printf writes for them.
+TEST(PageText, numbers_and_filled_texts_are_what_printf_writes) {
+  PageOut out(0);
+  std::string expected;
+  const int32_t signed_values[] = {
+      0, 7, -1, std::numeric_limits<int16_t>::min(), 32767, std::numeric_limits<int32_t>::min()};
+  for (int32_t value : signed_values) {
+    out << value << "|" << static_cast<int16_t>(value) << "|";
+    expected += platform::format("%d|%d|", value, static_cast<int16_t>(value));
+  }
+  for (uint32_t value : {0u, 65535u, 4294967295u}) {
+    out << value << "|";
+    expected += platform::format("%u|", value);
+    EXPECT_EQ(decimal(value), platform::format("%u", value));
+  }
+  namespace page = texts::utf8;
+  for (const char* format : {page::PAGE_BOOKS_FORMAT, page::PAGE_YEN_FORMAT}) {
+    out.fill(format, "1,234");
+    expected += platform::format(format, "1,234");
+  }
+  for (const char* format : {page::PAGE_YEAR_FORMAT, page::PAGE_MONTH_FORMAT}) {
+    out.fill(format, decimal(-32768));
+    expected += platform::format(format, -32768);
+  }
+  out.fill("100%% of %s", "books");
+  expected += "100% of books";
+  EXPECT_EQ(out.take(), expected);
 }
 
 }  // namespace
