@@ -1,5 +1,6 @@
-// The pieces of text of the report page: names escaped for HTML, numbers
-// with their digits grouped, and the share a bar draws, as text.
+// The text of the report page: the page as it is appended to, names
+// escaped for HTML, numbers with their digits grouped, and the share a bar
+// draws, as text.
 #ifndef TOTALIZER_PAGE_TEXT_H_
 #define TOTALIZER_PAGE_TEXT_H_
 
@@ -33,6 +34,7 @@ class PageOut {
   }
   // format, a text of the page with one conversion ("%s" or "%d"), with
   // value in its place and "%%" as "%": what printf writes for it.
+  // REQUIRES: no other conversion in format, and none with flags or width.
   PageOut& fill(std::string_view format, std::string_view value);
   std::string take() { return std::move(text_); }
 

@@ -1,5 +1,5 @@
-// The pieces of text of the report page: HTML escaping, digit grouping and
-// the share of a bar.
+// The text of the report page: HTML escaping, digit grouping, the share of
+// a bar, and numbers and texts appended as printf writes them.
 #include "totalizer/page_text.h"
 
 #include <gtest/gtest.h>
