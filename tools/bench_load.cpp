@@ -7,9 +7,9 @@
 // CPU time (user and system), the medians and the ratio of each pair
 // (median, least, greatest), and the peak resident memory of tqvtotal on
 // the big set, and each goal (the wall goal of the default threads as the
-// processors usable here set it). The big set is also written as CSV (tqvtotal --csv) side by
-// side with its loading for the table, and as the report page (tqvtotal
-// --html) side by side with the CSV. Last, the CPU time of a piped key:
+// processors usable here set it). The big set is also written as CSV
+// (tqvtotal --csv) side by side with its loading for the table, and as the
+// report page (tqvtotal --html) side by side with the CSV. Last, the CPU time of a piped key:
 // tqvtotal on one small file with 2,000,000 keys that do not end it on
 // standard input, against the same run with none, over the keys.
 //

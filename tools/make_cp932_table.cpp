@@ -17,12 +17,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "tools/cp932_character.h"
+#include "tools/generated_file.h"
 
 namespace {
 
@@ -98,13 +98,5 @@ int main(int argc, char** argv) {
               << " 0x82A0 as U+3042: the build cannot make the Shift-JIS table from it\n";
     return 1;
   }
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out << header;
-  out.close();
-  if (!out) {
-    std::cerr << argv[1] << ": cannot be written\n";
-    std::remove(argv[1]);
-    return 1;
-  }
-  return 0;
+  return generated_file::write(argv[1], header);
 }

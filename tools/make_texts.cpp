@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
+#include "tools/generated_file.h"
 
 namespace {
 
@@ -252,14 +253,5 @@ int main(int argc, char** argv) {
     std::cerr << source << ":" << fault.line << ": " << fault.reason << "\n";
     return 1;
   }
-  const std::string header = header_of(texts, source, argv[2], argv[3]);
-  std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
-  out << header;
-  out.close();
-  if (!out) {
-    std::cerr << argv[4] << ": cannot be written\n";
-    std::remove(argv[4]);
-    return 1;
-  }
-  return 0;
+  return generated_file::write(argv[4], header_of(texts, source, argv[2], argv[3]));
 }

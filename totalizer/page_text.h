@@ -12,6 +12,14 @@
 #include <string_view>
 #include <utility>
 
+// number in decimal, as "%d" or "%u" writes it.
+template <std::integral Number>
+std::string decimal(Number number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  return std::string(digits, end);
+}
+
 // The page as it is written: text and numbers appended in place, each
 // number in decimal as "%d" or "%u" writes it, with none of the formatted
 // output's set-up for every number (a page of a few hundred KiB holds some
@@ -27,9 +35,7 @@ class PageOut {
   template <std::integral Number>
   requires(!std::same_as<Number, bool> && !std::same_as<Number, char>) PageOut& operator<<(
       Number number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text_.append(digits, end);
+    text_ += decimal(number);  // short enough to need no allocation
     return *this;
   }
   // format, a text of the page with one conversion ("%s" or "%d"), with
@@ -41,14 +47,6 @@ class PageOut {
  private:
   std::string text_;
 };
-
-// number in decimal, as "%d" or "%u" writes it.
-template <std::integral Number>
-std::string decimal(Number number) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  return std::string(digits, end);
-}
 
 // UTF-8 text as HTML character data or attribute value: '&', '<', '>', '"'
 // and '\'' as character references; the control characters U+0000 to

@@ -41,15 +41,15 @@ void bar_cell(PageOut& out, const char* kind, const BarShare& share) {
   out << "</span><span class=\"share\">" << share_text(share) << "</span></td>";
 }
 
-void books_cell(PageOut& out, int64_t books) {
+// A cell of books or yen: the number grouped, in its text.
+void number_cell(PageOut& out, const char* format, int64_t value) {
   out << "<td class=\"num\">";
-  out.fill(page::PAGE_BOOKS_FORMAT, grouped(books)) << "</td>";
+  out.fill(format, grouped(value)) << "</td>";
 }
 
-void yen_cell(PageOut& out, int64_t yen) {
-  out << "<td class=\"num\">";
-  out.fill(page::PAGE_YEN_FORMAT, grouped(yen)) << "</td>";
-}
+void books_cell(PageOut& out, int64_t books) { number_cell(out, page::PAGE_BOOKS_FORMAT, books); }
+
+void yen_cell(PageOut& out, int64_t yen) { number_cell(out, page::PAGE_YEN_FORMAT, yen); }
 
 void header_cell(PageOut& out, std::string_view text) {
   out << "<th scope=\"col\">" << text << "</th>";

@@ -161,6 +161,27 @@ void move_ascii(std::string_view& text, std::string& out) {
   text.remove_prefix(ascii);
 }
 
+// UTF-8 text to Shift-JIS, each character that has no code (and each byte
+// of an invalid sequence) as stand_in; with no stand_in such a character
+// ends the conversion: nullopt.
+std::optional<std::string> utf8_to_sjis(std::string_view text, const char* stand_in) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    move_ascii(text, out);
+    if (text.empty()) break;
+    Utf8Char c = next_utf8(text);
+    std::string bytes = c.length == 0 ? std::string() : encode(c.value);
+    if (bytes.empty()) {
+      if (stand_in == nullptr) return std::nullopt;
+      bytes = stand_in;
+    }
+    out += bytes;
+    text.remove_prefix(c.length == 0 ? 1 : c.length);
+  }
+  return out;
+}
+
 bool codeset_is(const char* const* names) {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr) return false;
@@ -281,21 +302,7 @@ std::string StreamDecoder::finish() {
   return std::string(ONE_CELL_STAND_IN);
 }
 
-std::optional<std::string> from_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    move_ascii(text, out);
-    if (text.empty()) break;
-    Utf8Char c = next_utf8(text);
-    if (c.length == 0) return std::nullopt;
-    std::string bytes = encode(c.value);
-    if (bytes.empty()) return std::nullopt;
-    out += bytes;
-    text.remove_prefix(c.length);
-  }
-  return out;
-}
+std::optional<std::string> from_utf8(std::string_view text) { return utf8_to_sjis(text, nullptr); }
 
 char32_t jis_form(char32_t microsoft_form) {
   for (const FormPair& pair : FORM_PAIRS) {
@@ -312,22 +319,7 @@ std::string from_locale(std::string_view text) {
     utf8 = iconv_text::convert(nl_langinfo(CODESET), "UTF-8", text, "?").text;
     text = utf8;
   }
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    move_ascii(text, out);
-    if (text.empty()) break;
-    Utf8Char c = next_utf8(text);
-    if (c.length == 0) {
-      out += '?';
-      text.remove_prefix(1);
-      continue;
-    }
-    std::string bytes = encode(c.value);
-    out += bytes.empty() ? std::string("?") : bytes;
-    text.remove_prefix(c.length);
-  }
-  return out;
+  return *utf8_to_sjis(text, "?");
 }
 
 bool locale_is_utf8() {

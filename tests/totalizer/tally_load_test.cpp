@@ -3,6 +3,7 @@
 // search from cell 0, on random catalogues full of what makes a line hard.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
@@ -92,12 +93,13 @@ std::string random_line(std::mt19937& random, std::size_t line, Mix mix) {
   if (line == 7) {
     const char* prices[] = {"-1", "0",   "65535", "65534", "32768", "1200", "70000",
                             "",   "+15", " 980",  "-2",    "-",     "7a",   "00012"};
-    text = pick(4) == 0 ? prices[pick(14)] : std::to_string(pick(5000));
+    text = pick(4) == 0 ? prices[pick(static_cast<int>(std::size(prices)))]
+                        : std::to_string(pick(5000));
   } else if (line == 12) {
     const char* dates[] = {"",         "0",          "99",        "1234",      "-1",
                            "20241301", "4294967295", "2024 0101", "-20240101", "-",
                            "2024010a", "00000000",   "-0",        "9:"};
-    text = pick(5) == 0 ? dates[pick(14)]
+    text = pick(5) == 0 ? dates[pick(static_cast<int>(std::size(dates)))]
                         : std::to_string(19800101 + pick(45) * 10000 + pick(12) * 100 + pick(28));
   } else {
     static const char alphabet[] = "abc 0123456789\x82\xa0";
