@@ -9,9 +9,10 @@
 // the big set, and each goal (the wall goal of the default threads as the
 // processors usable here set it). The big set is also written as CSV
 // (tqvtotal --csv) side by side with its loading for the table, and as the
-// report page (tqvtotal --html) side by side with the CSV. Last, the CPU time of a piped key:
-// tqvtotal on one small file with 2,000,000 keys that do not end it on
-// standard input, against the same run with none, over the keys.
+// report page (tqvtotal --html) side by side with the CSV. Last, the CPU
+// time of a piped key: tqvtotal on one small file with 2,000,000 keys that
+// do not end it on standard input, against the same run with none, over
+// the keys.
 //
 //   bench_load [--files N] [--records N] [--small-files N] [--runs N (11)]
 //              [--keep DIR] [--tqvtotal PATH] [--make-catalogue PATH]
