@@ -8,6 +8,7 @@
 #include "platform/terminal/charset.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/console_out.h"
+#include "platform/terminal/key_codes.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
 #include "platform/text/number_text.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr int RET = 13;
+constexpr int RET = platform::key_codes::RET;
+constexpr int END_OF_INPUT = platform::key_codes::END_OF_INPUT;
 constexpr int BACKSPACE = 8;
 constexpr int NO_KEY = -2;                         // no key held back in edit_line
 constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field holds
@@ -198,7 +200,7 @@ YesNo read_yes_no_key(YesNo current) {
       case 'n':
         return yes_no::NO;
       case RET:
-      case -1:
+      case END_OF_INPUT:
         return current;
       default:
         break;
@@ -221,7 +223,7 @@ AutoInputMode read_mode_key(AutoInputMode current) {
       case 'n':
         return NO_USE;
       case RET:
-      case -1:
+      case END_OF_INPUT:
         return current;
       default:
         break;
@@ -266,7 +268,7 @@ char* edit_line(char* buffer) {
   char* const text = buffer + 2;
   int k = 0;
   int key = next_key();
-  while (key != RET && key != -1) {
+  while (key != RET && key != END_OF_INPUT) {
     if (key == KEY_BACK) {
       buffer[1] = 0;
       return nullptr;
@@ -279,7 +281,7 @@ char* edit_line(char* buffer) {
       // dropped
     } else if (is_lead(byte)) {
       const int trail = next_key();
-      if (trail == -1) break;
+      if (trail == END_OF_INPUT) break;
       if (is_control(trail) || trail == KEY_BACK) {
         next = trail;  // no character: the lead byte goes, the key counts alone
       } else if (k + 2 < capacity) {

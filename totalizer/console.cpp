@@ -47,7 +47,7 @@ const SpecialKey* find_special_key(uint8_t scan_code, uint8_t char_code) {
 // the browser has a way out.
 KeyCode console_byte() {
   int byte = platform::console_in::read_byte();
-  return byte < 0 ? ESC_KEY : static_cast<KeyCode>(byte);
+  return byte == platform::key_codes::END_OF_INPUT ? ESC_KEY : static_cast<KeyCode>(byte);
 }
 
 // While keys are waited for, the screen model goes to the terminal; after a

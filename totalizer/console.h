@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/terminal/key_codes.h"
+
 // A key as the browser sees it: a console byte 0..255, or the mapped code of
 // a special key (2, 3, 8, 10, 11, 12, 16..26, 28..31).
 using KeyCode = int16_t;
@@ -16,8 +18,8 @@ using KeyCode = int16_t;
 // ends.
 constexpr KeyCode KEY_DOWN = 10;  // ↓, the next year
 constexpr KeyCode KEY_UP = 11;    // ↑, the previous year
-constexpr KeyCode KEY_RETURN = 13;
-constexpr KeyCode ESC_KEY = 27;
+constexpr KeyCode KEY_RETURN = platform::key_codes::RET;
+constexpr KeyCode ESC_KEY = platform::key_codes::ESC;
 constexpr KeyCode KEY_P = 112;  // export the table
 constexpr KeyCode KEY_Q = 113;
 

@@ -32,7 +32,7 @@ int read_byte() {
     terminal::enter_raw();
     entered = true;
   }
-  int result = -1;
+  int result = key_codes::END_OF_INPUT;
   for (;;) {
     handle_signal_flags(input);
     take_in(input);

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/key_codes.h"
+
 namespace platform::console_in {
 
 // Console input status: a console byte is waiting. Takes in what the input
@@ -23,7 +25,7 @@ namespace platform::console_in {
 bool status();
 
 // Raw console input: waits for one byte, without echo (raw mode on a
-// terminal while it waits). -1 at the end of input. On a terminal a typed
+// terminal while it waits). key_codes::END_OF_INPUT at the end of input. On a terminal a typed
 // character arrives as its Shift-JIS bytes (one that Shift-JIS cannot hold is
 // dropped): from UTF-8 (also in the C/POSIX locale) or from the locale's set
 // through iconv; a Shift-JIS terminal's bytes, and any other input's, are as
