@@ -11,7 +11,7 @@
 #include "platform/terminal/screen.h"
 #include "platform/terminal/screen_render.h"
 #include "platform/text/sjis.h"
-#include "totalizer/year_view.h"
+#include "totalizer/browser/year_view.h"
 
 namespace {
 

@@ -17,24 +17,28 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
 def room_of(path):
-    stem = os.path.splitext(os.path.basename(path))[0]
+    stem = os.path.splitext(path)[0]
     return stem[: -len("_part")] if stem.endswith("_part") else stem
 
 
 def arrows(folder):
     graph = {}
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith((".h", ".cpp")):
-            continue
-        room = room_of(name)
-        graph.setdefault(room, set())
-        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as source:
-            for target in INCLUDE.findall(source.read()):
-                if os.path.dirname(target) != folder.rstrip("/"):
-                    continue
-                used = room_of(target)
-                if used != room:
-                    graph[room].add(used)
+    program = folder.rstrip("/")
+    for top, dirs, names in os.walk(program):
+        dirs.sort()
+        for name in sorted(names):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.relpath(os.path.join(top, name), program)
+            room = room_of(path)
+            graph.setdefault(room, set())
+            with open(os.path.join(top, name), encoding="utf-8", errors="replace") as source:
+                for target in INCLUDE.findall(source.read()):
+                    if not target.startswith(program + "/"):
+                        continue
+                    used = room_of(target[len(program) + 1:])
+                    if used != room:
+                        graph[room].add(used)
     return graph
 
 

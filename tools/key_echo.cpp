@@ -14,7 +14,7 @@
 #include "platform/process/write_all.h"
 #include "platform/terminal/console_in.h"
 #include "platform/terminal/terminal.h"
-#include "totalizer/console.h"
+#include "totalizer/browser/console.h"
 
 namespace {
 

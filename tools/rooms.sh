@@ -15,13 +15,20 @@ declare -A may_use=(
   [platform/text]=""
   [platform/files]="platform/text platform/process"
   [platform/terminal]="platform/text platform/process"
-  [totalizer]="platform/text platform/process platform/files platform/terminal"
+  [totalizer]="platform/text platform/process platform/files platform/terminal totalizer/loading totalizer/tally totalizer/browser totalizer/outputs"
+  [totalizer/tally]="platform/text platform/process totalizer/loading totalizer"
+  [totalizer/loading]="platform/text platform/process platform/files platform/terminal totalizer/tally totalizer"
+  [totalizer/browser]="platform/text platform/process platform/files platform/terminal totalizer/tally"
+  [totalizer/outputs]="platform/text platform/process platform/terminal totalizer/tally totalizer/loading totalizer/browser"
   [setup]="platform/text platform/process platform/files platform/terminal"
 )
 # The room of an included path, or nothing when it is none of ours.
+# A program's texts (its texts.h, made from texts.txt) serve all its rooms.
 room_of() {
   case $1 in
+    */texts.h) ;;
     platform/*/*) echo "${1%/*}" ;;
+    totalizer/*/*) echo "${1%/*}" ;;
     totalizer/* | setup/*) echo "${1%%/*}" ;;
   esac
 }
@@ -37,7 +44,7 @@ for room in "${!may_use[@]}"; do
       *" $used "*) ;;
       *) echo "$file:$line: $room may not use $used ($target)"; status=1 ;;
     esac
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$room" --include='*.h' --include='*.cpp' || true)
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$room"/*.h "$room"/*.cpp 2>/dev/null || true)
 done
 # Within a program every arrow points one way too: a file and its header
 # are one room, and no chain of includes leads back to where it began.

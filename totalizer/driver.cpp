@@ -1,11 +1,11 @@
 #include "totalizer/driver.h"
 
 #include "platform/terminal/console_out.h"
-#include "totalizer/console.h"
-#include "totalizer/loading.h"
-#include "totalizer/tally.h"
+#include "totalizer/browser/console.h"
+#include "totalizer/loading/load_catalogues.h"
+#include "totalizer/tally/tally.h"
 #include "totalizer/texts.h"
-#include "totalizer/year_view.h"
+#include "totalizer/browser/year_view.h"
 #include "version.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/terminal.h"
 #include "totalizer/driver.h"
-#include "totalizer/loading.h"
-#include "totalizer/tally.h"
-#include "totalizer/tally_data.h"
-#include "totalizer/tally_page.h"
+#include "totalizer/loading/load_catalogues.h"
+#include "totalizer/tally/tally.h"
+#include "totalizer/outputs/csv_json.h"
+#include "totalizer/outputs/report_page.h"
 
 namespace {
 

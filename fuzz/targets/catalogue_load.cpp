@@ -15,7 +15,7 @@
 // tally's limits could be met (a record takes
 // at least 19 bytes but the last, and a cell or a month's count reaches its
 // 16-bit limit only after 32766 records).
-#include "totalizer/catalogue_load.h"
+#include "totalizer/loading/catalogue_load.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,15 +36,15 @@
 #include "platform/files/line_marks.h"
 #include "platform/files/little_endian.h"
 #include "platform/files/text_reader.h"
-#include "totalizer/catalogue.h"
+#include "totalizer/loading/catalogue.h"
 #include "totalizer/failure.h"
-#include "totalizer/file_tally.h"
-#include "totalizer/json_text.h"
-#include "totalizer/tally.h"
-#include "totalizer/tally_data.h"
-#include "totalizer/tally_page.h"
-#include "totalizer/totals.h"
-#include "totalizer/year_view.h"
+#include "totalizer/loading/file_tally.h"
+#include "totalizer/outputs/json_text.h"
+#include "totalizer/tally/tally.h"
+#include "totalizer/outputs/csv_json.h"
+#include "totalizer/outputs/report_page.h"
+#include "totalizer/tally/totals.h"
+#include "totalizer/browser/year_view.h"
 
 namespace {
 

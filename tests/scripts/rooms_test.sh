@@ -18,7 +18,7 @@ printf '#include "platform/text/sjis.h"\n#include "platform/process/status.h"\n'
 printf '#include <string>\n#include "platform/text/utf8.h"\n' >"$tree/platform/text/ok.cpp"
 printf '// first\n#include "platform/terminal/terminal.h"\n' >"$tree/platform/files/up.cpp"
 printf '#include "platform/files/dos_names.h"\n' >"$tree/platform/terminal/across.cpp"
-printf '#include "totalizer/tally.h"\n' >"$tree/setup/other_program.cpp"
+printf '#include "totalizer/tally/tally.h"\n' >"$tree/setup/other_program.cpp"
 printf '#include "setup/b.h"\n' >"$tree/setup/a.h"
 printf '#include "setup/b.h"\n' >"$tree/setup/a.cpp"
 printf '#include "setup/c.h"\n' >"$tree/setup/b.h"
@@ -29,7 +29,7 @@ out=$("$source_dir/tools/rooms.sh" "$tree")
 status=$?
 expected="platform/files/up.cpp:2: platform/files may not use platform/terminal (platform/terminal/terminal.h)
 platform/terminal/across.cpp:1: platform/terminal may not use platform/files (platform/files/dos_names.h)
-setup/other_program.cpp:1: setup may not use totalizer (totalizer/tally.h)
+setup/other_program.cpp:1: setup may not use totalizer/tally (totalizer/tally/tally.h)
 setup: include circle a -> b -> c -> a"
 if [ "$status" != 1 ] || [ "$(sort <<<"$out")" != "$expected" ]; then
   echo "FAIL: wrong arrows not reported as expected (status $status):"; echo "$out"; failed=1

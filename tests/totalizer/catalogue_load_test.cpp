@@ -1,4 +1,4 @@
-#include "totalizer/catalogue_load.h"
+#include "totalizer/loading/catalogue_load.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
-#include "totalizer/catalogue.h"
+#include "totalizer/loading/catalogue.h"
 #include "totalizer/failure.h"
-#include "totalizer/tally.h"
-#include "totalizer/totals.h"
+#include "totalizer/tally/tally.h"
+#include "totalizer/tally/totals.h"
 
 namespace {
 

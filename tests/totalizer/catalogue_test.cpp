@@ -1,4 +1,4 @@
-#include "totalizer/catalogue.h"
+#include "totalizer/loading/catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The key reader, the keyboard BIOS gateway and the console operations, over
 // an input pipe that the test types into.
-#include "totalizer/console.h"
+#include "totalizer/browser/console.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

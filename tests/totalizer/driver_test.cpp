@@ -15,7 +15,7 @@
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "totalizer/failure.h"
-#include "totalizer/loading.h"
+#include "totalizer/loading/load_catalogues.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // shared state) against the tally the program-wide load makes of it, on
 // random catalogues: long lines, lone CRs, LF-only lines, records cut
 // short and Ctrl-Z among them.
-#include "totalizer/file_tally.h"
+#include "totalizer/loading/file_tally.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
-#include "totalizer/catalogue.h"
-#include "totalizer/catalogue_load.h"
-#include "totalizer/loading.h"
-#include "totalizer/tally.h"
-#include "totalizer/totals.h"
+#include "totalizer/loading/catalogue.h"
+#include "totalizer/loading/catalogue_load.h"
+#include "totalizer/loading/load_catalogues.h"
+#include "totalizer/tally/tally.h"
+#include "totalizer/tally/totals.h"
 
 namespace {
 

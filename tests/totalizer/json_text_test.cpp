@@ -1,5 +1,5 @@
 // Names as valid UTF-8 and strings as JSON literals, for the JSON tally.
-#include "totalizer/json_text.h"
+#include "totalizer/outputs/json_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "totalizer/catalogue.h"
+#include "totalizer/loading/catalogue.h"
 
 // Opens path as catalogue_stream positioned at the records.
 inline bool open_records(const std::string& path) {

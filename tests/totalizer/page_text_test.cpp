@@ -1,6 +1,6 @@
 // The text of the report page: HTML escaping, digit grouping, the share of
 // a bar, and numbers and texts appended as printf writes them.
-#include "totalizer/page_text.h"
+#include "totalizer/outputs/page_text.h"
 
 #include <gtest/gtest.h>
 

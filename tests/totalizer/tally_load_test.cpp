@@ -12,8 +12,8 @@
 #include "open_records.h"
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
-#include "totalizer/catalogue.h"
-#include "totalizer/tally.h"
+#include "totalizer/loading/catalogue.h"
+#include "totalizer/tally/tally.h"
 
 namespace {
 

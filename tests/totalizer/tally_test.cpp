@@ -1,4 +1,4 @@
-#include "totalizer/tally.h"
+#include "totalizer/tally/tally.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
-#include "totalizer/catalogue.h"
-#include "totalizer/catalogue_load.h"
+#include "totalizer/loading/catalogue.h"
+#include "totalizer/loading/catalogue_load.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // What each key does to the browser's position, without a terminal.
-#include "totalizer/year_step.h"
+#include "totalizer/browser/year_step.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "platform/terminal/display.h"
 #include "platform/text/sjis.h"
 #include "support/sjis_text.h"
-#include "totalizer/console.h"
+#include "totalizer/browser/console.h"
 #include "year_view_scenarios.h"
 
 namespace {
