@@ -2,10 +2,10 @@
 
 #include "platform/terminal/console_out.h"
 #include "totalizer/browser/console.h"
+#include "totalizer/browser/year_view.h"
 #include "totalizer/loading/load_catalogues.h"
 #include "totalizer/tally/tally.h"
 #include "totalizer/texts.h"
-#include "totalizer/browser/year_view.h"
 #include "version.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "platform/terminal/terminal.h"
 #include "totalizer/driver.h"
 #include "totalizer/loading/load_catalogues.h"
-#include "totalizer/tally/tally.h"
 #include "totalizer/outputs/csv_json.h"
 #include "totalizer/outputs/report_page.h"
+#include "totalizer/tally/tally.h"
 
 namespace {
 

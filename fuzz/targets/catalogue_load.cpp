@@ -36,15 +36,15 @@
 #include "platform/files/line_marks.h"
 #include "platform/files/little_endian.h"
 #include "platform/files/text_reader.h"
-#include "totalizer/loading/catalogue.h"
-#include "totalizer/failure.h"
-#include "totalizer/loading/file_tally.h"
-#include "totalizer/outputs/json_text.h"
-#include "totalizer/tally/tally.h"
-#include "totalizer/outputs/csv_json.h"
-#include "totalizer/outputs/report_page.h"
-#include "totalizer/tally/totals.h"
 #include "totalizer/browser/year_view.h"
+#include "totalizer/failure.h"
+#include "totalizer/loading/catalogue.h"
+#include "totalizer/loading/file_tally.h"
+#include "totalizer/outputs/csv_json.h"
+#include "totalizer/outputs/json_text.h"
+#include "totalizer/outputs/report_page.h"
+#include "totalizer/tally/tally.h"
+#include "totalizer/tally/totals.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
-#include "totalizer/loading/catalogue.h"
 #include "totalizer/failure.h"
+#include "totalizer/loading/catalogue.h"
 #include "totalizer/tally/tally.h"
 #include "totalizer/tally/totals.h"
 

@@ -18,9 +18,9 @@
 #include "support/process.h"
 #include "support/python.h"
 #include "support/temp_dir.h"
+#include "totalizer/browser/year_view.h"
 #include "totalizer/loading/load_catalogues.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/browser/year_view.h"
 #include "version.h"
 
 namespace {

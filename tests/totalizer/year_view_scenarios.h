@@ -18,10 +18,10 @@
 
 #include "support/fixture_file.h"
 #include "support/temp_dir.h"
+#include "totalizer/browser/year_view.h"
 #include "totalizer/loading/catalogue.h"
 #include "totalizer/tally/tally.h"
 #include "totalizer/tally/totals.h"
-#include "totalizer/browser/year_view.h"
 
 namespace year_view_test {
 

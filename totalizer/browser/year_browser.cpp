@@ -1,9 +1,9 @@
 // The year browser: which view is on show, its month values, and the keys
 // that step between views, export the table or end the browser.
 #include "totalizer/browser/console.h"
-#include "totalizer/tally/tally.h"
 #include "totalizer/browser/year_step.h"
 #include "totalizer/browser/year_view.h"
+#include "totalizer/tally/tally.h"
 
 MonthSlots month_slots;
 

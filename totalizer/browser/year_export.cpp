@@ -10,8 +10,8 @@
 #include "platform/terminal/console_out.h"
 #include "platform/text/sjis.h"
 #include "totalizer/browser/console.h"
-#include "totalizer/texts.h"
 #include "totalizer/browser/year_view.h"
+#include "totalizer/texts.h"
 
 namespace {
 

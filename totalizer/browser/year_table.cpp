@@ -6,10 +6,10 @@
 
 #include "platform/text/format.h"
 #include "totalizer/browser/console.h"
-#include "totalizer/tally/tally.h"
-#include "totalizer/texts.h"
-#include "totalizer/tally/totals.h"
 #include "totalizer/browser/year_view.h"
+#include "totalizer/tally/tally.h"
+#include "totalizer/tally/totals.h"
+#include "totalizer/texts.h"
 #include "version.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/files/catalogue_file.h"
-#include "totalizer/loading/catalogue.h"
 #include "totalizer/failure.h"
+#include "totalizer/loading/catalogue.h"
 #include "totalizer/tally/tally.h"
 #include "totalizer/tally/totals.h"
 

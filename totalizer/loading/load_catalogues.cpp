@@ -9,11 +9,11 @@
 #include "platform/terminal/console_out.h"
 #include "platform/text/sjis.h"
 #include "totalizer/failure.h"
-#include "totalizer/loading/load_order.h"
 #include "totalizer/loading/file_tally.h"
+#include "totalizer/loading/load_order.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/texts.h"
 #include "totalizer/tally/totals.h"
+#include "totalizer/texts.h"
 
 namespace {
 

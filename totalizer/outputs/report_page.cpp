@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "platform/text/format.h"
+#include "totalizer/browser/year_view.h"
 #include "totalizer/outputs/json_text.h"
 #include "totalizer/outputs/page_style.h"
 #include "totalizer/outputs/page_text.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/texts.h"
 #include "totalizer/tally/totals.h"
-#include "totalizer/browser/year_view.h"
+#include "totalizer/texts.h"
 #include "version.h"
 
 namespace {

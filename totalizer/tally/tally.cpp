@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "totalizer/loading/catalogue.h"
 #include "totalizer/failure.h"
+#include "totalizer/loading/catalogue.h"
 #include "totalizer/loading/file_tally.h"
 
 MonthTally* tally_table = nullptr;
