@@ -1,7 +1,7 @@
 #include "totalizer/entry.h"
 
 #include <clocale>
-#include <vector>
+#include <utility>
 
 #include "platform/terminal/console_out.h"
 #include "platform/terminal/terminal.h"
@@ -22,14 +22,14 @@ int status_after_output() { return out::report_stdout_error() ? EXIT_FAILED : 0;
 int run_tally_data(const CommandLine& line) {
   // The data is in the locale's encoding, and so is every message beside it.
   out::set_stderr_in_locale();
-  std::vector<LoadedCatalogue> files = load_catalogues(line.names, false, line.jobs);
-  sort_tallies();
+  Loaded loaded = load_catalogues(line.names, false, line.jobs);
   if (line.kind == RunKind::HTML) {
     // The page shows the years as the browser does, from its year index.
-    build_year_index(tally_count);
-    out::write_stdout_as_is(tally_page(files));
+    out::write_stdout_as_is(tally_page(index_years(std::move(loaded.tally)), loaded.files));
   } else {
-    out::write_stdout_as_is(line.kind == RunKind::CSV ? tally_csv() : tally_json(files));
+    sort_tallies(loaded.tally.table);
+    out::write_stdout_as_is(line.kind == RunKind::CSV ? tally_csv(loaded.tally)
+                                                      : tally_json(loaded.tally, loaded.files));
   }
   return status_after_output();
 }

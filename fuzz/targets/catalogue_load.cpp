@@ -1,21 +1,18 @@
 // The whole load of one catalogue file from memory, as tqvtotal does it:
-// header, records into the tally, the 399-year check, sort and year index,
-// then every view as the browser walks them (latest year up to the undated
-// view), with its table lines and its export file image rendered to memory,
-// and the tally as CSV and JSON text.
+// header, records into the file's own tally, its merge into the table, the
+// 399-year check, sort and year index, then every view as the browser walks
+// them (latest year up to the undated view), with its table lines and its
+// export file image rendered to memory, the tally as CSV and JSON text, and
+// the report page.
 // The bytes are the file; they reach the reader through an in-memory file
 // (memfd), so the real open, header read and text-mode reader run.
-// The tally is compared with one worked out here from the bytes on their
-// own and with the tally a loading thread makes of the file alone, merged
-// into an empty table, and the file is loaded a second time with blank records in front, so
-// that its records are read across the edge of the reader's block.
+// The tally is compared with the reference worked out here from the bytes
+// on their own, and the file is loaded a second time with blank records in
+// front, so that its records are read across the edge of the reader's block.
 //
-// fail() ends the program and must not be reached: the load says where the
-// driver would call it, and inputs are kept below the size at which the
-// tally's limits could be met (a record takes
-// at least 19 bytes but the last, and a cell or a month's count reaches its
-// 16-bit limit only after 32766 records).
-#include "totalizer/loading/catalogue_load.h"
+// Inputs are kept below the size at which the tally's limits could be met
+// (a record takes at least 19 bytes but the last, and a cell or a month's
+// count reaches its 16-bit limit only after 32766 records).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,11 +38,11 @@
 #include "totalizer/failure.h"
 #include "totalizer/loading/catalogue.h"
 #include "totalizer/loading/file_tally.h"
+#include "totalizer/loading/load_catalogues.h"
 #include "totalizer/outputs/csv_json.h"
 #include "totalizer/outputs/json_text.h"
 #include "totalizer/outputs/report_page.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/tally/totals.h"
 
 namespace {
 
@@ -139,10 +137,9 @@ ReferenceTally reference_tally(const std::string& file, int16_t count) {
   return tally;
 }
 
-void render_view(int16_t position) {
+void render_view(const IndexedTally& tally, int16_t position) {
   int16_t undated = position == 0 ? 1 : 0;
-  fill_month_slots(position);
-  YearTableView view = year_table_view(undated, position);
+  YearTableView view = year_table_view(tally, undated, position);
   // The screen's lines end "\n\r"; the file holds the same lines ending CR LF.
   std::vector<std::string> lines = year_table_lines(view, "\n\r");
   if (lines.size() != 22) std::abort();
@@ -159,11 +156,11 @@ void render_view(int16_t position) {
 // The tally as data (the table sorted): one CSV line per cell after the
 // header, books and yen adding up to the cells' (yen modulo 2^32, as
 // amount_total); the JSON in ASCII and ending with the grand totals.
-void check_tally_data(uint16_t record_count) {
-  std::string csv = tally_csv();
+void check_tally_data(const Tally& tally, uint16_t record_count) {
+  std::string csv = tally_csv(tally);
   if (csv.rfind("year,month,books,yen\n", 0) != 0 || csv.back() != '\n') std::abort();
   long lines = std::count(csv.begin(), csv.end(), '\n');
-  if (lines != tally_count + 1) std::abort();
+  if (static_cast<std::size_t>(lines) != tally.table.size() + 1) std::abort();
   uint64_t books = 0;
   uint32_t yen = 0;
   for (size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1) {
@@ -172,25 +169,26 @@ void check_tally_data(uint16_t record_count) {
     books += std::strtoull(csv.c_str() + books_at, nullptr, 10);
     yen += static_cast<uint32_t>(std::strtoull(csv.c_str() + yen_at, nullptr, 10));
   }
-  uint64_t cell_books = static_cast<uint64_t>(tally_table[0].count - 1);
-  for (int16_t i = 1; i < tally_count; ++i)
-    cell_books += static_cast<uint64_t>(tally_table[i].count);
-  if (books != cell_books || yen != amount_total) std::abort();
-  std::string json = tally_json({{"fuzz.tqv", record_count}});
+  uint64_t cell_books = static_cast<uint64_t>(tally.table[0].count - 1);
+  for (std::size_t i = 1; i < tally.table.size(); ++i)
+    cell_books += static_cast<uint64_t>(tally.table[i].count);
+  if (books != cell_books || yen != tally.amount_total) std::abort();
+  std::string json = tally_json(tally, {{"fuzz.tqv", record_count}});
   for (char c : json) {
     if (static_cast<unsigned char>(c) >= 0x80) std::abort();
   }
   char total[64];
   std::snprintf(total, sizeof total, "  \"total\": {\"books\": %u, \"yen\": %u}\n}\n",
-                static_cast<unsigned>(records_total), static_cast<unsigned>(amount_total));
+                static_cast<unsigned>(tally.records_total),
+                static_cast<unsigned>(tally.amount_total));
   if (!json.ends_with(total)) std::abort();
 }
 
 // The report page of the views (the table sorted and indexed): whole, one
 // section per year with its twelve month rows, and valid UTF-8 throughout,
 // a name of markup and invalid bytes escaped.
-void check_page(uint16_t record_count) {
-  const std::string page = tally_page({{"<b>&\"\xFF.tqv", record_count}});
+void check_page(const IndexedTally& tally, uint16_t record_count) {
+  const std::string page = tally_page(tally, {{"<b>&\"\xFF.tqv", record_count}});
   if (!page.starts_with("<!DOCTYPE html>\n") || !page.ends_with("</html>\n")) std::abort();
   if (page.find("<b>") != std::string::npos || valid_utf8(page) != page) std::abort();
   long months = 0;
@@ -198,96 +196,90 @@ void check_page(uint16_t record_count) {
        at = page.find("data-month=", at + 1)) {
     ++months;
   }
-  if (months != 12L * year_count) std::abort();
+  if (months != 12L * tally.years.year_count) std::abort();
 }
 
-// Loads the file as the driver does, checks the tally against expected
-// (when given) and the index, and returns true when the views could be shown
-// (false where the driver stops).
-bool load(const std::string& file, const ReferenceTally* expected) {
+// The distinct years above 0 among the cells.
+int32_t years_above_0(const TallyTable& table) {
+  std::vector<uint32_t> years;
+  for (const MonthTally& cell : table)
+    if (cell.key / 100u != 0) years.push_back(cell.key / 100u);
+  std::sort(years.begin(), years.end());
+  return static_cast<int32_t>(std::unique(years.begin(), years.end()) - years.begin());
+}
+
+// Loads the file as the program does, checks the tally against expected
+// (when given) and the index, and returns the indexed tally, or nothing
+// where the program stops (a wrong revision, more years than the index
+// holds).
+std::optional<IndexedTally> load(const std::string& file, const ReferenceTally* expected) {
   std::string name = fill_memory_file(file);
 
-  if (reset_tally() != 0) std::abort();
-  records_total = 0;
-  amount_total = 0;
-  month_slots = MonthSlots{};
+  // The file tallied on its own, as a loading thread does it.
+  FileTally alone;
+  alone.name = name;
+  static platform::CatalogueFile reader;
+  static MonthIndex index;
+  static std::atomic<bool> stop{false};
+  load_file_tally(alone, reader, index, stop);
+  if (alone.failure == FailKind::WRONG_REVISION) return std::nullopt;
+  if (alone.failure || !alone.header_read) std::abort();  // an in-memory file always reads
+  const uint16_t record_count = alone.record_count;
 
-  // The driver's load of one file, which says where the driver would fail.
-  CatalogueLoad loaded = load_catalogue_file(name, nullptr);
-  if (loaded.failure == FailKind::WRONG_REVISION) return false;
-  if (loaded.failure) std::abort();  // an in-memory file always reads
-  const uint16_t record_count = loaded.record_count;
-  if (records_total != record_count || tally_count < 1 || tally_table[0].key != 0) std::abort();
+  // Merged into a new table, as the load sequence does it.
+  Tally tally;
+  MonthIndex table_index = index_of(tally.table);
+  const MergeResult merged = merge_file_tally(tally.table, table_index, alone.months);
+  if (merged.limit != nullptr || merged.out_of_memory) std::abort();
+  tally.records_total = record_count;
+  tally.amount_total = alone.amount;
+  if (tally.table.empty() || tally.table[0].key != 0) std::abort();
 
   // The tally holds what the bytes say.
   if (expected != nullptr) {
-    if (amount_total != expected->amount_total ||
-        static_cast<size_t>(tally_count) != expected->cells.size()) {
+    if (tally.amount_total != expected->amount_total ||
+        tally.table.size() != expected->cells.size()) {
       std::abort();
     }
-    for (int16_t i = 0; i < tally_count; ++i) {
-      auto cell = expected->cells.find(tally_table[i].key);
-      if (cell == expected->cells.end() || tally_table[i].amount != cell->second.first ||
-          tally_table[i].count != cell->second.second) {
+    for (const MonthTally& cell : tally.table) {
+      auto reference = expected->cells.find(cell.key);
+      if (reference == expected->cells.end() || cell.amount != reference->second.first ||
+          cell.count != reference->second.second) {
         std::abort();
       }
     }
   }
 
-  // The same file as a loading thread tallies it on its own, merged into an
-  // empty table: the same cells in the same order, the same yen.
-  {
-    std::vector<MonthTally> loaded_cells(tally_table, tally_table + tally_count);
-    const uint32_t loaded_amount = amount_total;
-    FileTally alone;
-    alone.name = name;
-    static platform::CatalogueFile reader;
-    static std::atomic<bool> stop{false};
-    load_file_tally(alone, reader, stop);
-    if (alone.failure || !alone.header_read || alone.record_count != record_count ||
-        alone.amount != loaded_amount) {
-      std::abort();
-    }
-    if (reset_tally() != 0) std::abort();
-    const MergeResult merged = merge_file_tally(alone);
-    if (merged.limit != nullptr || merged.out_of_memory ||
-        tally_count != static_cast<int16_t>(loaded_cells.size())) {
-      std::abort();
-    }
-    for (int16_t i = 0; i < tally_count; ++i) {
-      if (tally_table[i].key != loaded_cells[i].key ||
-          tally_table[i].amount != loaded_cells[i].amount ||
-          tally_table[i].count != loaded_cells[i].count) {
-        std::abort();
-      }
-    }
-  }
-
-  int32_t years = count_years(tally_count);
+  const int32_t years = years_above_0(tally.table);
   if (years > YEAR_INDEX_SIZE - 1) {
     (void)fail_message(
-        static_cast<int16_t>(FailKind::NO_MEMORY));  // the driver refuses the file here
-    return false;
+        static_cast<int16_t>(FailKind::NO_MEMORY));  // the program refuses the file here
+    return std::nullopt;
   }
 
-  sort_tallies();
-  for (int16_t i = 1; i < tally_count; ++i) {
-    if (tally_table[i - 1].key >= tally_table[i].key || tally_table[i].count < 1) std::abort();
+  IndexedTally indexed = index_years(std::move(tally));
+  const TallyTable& table = indexed.tally.table;
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    if (table[i - 1].key >= table[i].key || table[i].count < 1) std::abort();
   }
-  check_tally_data(record_count);
-  build_year_index(tally_count);
+  check_tally_data(indexed.tally, record_count);
   // One entry for each year above 0, at the first cell of that year.
-  if (year_count != years || year_index[0] != 0) std::abort();
+  const YearIndex& index_of_years = indexed.years;
+  if (index_of_years.year_count != years || index_of_years.entries[0] != 0) std::abort();
   for (int k = 1; k < YEAR_INDEX_SIZE; ++k) {
-    if (k > year_count) {
-      if (year_index[k] != -1) std::abort();
+    const int16_t cell = index_of_years.entries[static_cast<std::size_t>(k)];
+    if (k > index_of_years.year_count) {
+      if (cell != -1) std::abort();
       continue;
     }
-    int16_t cell = year_index[k];
-    if (cell < 1 || cell >= tally_count || (k > 1 && cell <= year_index[k - 1])) std::abort();
-    if (tally_table[cell].key / 100u == tally_table[cell - 1].key / 100u) std::abort();
+    if (cell < 1 || static_cast<std::size_t>(cell) >= table.size() ||
+        (k > 1 && cell <= index_of_years.entries[static_cast<std::size_t>(k) - 1]))
+      std::abort();
+    if (table[static_cast<std::size_t>(cell)].key / 100u ==
+        table[static_cast<std::size_t>(cell) - 1].key / 100u)
+      std::abort();
   }
-  return true;
+  return indexed;
 }
 
 // The file with blank records put in front of its own, so that its first
@@ -345,10 +337,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint16_t count =
       size >= HEADER_SIZE ? platform::get_u16_le(file.data() + RECORD_COUNT_OFFSET) : 0;
   ReferenceTally expected = reference_tally(file, static_cast<int16_t>(count));
-  if (!load(file, &expected)) return 0;
+  const std::optional<IndexedTally> tally = load(file, &expected);
+  if (!tally) return 0;
   // The browser opens on the latest year; the up key steps to the undated view.
-  for (int16_t position = year_count; position >= 0; --position) render_view(position);
-  check_page(count);
+  for (int16_t position = tally->years.year_count; position >= 0; --position)
+    render_view(*tally, position);
+  check_page(*tally, count);
 
   // The same records once more, read across the edge of the reader's block:
   // the same tally but for the blank books in the undated cell (unless the

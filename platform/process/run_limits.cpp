@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <utility>
 
 #include "platform/process/write_all.h"
 
@@ -18,7 +20,8 @@ namespace {
 constexpr std::size_t RESERVE_BYTES = 64 * 1024;
 void* volatile reserve = nullptr;
 
-void (*volatile program_report)() = nullptr;
+// Set once, first thing in main, before any other thread starts.
+std::function<void()> program_report;
 const char* volatile last_resort_bytes = nullptr;
 volatile std::size_t last_resort_size = 0;
 // Set by the one thread that reports; the report of a run that loads on
@@ -40,7 +43,7 @@ thread_local bool reporting_here = false;
 // another thread's waits for the report to end the run, so that the message
 // is written once and whole.
 void on_no_memory() {
-  if (reporting_here || program_report == nullptr) end_with_last_resort();
+  if (reporting_here || !program_report) end_with_last_resort();
   if (reporting.exchange(true)) {
     for (;;) ::pause();
   }
@@ -90,10 +93,10 @@ __attribute__((constructor(101))) void prepare() {
 
 }  // namespace
 
-void set_report(void (*report)(), std::string_view last_resort) {
+void set_report(std::function<void()> report, std::string_view last_resort) {
   last_resort_bytes = last_resort.data();
   last_resort_size = last_resort.size();
-  program_report = report;
+  program_report = std::move(report);
   std::set_new_handler(on_no_memory);
 }
 

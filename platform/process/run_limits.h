@@ -13,6 +13,7 @@
 #ifndef PLATFORM_RUN_LIMITS_H_
 #define PLATFORM_RUN_LIMITS_H_
 
+#include <functional>
 #include <string_view>
 
 namespace platform::run_limits {
@@ -23,7 +24,7 @@ namespace platform::run_limits {
 // out of memory, last_resort (bytes as they are, kept by pointer: a literal)
 // goes to standard error as it is and the run ends with 255 at once.
 // Called first thing in main.
-void set_report(void (*report)(), std::string_view last_resort);
+void set_report(std::function<void()> report, std::string_view last_resort);
 
 // What a SIGXFSZ sent by another process runs (the terminal's handler of the
 // signals that end the program); nullptr, the start, ends the program by

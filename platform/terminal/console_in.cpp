@@ -1,5 +1,7 @@
 #include "platform/terminal/console_in.h"
 
+#include <utility>
+
 #include "platform/terminal/console_in_queue.h"
 #include "platform/terminal/console_in_wait.h"
 #include "platform/terminal/terminal.h"
@@ -92,9 +94,11 @@ bool at_end() {
 
 uint8_t last_scan_code() { return in().last_scan_code; }
 
-void set_draw_handler(void (*handler)(bool in_full)) { in().draw_handler = handler; }
+void set_draw_handler(std::function<void(bool in_full)> handler) {
+  in().draw_handler = std::move(handler);
+}
 
-void set_resume_handler(void (*handler)()) { in().resume_handler = handler; }
+void set_resume_handler(std::function<void()> handler) { in().resume_handler = std::move(handler); }
 
 void set_suspend_key(bool on) { in().suspend_key = on; }
 

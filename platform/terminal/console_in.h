@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,13 +96,13 @@ std::optional<int> query_cursor_column(int timeout_ms);
 // with in_full false before wait() sleeps (bring the terminal up to date),
 // with in_full true after a resize or a resume, whatever read waits (draw
 // every cell again). nullptr (the start) for nothing.
-void set_draw_handler(void (*handler)(bool in_full));
+void set_draw_handler(std::function<void(bool in_full)> handler);
 
 // The handler run, in normal context, when the program continues after a
 // stop (SIGTSTP, Ctrl-Z) while it waits for a key or a line, before the next
 // key is taken; read_line shows the line typed so far again after it.
 // nullptr for none.
-void set_resume_handler(void (*handler)());
+void set_resume_handler(std::function<void()> handler);
 
 // On: a Ctrl-Z (byte 26) that a raw read takes from a terminal, whose own
 // suspend key raw mode turns off, stops the program as that key would.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/process/write_all.h"
 #include "platform/terminal/charset.h"
@@ -47,7 +48,8 @@ struct State {
   // Line feeds that scroll the lines in use above the cursor into the
   // terminal's scrollback; they go out with the first frame.
   std::string scroll_up;
-  bool width_warned = false;  // the width setting's warning was written
+  bool width_warned = false;      // the width setting's warning was written
+  std::function<void()> drawing;  // kept by draw_later, not yet run
 };
 
 State& state() {
@@ -219,6 +221,17 @@ void present() {
   if (opens_update) set_restore(s, std::string(END_UPDATE) + after);
   if (!bytes.empty()) write_all(s.fd, bytes);
   set_restore(s, after);
+}
+
+void draw_later(std::function<void()> drawing) { state().drawing = std::move(drawing); }
+
+void bring_up_to_date() {
+  State& s = state();
+  if (!s.drawing) return;
+  // Taken out first: the drawing may keep another one.
+  std::function<void()> drawing = std::move(s.drawing);
+  s.drawing = nullptr;
+  drawing();
 }
 
 void invalidate() { state().frame.valid = false; }

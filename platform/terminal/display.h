@@ -5,6 +5,7 @@
 #ifndef PLATFORM_DISPLAY_H_
 #define PLATFORM_DISPLAY_H_
 
+#include <functional>
 #include <optional>
 
 #include "platform/terminal/screen.h"
@@ -52,6 +53,17 @@ void set_cursor_visible(bool visible);
 // the model is unchanged). Does nothing before begin() or without a terminal.
 // A terminal of another size than the last frame's is redrawn in full.
 void present();
+
+// Keeps drawing, which draws what is on show onto the screen model, to be
+// run by bring_up_to_date: keys that come faster than frames (piped, or
+// typed ahead) then cost only their own work, not a drawing each. A later
+// call replaces a drawing not yet run.
+void draw_later(std::function<void()> drawing);
+
+// Runs the drawing that draw_later keeps, once; nothing when none is kept.
+// The program calls it before a frame is presented and before it writes
+// onto what is on show.
+void bring_up_to_date();
 
 // The next present() redraws every cell (after a resize or a resume).
 void invalidate();

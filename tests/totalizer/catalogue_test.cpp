@@ -22,19 +22,22 @@ using test_support::record_lines;
 
 class CatalogueTest : public testing::Test {
  protected:
-  void SetUp() override {
-    amount_total = 0;
-    std::memset(&current_record, 0, sizeof current_record);
-  }
-  void TearDown() override { catalogue_stream.close(); }
+  void SetUp() override { std::memset(&record_, 0, sizeof record_); }
 
-  // Makes bytes the record area of an open catalogue_stream.
+  // Makes bytes the record area of the open file_.
   void open(const std::string& records) {
     std::string path = test_support::write_catalogue(dir_, "c.tqv", 1, records);
-    ASSERT_TRUE(open_records(path));
+    ASSERT_TRUE(open_records(file_, path));
   }
 
+  // read_record on file_ into record_, its price added to amount_.
+  int16_t read_next() { return read_record(file_, record_, first_line_, amount_); }
+
   test_support::TempDir dir_;
+  platform::CatalogueFile file_;
+  CatalogueRecord record_;
+  char first_line_[LINE_BUFFER_SIZE];
+  uint32_t amount_ = 0;
 };
 
 TEST(StripNewline, cuts_at_the_first_line_feed) {
@@ -59,8 +62,8 @@ TEST_F(CatalogueTest, reads_every_field_in_line_order) {
   lines[2] = "\x8f\x74\x82\xcc\x96\xe9";  // 春の夜
   lines[11] = "-70000";
   open(join(lines));
-  ASSERT_EQ(read_record(), 0);
-  const CatalogueRecord& r = current_record;
+  ASSERT_EQ(read_next(), 0);
+  const CatalogueRecord& r = record_;
   EXPECT_EQ(r.number_1, 1);
   EXPECT_STREQ(r.text_2, "  Title with  blanks ");
   EXPECT_STREQ(r.text_3, "\x8f\x74\x82\xcc\x96\xe9");
@@ -76,8 +79,8 @@ TEST_F(CatalogueTest, reads_every_field_in_line_order) {
   EXPECT_EQ(r.number_14, 14);
   EXPECT_STREQ(r.text_15, "t15");
   EXPECT_STREQ(r.text_19, "t19");
-  EXPECT_EQ(amount_total, 2800u);
-  EXPECT_EQ(read_record(), -1);
+  EXPECT_EQ(amount_, 2800u);
+  EXPECT_EQ(read_next(), -1);
 }
 
 TEST_F(CatalogueTest, adds_prices_as_unsigned_16_bit_except_no_price) {
@@ -93,19 +96,19 @@ TEST_F(CatalogueTest, adds_prices_as_unsigned_16_bit_except_no_price) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    amount_total = 100;
+    amount_ = 100;
     open(record(c.line, "20240101"));
-    ASSERT_EQ(read_record(), 0);
-    EXPECT_EQ(current_record.price, c.price);
-    EXPECT_EQ(amount_total, 100 + c.added);
+    ASSERT_EQ(read_next(), 0);
+    EXPECT_EQ(record_.price, c.price);
+    EXPECT_EQ(amount_, 100 + c.added);
   }
 }
 
-TEST_F(CatalogueTest, amount_total_wraps_modulo_2_32) {
-  amount_total = 0xFFFFFF00u;
+TEST_F(CatalogueTest, the_amount_wraps_modulo_2_32) {
+  amount_ = 0xFFFFFF00u;
   open(record("512", "0"));
-  ASSERT_EQ(read_record(), 0);
-  EXPECT_EQ(amount_total, 0x100u);
+  ASSERT_EQ(read_next(), 0);
+  EXPECT_EQ(amount_, 0x100u);
 }
 
 TEST_F(CatalogueTest, line_ends_do_not_change_the_record) {
@@ -119,24 +122,24 @@ TEST_F(CatalogueTest, line_ends_do_not_change_the_record) {
       {"CRs inside the number lines", join(record_lines("1\r2\r00", "2023\r0704"), "\n")},
   };
   open(crlf);
-  ASSERT_EQ(read_record(), 0);
-  CatalogueRecord expected = current_record;
+  ASSERT_EQ(read_next(), 0);
+  CatalogueRecord expected = record_;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     open(c.bytes);
-    ASSERT_EQ(read_record(), 0);
-    EXPECT_EQ(current_record.price, expected.price);
-    EXPECT_EQ(current_record.date, expected.date);
-    EXPECT_STREQ(current_record.text_19, expected.text_19);
+    ASSERT_EQ(read_next(), 0);
+    EXPECT_EQ(record_.price, expected.price);
+    EXPECT_EQ(record_.date, expected.date);
+    EXPECT_STREQ(record_.text_19, expected.text_19);
   }
 }
 
 TEST_F(CatalogueTest, ctrl_z_ends_the_file_where_it_stands) {
   open(record("100", "20200101") + "\x1a" + record("200", "20200202"));
-  ASSERT_EQ(read_record(), 0);
-  EXPECT_EQ(read_record(), -1);
-  EXPECT_EQ(current_record.price, 100);  // -1 changes nothing
-  EXPECT_EQ(amount_total, 100u);
+  ASSERT_EQ(read_next(), 0);
+  EXPECT_EQ(read_next(), -1);
+  EXPECT_EQ(record_.price, 100);  // -1 changes nothing
+  EXPECT_EQ(amount_, 100u);
 }
 
 TEST_F(CatalogueTest, a_record_cut_short_reads_its_missing_lines_as_empty) {
@@ -146,15 +149,14 @@ TEST_F(CatalogueTest, a_record_cut_short_reads_its_missing_lines_as_empty) {
     std::vector<std::string> lines = record_lines("300", "20210909");
     lines.resize(static_cast<std::size_t>(kept));
     open(record("5000", "19991231") + join(lines));
-    ASSERT_EQ(read_record(), 0);
-    amount_total = 0;
-    ASSERT_EQ(read_record(), 0);  // only line 1 is tested for the end
-    EXPECT_EQ(current_record.price, kept >= 8 ? 300 : 0)
-        << "no price left over from the record before";
-    EXPECT_EQ(current_record.date, kept >= 13 ? 20210909 : 0);
-    EXPECT_STREQ(current_record.text_19, kept >= 19 ? "t19" : "");
-    EXPECT_EQ(amount_total, kept >= 8 ? 300u : 0u);
-    EXPECT_EQ(read_record(), -1);
+    ASSERT_EQ(read_next(), 0);
+    amount_ = 0;
+    ASSERT_EQ(read_next(), 0);  // only line 1 is tested for the end
+    EXPECT_EQ(record_.price, kept >= 8 ? 300 : 0) << "no price left over from the record before";
+    EXPECT_EQ(record_.date, kept >= 13 ? 20210909 : 0);
+    EXPECT_STREQ(record_.text_19, kept >= 19 ? "t19" : "");
+    EXPECT_EQ(amount_, kept >= 8 ? 300u : 0u);
+    EXPECT_EQ(read_next(), -1);
   }
 }
 
@@ -172,9 +174,9 @@ TEST_F(CatalogueTest, a_line_of_79_or_more_characters_counts_as_several_lines) {
     std::vector<std::string> lines = record_lines("1500", "20200101");
     lines[1] = std::string(c.title_length, 'x');
     open(join(lines));
-    ASSERT_EQ(read_record(), 0);
-    EXPECT_EQ(current_record.price, c.price);
-    EXPECT_EQ(std::strlen(current_record.text_2), std::min<std::size_t>(c.title_length, 79));
+    ASSERT_EQ(read_next(), 0);
+    EXPECT_EQ(record_.price, c.price);
+    EXPECT_EQ(std::strlen(record_.text_2), std::min<std::size_t>(c.title_length, 79));
   }
 }
 
@@ -209,7 +211,7 @@ TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) 
   uint32_t expected_total = 0;
   std::size_t at = 0;
   int records = 0;
-  while (read_record() == 0) {
+  while (read_next() == 0) {
     SCOPED_TRACE(records);
     auto line = [&](std::size_t n) {
       return at + n < lines.size() ? lines[at + n] : std::string();
@@ -219,27 +221,27 @@ TEST_F(CatalogueTest, many_blocks_of_odd_records_read_as_fgets_would_read_them) 
       std::string t = line(n).c_str();
       return t.substr(0, t.find('\n'));
     };
-    ASSERT_EQ(current_record.number_1, static_cast<int16_t>(number(0)));
-    ASSERT_EQ(current_record.price, static_cast<int16_t>(number(7)));
-    ASSERT_EQ(current_record.date, static_cast<int32_t>(number(12)));
-    ASSERT_EQ(std::string(current_record.text_2), text(1));
-    ASSERT_EQ(std::string(current_record.text_11), text(10));
-    ASSERT_EQ(std::string(current_record.text_19), text(18));
-    if (current_record.price != -1) expected_total += static_cast<uint16_t>(current_record.price);
+    ASSERT_EQ(record_.number_1, static_cast<int16_t>(number(0)));
+    ASSERT_EQ(record_.price, static_cast<int16_t>(number(7)));
+    ASSERT_EQ(record_.date, static_cast<int32_t>(number(12)));
+    ASSERT_EQ(std::string(record_.text_2), text(1));
+    ASSERT_EQ(std::string(record_.text_11), text(10));
+    ASSERT_EQ(std::string(record_.text_19), text(18));
+    if (record_.price != -1) expected_total += static_cast<uint16_t>(record_.price);
     at += RECORD_LINES;
     ++records;
   }
   EXPECT_EQ(static_cast<std::size_t>(records), (lines.size() + RECORD_LINES - 1) / RECORD_LINES);
-  EXPECT_EQ(amount_total, expected_total);
+  EXPECT_EQ(amount_, expected_total);
 }
 
 TEST_F(CatalogueTest, a_text_line_longer_than_63_characters_is_kept_whole) {
   std::vector<std::string> lines = record_lines("1", "2");
   lines[9] = std::string(70, 'k');
   open(join(lines));
-  ASSERT_EQ(read_record(), 0);
-  EXPECT_EQ(std::string(current_record.text_10), std::string(70, 'k'));
-  EXPECT_STREQ(current_record.text_11, "t11");
+  ASSERT_EQ(read_next(), 0);
+  EXPECT_EQ(std::string(record_.text_10), std::string(70, 'k'));
+  EXPECT_STREQ(record_.text_11, "t11");
 }
 
 TEST_F(CatalogueTest, nul_bytes_end_a_field_but_not_its_line) {
@@ -249,11 +251,11 @@ TEST_F(CatalogueTest, nul_bytes_end_a_field_but_not_its_line) {
                                                 "20220202");
   lines[1] = std::string("ab\0cd", 5);
   open(join(lines));
-  ASSERT_EQ(read_record(), 0);
-  EXPECT_STREQ(current_record.text_2, "ab");
-  EXPECT_STREQ(current_record.text_3, "t3");
-  EXPECT_EQ(current_record.price, 12);
-  EXPECT_EQ(current_record.date, 20220202);
+  ASSERT_EQ(read_next(), 0);
+  EXPECT_STREQ(record_.text_2, "ab");
+  EXPECT_STREQ(record_.text_3, "t3");
+  EXPECT_EQ(record_.price, 12);
+  EXPECT_EQ(record_.date, 20220202);
 }
 
 TEST(ReadCatalogueHeader, accepts_only_the_whole_header_with_the_magic) {

@@ -90,15 +90,12 @@ std::string joined(const std::vector<int64_t>& numbers) {
 // the JSON (the page's "file" lines are compared with the JSON's).
 std::string expected_from_table(const std::vector<std::string>& paths,
                                 const std::string& json_lines) {
-  load_catalogues(paths, false);
-  sort_tallies();
-  build_year_index(tally_count);
+  const IndexedTally tally = index_years(load_catalogues(paths, false).tally);
   // A month row ends in its two bars of 16 cells, each followed by a rule.
   const auto stars = [](const std::string& bar) { return std::count(bar.begin(), bar.end(), '*'); };
   std::string overview, sections;
-  for (int16_t position = year_count; position >= 1; --position) {
-    fill_month_slots(position);
-    std::vector<std::string> lines = year_table_lines(year_table_view(0, position), "");
+  for (int16_t position = tally.years.year_count; position >= 1; --position) {
+    std::vector<std::string> lines = year_table_lines(year_table_view(tally, 0, position), "");
     const int64_t year = numbers_of(lines[5]).at(0);
     const std::vector<int64_t> total = numbers_of(lines[20]);
     overview += "year " + std::to_string(year) + joined(total) + "\n";
@@ -113,8 +110,7 @@ std::string expected_from_table(const std::vector<std::string>& paths,
     }
     sections += "yeartotal " + std::to_string(year) + joined(total) + "\n";
   }
-  fill_month_slots(0);
-  std::vector<std::string> undated = year_table_lines(year_table_view(1, 0), "");
+  std::vector<std::string> undated = year_table_lines(year_table_view(tally, 1, 0), "");
   // The first box: books, yen, and the first and last year where there are years.
   std::vector<int64_t> grand = numbers_of(undated[2]);
   std::string head = "total" + joined({grand[0], grand[1]}) + "\n";

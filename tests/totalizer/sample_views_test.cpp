@@ -29,12 +29,11 @@ TEST(SampleViews, every_view_exported_with_piped_keys_matches_its_table_file) {
   options.stdin_bytes = keys + "q";
   const test_support::ProcessResult result = test_support::run_process(TQVTOTAL_PATH, options);
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            std::string("TQV Data Totalizer  --- Rev ") + TOVIX_VERSION +
-                "\nNow Loading ...... \n"
-            " 0 --- [sample.tqv   ] ---   320 record.\n\x1b[>1h\x1b[>1l");
-  for (const char* name : {"2024.tbl", "2023.tbl", "2022.tbl", "2021.tbl", "2020.tbl", "2019.tbl",
-                           "unknown.tbl"}) {
+  EXPECT_EQ(result.out, std::string("TQV Data Totalizer  --- Rev ") + TOVIX_VERSION +
+                            "\nNow Loading ...... \n"
+                            " 0 --- [sample.tqv   ] ---   320 record.\n\x1b[>1h\x1b[>1l");
+  for (const char* name :
+       {"2024.tbl", "2023.tbl", "2022.tbl", "2021.tbl", "2020.tbl", "2019.tbl", "unknown.tbl"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(dir.read(name), test_support::read_fixture(VIEWS + name));
   }

@@ -1,8 +1,10 @@
-// The tally's loading path (read_prices_and_dates, lines passed over in
-// place) against a tally built record by record through read_record and a
-// search from cell 0, on random catalogues full of what makes a line hard.
+// The tally's loading path (tally_records: read_prices_and_dates, lines
+// passed over in place, the month index, the merge) against the reference
+// that builds the tally record by record through read_record and a search
+// from cell 0, on random catalogues full of what makes a line hard.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iterator>
 #include <random>
 #include <string>
@@ -11,8 +13,10 @@
 
 #include "open_records.h"
 #include "support/catalogue_file.h"
+#include "support/reference_tally.h"
 #include "support/temp_dir.h"
 #include "totalizer/loading/catalogue.h"
+#include "totalizer/loading/file_tally.h"
 #include "totalizer/tally/tally.h"
 
 namespace {
@@ -23,58 +27,48 @@ using Cell = std::tuple<uint32_t, uint32_t, int16_t>;
 struct Loaded {
   std::vector<Cell> cells;
   uint32_t amount_total;
-  int16_t price;  // of current_record after the load
-  int32_t date;
   std::vector<std::string> rest;  // the lines after the records read
 };
 
-std::vector<std::string> rest_of_stream() {
+std::vector<std::string> rest_of(platform::CatalogueFile& file) {
   std::vector<std::string> lines;
   char line[LINE_BUFFER_SIZE];
-  while (int length = catalogue_stream.read_line(line, LINE_BUFFER_SIZE))
-    lines.emplace_back(line, length);
+  while (int length = file.read_line(line, LINE_BUFFER_SIZE)) lines.emplace_back(line, length);
   return lines;
 }
 
-// tally_records on the file, as the driver loads it.
-Loaded load_through_tally(const std::string& path, int16_t count) {
-  EXPECT_EQ(reset_tally(), 0);
-  amount_total = 0;
-  current_record = CatalogueRecord{};
-  EXPECT_TRUE(open_records(path));
-  tally_records(count);
-  std::vector<Cell> cells;
-  for (int16_t i = 0; i < tally_count; ++i)
-    cells.emplace_back(tally_table[i].key, tally_table[i].amount, tally_table[i].count);
-  Loaded loaded{cells, amount_total, current_record.price, current_record.date, rest_of_stream()};
-  catalogue_stream.close();
+Loaded loaded_from(const TallyTable& table, uint32_t amount, platform::CatalogueFile& file) {
+  Loaded loaded{{}, amount, rest_of(file)};
+  for (const MonthTally& cell : table) loaded.cells.emplace_back(cell.key, cell.amount, cell.count);
   return loaded;
 }
 
-// The tally as described record by record: read_record, the month key, a
-// search from cell 0, a new cell at the end.
+// tally_records on the file, merged into a new table, as loading does it.
+Loaded load_through_tally(const std::string& path, int16_t count) {
+  platform::CatalogueFile file;
+  EXPECT_TRUE(open_records(file, path));
+  FileMonths months;
+  MonthIndex index(64);
+  uint32_t amount = 0;
+  const std::atomic<bool> stop{false};
+  EXPECT_TRUE(tally_records(file, count, months, index, amount, stop));
+  TallyTable table{{0, 0, 1}};
+  MonthIndex table_index = index_of(table);
+  const MergeResult merged = merge_file_tally(table, table_index, months);
+  EXPECT_EQ(merged.limit, nullptr);
+  EXPECT_FALSE(merged.out_of_memory);
+  return loaded_from(table, amount, file);
+}
+
+// The tally record by record: read_record, the month key, a search from
+// cell 0, a new cell at the end.
 Loaded load_through_read_record(const std::string& path, int16_t count) {
-  amount_total = 0;
-  current_record = CatalogueRecord{};
-  EXPECT_TRUE(open_records(path));
-  std::vector<MonthTally> cells = {{0, 0, 1}};
-  for (int16_t i = 0; i < count; ++i) {
-    if (read_record() == -1) break;
-    uint32_t key = static_cast<uint32_t>(current_record.date) / 100u;
-    uint32_t price = current_record.price == -1 ? 0u : static_cast<uint16_t>(current_record.price);
-    std::size_t cell = 0;
-    while (cell < cells.size() && cells[cell].key != key) ++cell;
-    if (cell == cells.size()) {
-      cells.push_back({key, price, 1});
-    } else {
-      cells[cell].amount += price;
-      ++cells[cell].count;
-    }
-  }
-  Loaded loaded{{}, amount_total, current_record.price, current_record.date, rest_of_stream()};
-  for (const MonthTally& cell : cells) loaded.cells.emplace_back(cell.key, cell.amount, cell.count);
-  catalogue_stream.close();
-  return loaded;
+  platform::CatalogueFile file;
+  EXPECT_TRUE(open_records(file, path));
+  TallyTable table{{0, 0, 1}};
+  uint32_t amount = 0;
+  EXPECT_EQ(reference::tally_one_by_one(file, count, table, amount), nullptr);
+  return loaded_from(table, amount, file);
 }
 
 // How odd the lines of a catalogue are.
@@ -165,8 +159,6 @@ TEST(TallyLoad, gives_the_tally_of_read_record_on_any_catalogue) {
     Loaded loaded = load_through_tally(path, count);
     ASSERT_EQ(loaded.cells, reference.cells);
     EXPECT_EQ(loaded.amount_total, reference.amount_total);
-    EXPECT_EQ(loaded.price, reference.price);
-    EXPECT_EQ(loaded.date, reference.date);
     EXPECT_EQ(loaded.rest, reference.rest);
   }
 }

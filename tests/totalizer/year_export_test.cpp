@@ -57,8 +57,9 @@ TEST_F(YearExport, each_view_writes_its_named_file_byte_for_byte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
     const Scenario& scenario = scenario_named(c.scenario);
-    year_view_test::load(scenario);
-    export_year_table(year_view_test::undated_flag(scenario), scenario.position);
+    EXPECT_TRUE(export_year_table(year_view_test::tally_of(scenario),
+                                  year_view_test::undated_flag(scenario), scenario.position)
+                    .ok());
     std::string written = test_support::read_file(c.file);
     EXPECT_EQ(written, test_support::read_fixture(
                            year_view_test::fixture_path(std::string(c.scenario) + ".tbl")));
@@ -71,8 +72,9 @@ TEST_F(YearExport, the_file_holds_the_screen_table_without_key_help_with_cr_lf) 
   // Same numbers and the same bars cell for cell, in every view.
   for (const Scenario& scenario : year_view_test::scenarios()) {
     SCOPED_TRACE(scenario.name);
-    year_view_test::load(scenario);
-    YearTableView view = year_table_view(year_view_test::undated_flag(scenario), scenario.position);
+    const IndexedTally tally = year_view_test::tally_of(scenario);
+    YearTableView view =
+        year_table_view(tally, year_view_test::undated_flag(scenario), scenario.position);
     std::string expected;
     for (std::string line : year_table_lines(view, "\n\r")) {
       line.replace(line.size() - 2, 2, "\r\n");
@@ -84,49 +86,45 @@ TEST_F(YearExport, the_file_holds_the_screen_table_without_key_help_with_cr_lf) 
 
 TEST_F(YearExport, p_on_two_years_leaves_two_files) {
   const Scenario& scenario = scenario_named("latest_year");
-  year_view_test::load(scenario);
-  export_year_table(0, 3);
-  month_slots = MonthSlots{};
-  fill_month_slots(2);
-  export_year_table(0, 2);
+  const IndexedTally tally = year_view_test::tally_of(scenario);
+  export_year_table(tally, 0, 3);
+  export_year_table(tally, 0, 2);
   EXPECT_EQ(entries(), (std::vector<std::string>{"2023.tbl", "2024.tbl"}));
   EXPECT_NE(test_support::read_file("2023.tbl"), test_support::read_file("2024.tbl"));
 }
 
 TEST_F(YearExport, p_twice_replaces_the_first_table) {
   const Scenario& scenario = scenario_named("latest_year");
-  year_view_test::load(scenario);
-  export_year_table(0, 3);
+  IndexedTally tally = year_view_test::tally_of(scenario);
+  export_year_table(tally, 0, 3);
   std::string first = test_support::read_file("2024.tbl");
-  month_slots.month_amount[0] = 1234567;  // a wider line: the file grows
-  export_year_table(0, 3);
+  tally.tally.table[3].amount = 1234567;  // January: a wider line, the file grows
+  export_year_table(tally, 0, 3);
   std::string second = test_support::read_file("2024.tbl");
   EXPECT_NE(second, first);
-  EXPECT_EQ(second, year_table_file_image(year_table_view(0, 3)));
+  EXPECT_EQ(second, year_table_file_image(year_table_view(tally, 0, 3)));
   EXPECT_EQ(entries(), std::vector<std::string>{"2024.tbl"});
 }
 
 TEST_F(YearExport, a_failed_write_keeps_the_old_table_and_is_reported) {
   std::ofstream("2024.tbl", std::ios::binary) << "old table\r\n";
-  year_view_test::load(scenario_named("latest_year"));
+  const IndexedTally tally = year_view_test::tally_of(scenario_named("latest_year"));
   platform::fail_next_replace(platform::ReplaceStep::WRITE, ENOSPC);
-  export_year_table(0, 3);
+  const platform::Status failed = export_year_table(tally, 0, 3);
+  EXPECT_EQ(failed.message(), "2024.tbl: " + std::string(std::strerror(ENOSPC)));
   EXPECT_EQ(test_support::read_file("2024.tbl"), "old table\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"2024.tbl"});
 
   // Standard error is not a terminal here, so the notice goes there too.
   testing::internal::CaptureStderr();
-  report_export_failure();
-  report_export_failure();  // told once: a second call has nothing to say
+  report_export_failure(failed.message());
   std::string told = testing::internal::GetCapturedStderr();
   EXPECT_EQ(told, EXPORT_FAILED + "2024.tbl: " + std::strerror(ENOSPC) + "\n");
 
-  // A later export succeeds and is not reported.
-  export_year_table(0, 3);
-  EXPECT_EQ(test_support::read_file("2024.tbl"), year_table_file_image(year_table_view(0, 3)));
-  testing::internal::CaptureStderr();
-  report_export_failure();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A later export succeeds.
+  EXPECT_TRUE(export_year_table(tally, 0, 3).ok());
+  EXPECT_EQ(test_support::read_file("2024.tbl"),
+            year_table_file_image(year_table_view(tally, 0, 3)));
 }
 
 TEST_F(YearExport, an_export_into_a_directory_it_cannot_write_leaves_nothing) {
@@ -137,9 +135,9 @@ TEST_F(YearExport, an_export_into_a_directory_it_cannot_write_leaves_nothing) {
   int status = test_support::run_refused([&] {
     FILE* told = std::fopen(told_path.c_str(), "w");
     if (!told || ::dup2(fileno(told), STDERR_FILENO) < 0) return 98;
-    year_view_test::load(scenario_named("undated"));
-    export_year_table(1, 0);
-    report_export_failure();
+    const platform::Status failed =
+        export_year_table(year_view_test::tally_of(scenario_named("undated")), 1, 0);
+    report_export_failure(failed.message());
     return 0;
   });
   ::chmod(dir_.c_str(), 0755);

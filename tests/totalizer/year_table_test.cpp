@@ -26,8 +26,9 @@ using test_support::utf8_of_sjis;
 
 // The screen's 23 lines of the scenario's view.
 std::vector<std::string> screen_lines(const Scenario& scenario) {
-  year_view_test::load(scenario);
-  YearTableView view = year_table_view(year_view_test::undated_flag(scenario), scenario.position);
+  const IndexedTally tally = year_view_test::tally_of(scenario);
+  YearTableView view =
+      year_table_view(tally, year_view_test::undated_flag(scenario), scenario.position);
   std::vector<std::string> lines = year_table_lines(view, "\n\r");
   lines.push_back(key_help_line("\n\r"));
   return lines;
@@ -149,8 +150,8 @@ TEST(BarRule, integer_form_equals_the_floating_share) {
 
 TEST(YearTableView, years_and_totals_of_a_view) {
   const Scenario& gaps = year_view_test::scenario_named("year_with_gaps");
-  year_view_test::load(gaps);
-  YearTableView view = year_table_view(0, 1);
+  const IndexedTally tally = year_view_test::tally_of(gaps);
+  YearTableView view = year_table_view(tally, 0, 1);
   EXPECT_TRUE(view.has_years);
   EXPECT_EQ(view.first_year, 2023);
   EXPECT_EQ(view.last_year, 2024);
@@ -158,19 +159,15 @@ TEST(YearTableView, years_and_totals_of_a_view) {
   EXPECT_EQ(view.total_count, 3);
   EXPECT_EQ(view.total_amount, 3000u);
 
-  month_slots = MonthSlots{};
-  fill_month_slots(0);
-  view = year_table_view(1, 0);
+  view = year_table_view(tally, 1, 0);
   EXPECT_EQ(view.first_year, 2023);  // the same in every view
   EXPECT_EQ(view.last_year, 2024);
   EXPECT_EQ(view.total_count, 0);  // the undated cell's count less 1
 }
 
 TEST(YearTableView, year_with_no_book_in_months_1_to_12_has_blank_bars) {
-  year_view_test::load_tally({{0, 0, 1}, {202113, 500, 2}});
-  month_slots = MonthSlots{};
-  fill_month_slots(1);
-  YearTableView view = year_table_view(0, 1);
+  const IndexedTally tally = year_view_test::tally_of({{0, 0, 1}, {202113, 500, 2}});
+  YearTableView view = year_table_view(tally, 0, 1);
   EXPECT_EQ(view.total_count, 0);
   EXPECT_EQ(view.total_amount, 0u);
   for (const std::string& line : year_table_lines(view, "\n"))
@@ -179,10 +176,8 @@ TEST(YearTableView, year_with_no_book_in_months_1_to_12_has_blank_bars) {
 
 TEST(YearTableView, year_above_32767_shows_its_low_16_bits) {
   // The year of a key is taken as a signed 16-bit number.
-  year_view_test::load_tally({{0, 0, 1}, {4000001u, 100, 1}});  // year 40000
-  month_slots = MonthSlots{};
-  fill_month_slots(1);
-  EXPECT_EQ(year_table_view(0, 1).shown_year, static_cast<int16_t>(40000 - 65536));
+  const IndexedTally tally = year_view_test::tally_of({{0, 0, 1}, {4000001u, 100, 1}});  // 40000
+  EXPECT_EQ(year_table_view(tally, 0, 1).shown_year, static_cast<int16_t>(40000 - 65536));
 }
 
 }  // namespace
@@ -198,9 +193,9 @@ std::string trimmed(std::string line) {
 
 // The screen as drawn: console_printf with "\n\r" line ends from the top left.
 void draw(const Scenario& scenario) {
-  year_view_test::load(scenario);
   set_window(1, 1, 80, 25);
-  draw_year_table(year_view_test::undated_flag(scenario), scenario.position);
+  draw_year_table(year_view_test::tally_of(scenario), year_view_test::undated_flag(scenario),
+                  scenario.position);
 }
 
 TEST(YearTableScreen, the_drawn_frame_matches_the_fixture_line_for_line) {
@@ -227,8 +222,9 @@ TEST(YearTableScreen, lines_take_78_columns_in_a_utf8_terminal) {
   // A terminal that draws ambiguous characters narrow: each PC-98 box
   // character is shown as two one-column glyphs. wcswidth counts columns.
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  year_view_test::load(year_view_test::scenario_named("year_with_gaps"));
-  std::vector<std::string> lines = year_table_lines(year_table_view(0, 1), "");
+  const IndexedTally tally =
+      year_view_test::tally_of(year_view_test::scenario_named("year_with_gaps"));
+  std::vector<std::string> lines = year_table_lines(year_table_view(tally, 0, 1), "");
   for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE("line " + std::to_string(i + 1));
     std::string text = platform::sjis::to_utf8(lines[i], platform::sjis::AmbiguousWidth::NARROW);
@@ -246,10 +242,12 @@ TEST(YearTableScreen, a_failed_export_is_told_on_line_24_until_the_next_drawing)
   draw(scenario);
   int bells = screen.bells();
   platform::fail_next_replace(platform::ReplaceStep::CREATE, EROFS);
-  export_year_table(0, scenario.position);
+  const platform::Status failed =
+      export_year_table(year_view_test::tally_of(scenario), 0, scenario.position);
+  ASSERT_FALSE(failed.ok());
   testing::internal::CaptureStderr();  // not a terminal: told there as well
   draw(scenario);
-  report_export_failure();
+  report_export_failure(platform::sjis::from_locale(failed.message()));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(screen.bells(), bells + 1);
   EXPECT_EQ(trimmed(screen.line_utf8(24)),

@@ -1,27 +1,22 @@
 // Tallies for the year-view tests, each with the view it shows and the
 // fixture (tests/fixtures/year_view/<name>.txt, the screen as UTF-8 text)
-// that holds its expected table. Loading one sets the program's tally, year
-// index (built by the tally's own build_year_index) and grand totals, as the
-// driver would leave them.
+// that holds its expected table, and the tally it is made from.
 #ifndef TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
 #define TESTS_TOTALIZER_YEAR_VIEW_SCENARIOS_H_
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fixture_file.h"
 #include "support/temp_dir.h"
 #include "totalizer/browser/year_view.h"
-#include "totalizer/loading/catalogue.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/tally/totals.h"
 
 namespace year_view_test {
 
@@ -98,27 +93,21 @@ inline const Scenario& scenario_named(const std::string& name) {
   return scenarios().front();
 }
 
-// Sets tally_table and tally_count from sorted cells, then year_index and
-// year_count through the tally's reset_tally and build_year_index. The
-// table stays a heap array grown by realloc, as the tally keeps it, so that
-// the tally's own code (and its tests) can go on growing or freeing it.
-inline void load_tally(const std::vector<MonthTally>& cells) {
-  if (reset_tally() != 0) std::abort();
-  void* table = std::realloc(tally_table, cells.size() * sizeof(MonthTally));
-  if (table == nullptr) std::abort();
-  tally_table = static_cast<MonthTally*>(table);
-  std::copy(cells.begin(), cells.end(), tally_table);
-  tally_count = static_cast<int16_t>(cells.size());
-  build_year_index(tally_count);
+// The tally of sorted cells, with its year index built by the tally's own
+// build_year_index, and the grand totals given.
+inline IndexedTally tally_of(const std::vector<MonthTally>& cells, uint32_t records_total = 0,
+                             uint32_t amount_total = 0) {
+  Tally tally;
+  tally.table = cells;
+  tally.records_total = records_total;
+  tally.amount_total = amount_total;
+  const YearIndex years = build_year_index(tally.table);
+  return IndexedTally{std::move(tally), years};
 }
 
-// Loads the scenario and fills month_slots for its view as the browser would.
-inline void load(const Scenario& scenario) {
-  load_tally(scenario.cells);
-  records_total = scenario.records_total;
-  amount_total = scenario.amount_total;
-  month_slots = MonthSlots{};
-  fill_month_slots(scenario.position);
+// The tally of the scenario, as loading and the sort would leave it.
+inline IndexedTally tally_of(const Scenario& scenario) {
+  return tally_of(scenario.cells, scenario.records_total, scenario.amount_total);
 }
 
 inline int16_t undated_flag(const Scenario& scenario) { return scenario.position == 0 ? 1 : 0; }

@@ -10,7 +10,6 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
 #include "platform/text/format.h"
-#include "totalizer/browser/year_view.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ KeyCode console_byte() {
 // While keys are waited for, the screen model goes to the terminal; after a
 // resize or a resume every cell of it again.
 void draw_while_waiting(bool in_full) {
-  bring_year_table_up_to_date();
+  platform::display::bring_up_to_date();
   if (in_full) platform::display::invalidate();
   platform::display::present();
 }
@@ -112,7 +111,7 @@ void prepare_screen() {
 }
 
 void release_screen() {
-  bring_year_table_up_to_date();  // the last frame shows the table on show
+  platform::display::bring_up_to_date();  // the last frame shows what is on show
   platform::console_out::write_stdout("\x1b[>1l");
   platform::display::end();
   platform::console_in::set_draw_handler(nullptr);

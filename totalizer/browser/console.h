@@ -1,6 +1,6 @@
 // The totalizer's keyboard and text screen: the key reader with its table of
 // PC-98 special keys, the keyboard BIOS gateway, and the console operations
-// that draw the year table on the 80x25 screen.
+// that draw on the 80x25 screen. What is drawn is its callers' business.
 #ifndef TOTALIZER_BROWSER_CONSOLE_H_
 #define TOTALIZER_BROWSER_CONSOLE_H_
 

@@ -1,58 +1,87 @@
 // The year browser: which view is on show, its month values, and the keys
 // that step between views, export the table or end the browser.
+#include <string>
+
+#include "platform/terminal/display.h"
+#include "platform/text/sjis.h"
 #include "totalizer/browser/console.h"
 #include "totalizer/browser/year_step.h"
 #include "totalizer/browser/year_view.h"
 #include "totalizer/tally/tally.h"
 
-MonthSlots month_slots;
-
 namespace {
 
 uint32_t month_part(const MonthTally& cell) { return cell.key % 100u; }
 
+// The browser's own state: the view on show and what its exports gave.
+struct BrowserState {
+  int16_t position;            // 0 undated, 1..year_count the years
+  std::string export_failure;  // of the last export, Shift-JIS; empty after a success
+  bool some_export_failed = false;
+};
+
+// Hands the screen the table of the view: drawn when a frame is written
+// or something is to be written over it.
+void show(const IndexedTally& tally, int16_t undated, int16_t position) {
+  platform::display::draw_later(
+      [&tally, undated, position] { draw_year_table(tally, undated, position); });
+}
+
+void do_export(const IndexedTally& tally, BrowserState& state, int16_t undated) {
+  const platform::Status result = export_year_table(tally, undated, state.position);
+  // The reason comes in the locale's encoding; the console shows Shift-JIS.
+  state.export_failure =
+      result.ok() ? std::string() : platform::sjis::from_locale(result.message());
+  if (!result.ok()) state.some_export_failed = true;
+}
+
 }  // namespace
 
-void fill_month_slots(int16_t position) {
+MonthSlots month_slots_of(const IndexedTally& tally, int16_t position) {
+  const TallyTable& table = tally.tally.table;
+  MonthSlots slots{};
   if (position == 0) {
-    // The undated view uses entry 0 only; the others keep what they held.
-    month_slots.month_amount[0] = tally_table[0].amount;
-    month_slots.month_count[0] = tally_table[0].count;
-    return;
+    // The undated view uses entry 0 only.
+    slots.month_amount[0] = table[0].amount;
+    slots.month_count[0] = table[0].count;
+    return slots;
   }
-  int cell = year_index[position];
-  int end = position == year_count ? tally_count : year_index[position + 1];
+  const YearIndex& years = tally.years;
+  std::size_t cell = static_cast<std::size_t>(years.entries[static_cast<std::size_t>(position)]);
+  const std::size_t end =
+      position == years.year_count
+          ? table.size()
+          : static_cast<std::size_t>(years.entries[static_cast<std::size_t>(position) + 1]);
   for (uint32_t month = 1; month <= 12; ++month) {
     // A month part of 0 names no month: pass such a cell over, so that it
     // neither shows as January nor holds the walk up. Cells come in
     // ascending month order, so only month 0 can lie below the month sought.
-    while (cell < end && month_part(tally_table[cell]) < month) ++cell;
-    if (cell < end && month_part(tally_table[cell]) == month) {
-      month_slots.month_amount[month - 1] = tally_table[cell].amount;
-      month_slots.month_count[month - 1] = tally_table[cell].count;
+    while (cell < end && month_part(table[cell]) < month) ++cell;
+    if (cell < end && month_part(table[cell]) == month) {
+      slots.month_amount[month - 1] = table[cell].amount;
+      slots.month_count[month - 1] = table[cell].count;
       ++cell;
-    } else {
-      month_slots.month_amount[month - 1] = 0;
-      month_slots.month_count[month - 1] = 0;
     }
   }
   // Cells with a month part above 12 match no month and are not shown.
+  return slots;
 }
 
-void browse_years() {
-  int16_t position = year_count;
-  month_slots = MonthSlots{};
+bool browse_years(const IndexedTally& tally) {
+  BrowserState state{tally.years.year_count, "", false};
   for (;;) {
-    int16_t undated = position == 0 ? 1 : 0;
-    fill_month_slots(position);
-    show_year_table(undated, position);
-    report_export_failure();
-    const YearStep step = step_year_view(position, year_count, read_key());
+    const int16_t undated = state.position == 0 ? 1 : 0;
+    show(tally, undated, state.position);
+    if (!state.export_failure.empty()) {
+      report_export_failure(state.export_failure);
+      state.export_failure.clear();
+    }
+    const YearStep step = step_year_view(state.position, tally.years.year_count, read_key());
     switch (step.action) {
       case StepAction::END:
-        return;
+        return state.some_export_failed;
       case StepAction::EXPORT:
-        export_year_table(undated, position);
+        do_export(tally, state, undated);
         break;
       case StepAction::SWALLOW_KEY:
         read_key();
@@ -60,6 +89,6 @@ void browse_years() {
       case StepAction::SHOW:
         break;
     }
-    position = step.position;
+    state.position = step.position;
   }
 }

@@ -8,16 +8,13 @@
 #include "platform/files/file_replace.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/console_out.h"
+#include "platform/terminal/display.h"
 #include "platform/text/sjis.h"
 #include "totalizer/browser/console.h"
 #include "totalizer/browser/year_view.h"
 #include "totalizer/texts.h"
 
 namespace {
-
-// What went wrong in the last export ("name: reason" in Shift-JIS), or empty.
-std::string export_failure;
-bool some_export_failed = false;
 
 // The notice of a failed export stands at the start of line 24, below the
 // key help: a bell, NOTICE_INDENT blanks, the opening EXPORT_FAILED, then as
@@ -54,26 +51,17 @@ std::string year_table_file_image(const YearTableView& view) {
   return image;
 }
 
-void export_year_table(int16_t undated, int16_t position) {
-  bring_year_table_up_to_date();
-  YearTableView view = year_table_view(undated, position);
-  const platform::Status result =
-      platform::replace_file(year_table_file_name(view), year_table_file_image(view));
-  // The reason comes in the locale's encoding; the console shows Shift-JIS.
-  export_failure = result.ok() ? std::string() : platform::sjis::from_locale(result.message());
-  if (!result.ok()) some_export_failed = true;
+platform::Status export_year_table(const IndexedTally& tally, int16_t undated, int16_t position) {
+  const YearTableView view = year_table_view(tally, undated, position);
+  return platform::replace_file(year_table_file_name(view), year_table_file_image(view));
 }
 
-bool any_export_failed() { return some_export_failed; }
-
-void report_export_failure() {
-  if (export_failure.empty()) return;
-  bring_year_table_up_to_date();  // the notice goes below the table
+void report_export_failure(const std::string& failure) {
+  platform::display::bring_up_to_date();  // the notice goes below the table
   // The screen is a terminal: no byte of the reason may act there.
-  const std::string shown = platform::charset::mask_controls(export_failure);
+  const std::string shown = platform::charset::mask_controls(failure);
   console_printf("\a%*s%s%s", NOTICE_INDENT, "", texts::EXPORT_FAILED,
                  fit_columns(shown, REASON_COLUMNS).c_str());
   if (isatty(STDERR_FILENO) != 1)
-    platform::console_out::write_stderr(std::string(texts::EXPORT_FAILED) + export_failure + "\n");
-  export_failure.clear();
+    platform::console_out::write_stderr(std::string(texts::EXPORT_FAILED) + failure + "\n");
 }

@@ -8,7 +8,6 @@
 #include "totalizer/browser/console.h"
 #include "totalizer/browser/year_view.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/tally/totals.h"
 #include "totalizer/texts.h"
 #include "version.h"
 
@@ -55,8 +54,9 @@ std::string border(const BorderKind& kind, std::span<const int> segments) {
 
 // The year of a year_index entry: the key of the cell it names over 100, its
 // low 16 bits taken as a signed number.
-int16_t year_of_entry(int entry) {
-  uint32_t year = tally_table[year_index[entry]].key / 100u;
+int16_t year_of_entry(const IndexedTally& tally, int entry) {
+  const auto cell = static_cast<std::size_t>(tally.years.entries[static_cast<std::size_t>(entry)]);
+  const uint32_t year = tally.tally.table[cell].key / 100u;
   return static_cast<int16_t>(static_cast<uint16_t>(year));
 }
 
@@ -73,26 +73,27 @@ std::string month_row(const YearTableView& view, int k) {
 
 }  // namespace
 
-YearTableView year_table_view(int16_t undated, int16_t position) {
+YearTableView year_table_view(const IndexedTally& tally, int16_t undated, int16_t position) {
   YearTableView view{};
   view.undated = undated != 0;
+  const int16_t year_count = tally.years.year_count;
   view.has_years = year_count >= 1;
   if (view.has_years) {
-    view.first_year = year_of_entry(1);
-    view.last_year = year_of_entry(year_count);
+    view.first_year = year_of_entry(tally, 1);
+    view.last_year = year_of_entry(tally, year_count);
   }
-  view.shown_year = year_of_entry(position);
-  view.records_total = records_total;
-  view.amount_total = amount_total;
-  view.slots = month_slots;
+  view.shown_year = year_of_entry(tally, position);
+  view.records_total = tally.tally.records_total;
+  view.amount_total = tally.tally.amount_total;
+  view.slots = month_slots_of(tally, position);
   if (view.undated) {
     // The undated tally's count starts at 1, one above its books.
-    view.total_count = static_cast<int32_t>(month_slots.month_count[0]) - 1;
-    view.total_amount = month_slots.month_amount[0];
+    view.total_count = static_cast<int32_t>(view.slots.month_count[0]) - 1;
+    view.total_amount = view.slots.month_amount[0];
   } else {
     for (int k = 0; k < 12; ++k) {
-      view.total_count += month_slots.month_count[k];
-      view.total_amount += month_slots.month_amount[k];
+      view.total_count += view.slots.month_count[k];
+      view.total_amount += view.slots.month_amount[k];
     }
   }
   return view;
@@ -147,41 +148,10 @@ std::string key_help_line(std::string_view line_end) {
   return line;
 }
 
-namespace {
-
-// The table the browser shows, put on the screen model only when
-// something needs the model: a frame, an export's notice.
-struct PendingTable {
-  bool pending = false;
-  int16_t undated = 0;
-  int16_t position = 0;
-};
-PendingTable pending_table;
-
-void put_year_table(int16_t undated, int16_t position) {
-  YearTableView view = year_table_view(undated, position);
+void draw_year_table(const IndexedTally& tally, int16_t undated, int16_t position) {
+  const YearTableView view = year_table_view(tally, undated, position);
   clear_screen();
   // The console's line feed keeps the column, hence "\n\r".
   for (const std::string& line : year_table_lines(view, "\n\r")) console_printf("%s", line.c_str());
   console_printf("%s", key_help_line("\n\r").c_str());
-}
-
-}  // namespace
-
-void draw_year_table(int16_t undated, int16_t position) {
-  pending_table.pending = false;
-  put_year_table(undated, position);
-}
-
-void show_year_table(int16_t undated, int16_t position) {
-  // Drawn when a frame is written or a table exported: keys that come
-  // faster than frames (piped, or typed ahead) cost no more than their own
-  // work.
-  pending_table = PendingTable{true, undated, position};
-}
-
-void bring_year_table_up_to_date() {
-  if (!pending_table.pending) return;
-  pending_table.pending = false;
-  put_year_table(pending_table.undated, pending_table.position);
 }

@@ -11,56 +11,48 @@
 #include <string_view>
 #include <vector>
 
-// The twelve month values of the view on show; only the browser writes them.
+#include "platform/process/status.h"
+#include "totalizer/tally/tally.h"
+
+// The twelve month values of one view.
 struct MonthSlots {
   uint32_t month_amount[12];  // yen
   int16_t month_count[12];    // books
 };
-extern MonthSlots month_slots;
 
 // Shows the latest year (or the undated view) and steps between views until
-// RET, ESC or q. Returns with the last table left on the screen.
-void browse_years();
+// RET, ESC or q, exporting the table on show at p. Returns with the last
+// table kept for the screen (display::draw_later); true when an export of
+// the run failed (the run then ends with 255).
+// REQUIRES: prepare_screen has run.
+bool browse_years(const IndexedTally& tally);
 
-// Fills month_slots for the view at position (0: the undated view, entry 0
-// only; 1..year_count: months 1 to 12 of that year, 0 and 0 for a month
-// without a cell). Cells of the year whose month part is 0 or above 12 belong
-// to no month and are passed over.
-// REQUIRES: the tally is sorted and indexed; 0 <= position <= year_count.
-void fill_month_slots(int16_t position);
+// The month values of the view at position (0: the undated view, entry 0
+// only, the others 0; 1..year_count: months 1 to 12 of that year, 0 and 0
+// for a month without a cell). Cells of the year whose month part is 0 or
+// above 12 belong to no month and are passed over.
+// REQUIRES: 0 <= position <= tally.years.year_count.
+MonthSlots month_slots_of(const IndexedTally& tally, int16_t position);
 
-// Clears the screen and draws the table of the view from month_slots.
-void draw_year_table(int16_t undated, int16_t position);
-
-// The browser's draw_year_table: keeps the view for
-// bring_year_table_up_to_date and leaves the screen model as it is, so that
-// a key costs only its own work until a frame is written (without a
-// terminal, never) or a table exported.
-void show_year_table(int16_t undated, int16_t position);
-
-// Draws the view that show_year_table last kept aside, if any: before a
-// frame is written, before the screen is given back, and for an export
-// and its notice. REQUIRES: month_slots as they were for it.
-void bring_year_table_up_to_date();
+// Clears the screen and draws the table of the view on it.
+void draw_year_table(const IndexedTally& tally, int16_t undated, int16_t position);
 
 // Writes the table of the view to "%d.tbl" or "unknown.tbl" in the current
 // directory, replacing an older file of that name whole or not at all. A
-// failure leaves the old file as it was and is kept for
-// report_export_failure; the screen is not touched.
-void export_year_table(int16_t undated, int16_t position);
+// failure leaves the old file as it was and is returned ("name: reason", in
+// the locale's encoding); the screen is not touched.
+platform::Status export_year_table(const IndexedTally& tally, int16_t undated, int16_t position);
 
-// After a failed export: rings the bell and writes what went wrong on the
-// line below the table (line 24), where the next drawing clears it, and on
-// standard error when that is not a terminal. Does nothing after a success.
-void report_export_failure();
-
-// True once an export of this run has failed (the run then ends with 255).
-bool any_export_failed();
+// After a failed export: rings the bell and writes failure (Shift-JIS) on
+// the line below the table (line 24), where the next drawing clears it, and
+// on standard error when that is not a terminal. REQUIRES: the table is on
+// the screen model.
+void report_export_failure(const std::string& failure);
 
 // ---- The table as data ----
 
-// Everything one table shows, worked out from month_slots, the grand totals
-// and the year index.
+// Everything one table shows, worked out from the tally, its grand totals
+// and its year index.
 struct YearTableView {
   bool undated;        // the undated view: dashed month rows, no bars
   bool has_years;      // year_count >= 1; else line 3 shows no years
@@ -74,8 +66,8 @@ struct YearTableView {
   MonthSlots slots;
 };
 
-// The view at position from the program's state (month_slots as filled for it).
-YearTableView year_table_view(int16_t undated, int16_t position);
+// The view at position (REQUIRES: as month_slots_of).
+YearTableView year_table_view(const IndexedTally& tally, int16_t undated, int16_t position);
 
 // Filled cells of a 16-cell ratio bar: the integer part of 16 * value / total.
 // 0 when total is 0 (no ratio) or value is not positive; at most 16 (a value

@@ -7,10 +7,6 @@
 #include "platform/files/little_endian.h"
 #include "platform/text/number_text.h"
 
-CatalogueRecord current_record;
-char line_buffer[LINE_BUFFER_SIZE];
-platform::CatalogueFile catalogue_stream;
-
 namespace {
 
 using platform::number_text::value_of;
@@ -107,8 +103,8 @@ void strip_newline(char* text) {
   if (char* line_feed = std::strchr(text, '\n')) *line_feed = '\0';
 }
 
-int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line,
-                         uint32_t& amount) {
+int16_t read_record(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line,
+                    uint32_t& amount) {
   // The number lines of the record, each in a line of its own, by line
   // number; they are converted once the whole record is read.
   char number_lines[RECORD_LINES + 1][LINE_BUFFER_SIZE];
@@ -131,22 +127,16 @@ int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record,
   return 0;
 }
 
-int16_t read_record() {
-  return read_record_from(catalogue_stream, current_record, line_buffer, amount_total);
-}
-
-namespace {
-
-// read_prices_and_dates on file, its records read one by one into record
-// (line 1 into first_line), its prices added to amount_read.
-int16_t read_prices_and_dates_into(platform::CatalogueFile& file, int16_t most, int16_t* prices,
-                                   int32_t* dates, uint32_t& amount_read, CatalogueRecord& one,
-                                   char* first_line) {
+int16_t read_prices_and_dates(platform::CatalogueFile& file, int16_t most, int16_t* prices,
+                              int32_t* dates, uint32_t& amount_read) {
   platform::TextReader::LineRuns runs;
   const std::size_t taken =
       file.take_line_runs(RECORD_LINES, LINE_BUFFER_SIZE, static_cast<std::size_t>(most), runs);
   if (taken == 0) {
-    if (read_record_from(file, one, first_line, amount_read) == -1) return 0;
+    // A record that needs a byte-by-byte look goes through read_record.
+    CatalogueRecord one;
+    char first_line[LINE_BUFFER_SIZE];
+    if (read_record(file, one, first_line, amount_read) == -1) return 0;
     prices[0] = one.price;
     dates[0] = one.date;
     return 1;
@@ -162,18 +152,4 @@ int16_t read_prices_and_dates_into(platform::CatalogueFile& file, int16_t most, 
   }
   amount_read = amount;
   return static_cast<int16_t>(taken);
-}
-
-}  // namespace
-
-int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices,
-                                   int32_t* dates, uint32_t& amount_read) {
-  CatalogueRecord one;
-  char first_line[LINE_BUFFER_SIZE];
-  return read_prices_and_dates_into(file, most, prices, dates, amount_read, one, first_line);
-}
-
-int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates) {
-  return read_prices_and_dates_into(catalogue_stream, most, prices, dates, amount_total,
-                                    current_record, line_buffer);
 }

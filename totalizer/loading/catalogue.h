@@ -1,5 +1,5 @@
 // The catalogue file as the totalizer reads it: the header, and the record
-// reader that turns the next 19 text lines into current_record.
+// reader that turns the next 19 text lines into a CatalogueRecord.
 //
 // File layout (integers little-endian):
 //   offset  0, 17 bytes  magic         "Tessaquilvaran1.3", no terminator
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/files/catalogue_file.h"
-#include "totalizer/tally/totals.h"
+#include "totalizer/tally/month_tally.h"
 
 constexpr int MAGIC_SIZE = 17;
 constexpr char CATALOGUE_MAGIC[MAGIC_SIZE + 1] = "Tessaquilvaran1.3";
@@ -55,26 +55,6 @@ struct CatalogueRecord {
   char text_19[TEXT_SLOT_SIZE];
 };
 
-// The record read last; each successful read_record overwrites every field.
-extern CatalogueRecord current_record;
-
-// The line being converted by read_record.
-extern char line_buffer[LINE_BUFFER_SIZE];
-
-// The open catalogue file. load_catalogue_file opens it and reads its
-// header in binary, which leaves it at RECORDS_OFFSET; read_record reads its
-// lines in text mode from there. (The DOS program closed the file after the
-// header and opened it again for text: one open reads the very same bytes.)
-extern platform::CatalogueFile catalogue_stream;
-
-// What a price adds to a sum (amount_total, a month's amount): the price as
-// an unsigned 16-bit number, or 0 for NO_PRICE (the bit pattern of -1, read
-// from "-1" and equally from "65535").
-constexpr int16_t NO_PRICE = -1;
-constexpr uint32_t price_value(int16_t price) {
-  return price == NO_PRICE ? 0u : static_cast<uint16_t>(price);
-}
-
 // The record lines that the tally reads, numbered from 1 as in the record.
 constexpr int PRICE_LINE = 8;
 constexpr int DATE_LINE = 13;
@@ -84,31 +64,25 @@ constexpr int DATE_LINE = 13;
 // record count; -1 when the magic differs or the file ends within the header.
 int16_t read_catalogue_header(platform::CatalogueFile& file, uint16_t& record_count);
 
-// Reads the next record from catalogue_stream into current_record, line by
-// line, and adds its price_value to amount_total. Returns 0 when a record
-// was read; -1, changing nothing, when the data ends before the first line
-// of a record. Lines missing at the end of the data read as empty lines:
-// number 0, text "".
-int16_t read_record();
+// Reads the next record of file (open, past its header) into record, line
+// by line (line 1 into first_line, LINE_BUFFER_SIZE bytes; every field of
+// record overwritten), and adds its price_value to amount. Returns 0 when a
+// record was read; -1, changing nothing, when the data ends before the first
+// line of a record. Lines missing at the end of the data read as empty
+// lines: number 0, text "".
+int16_t read_record(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line,
+                    uint32_t& amount);
 
 // read_record for the tally, several records at a time: reads up to most
-// records (at least one) as read_record would read them one after the
-// other, with the same amount_total and the same lines taken, and stores
-// the price and the date of record k in prices[k] and dates[k]. Returns how
-// many it read; 0 when the data ends before the first line of a record.
-// Records whose lines need no byte-by-byte look are read in place, without
-// current_record; any other record goes through read_record alone.
-// REQUIRES: most >= 1; prices and dates hold most entries.
-int16_t read_prices_and_dates(int16_t most, int16_t* prices, int32_t* dates);
-
-// read_record and read_prices_and_dates on any open file, with no shared
-// state: the record goes to record (line 1 to first_line, LINE_BUFFER_SIZE
-// bytes), the prices are added to amount. Each thread that loads reads
-// its own file through these.
-int16_t read_record_from(platform::CatalogueFile& file, CatalogueRecord& record, char* first_line,
-                         uint32_t& amount);
-int16_t read_prices_and_dates_from(platform::CatalogueFile& file, int16_t most, int16_t* prices,
-                                   int32_t* dates, uint32_t& amount);
+// records (at least one) of file as read_record would read them one after
+// the other, with the same amount and the same lines taken, and stores the
+// price and the date of record k in prices[k] and dates[k]. Returns how many
+// it read; 0 when the data ends before the first line of a record. Records
+// whose lines need no byte-by-byte look are read in place; any other record
+// goes through read_record alone. Each thread that loads reads its own file
+// through this. REQUIRES: most >= 1; prices and dates hold most entries.
+int16_t read_prices_and_dates(platform::CatalogueFile& file, int16_t most, int16_t* prices,
+                              int32_t* dates, uint32_t& amount);
 
 // Replaces the first LF of text by the terminating zero; text without LF is
 // left unchanged.

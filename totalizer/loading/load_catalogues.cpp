@@ -12,7 +12,6 @@
 #include "totalizer/loading/file_tally.h"
 #include "totalizer/loading/load_order.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/tally/totals.h"
 #include "totalizer/texts.h"
 
 namespace {
@@ -41,9 +40,9 @@ class YearCount {
  public:
   // Counts the years of the cells added since the last call; true when there
   // are more than the year index holds.
-  bool count_new_years() {
-    for (; counted_cells_ < tally_count; ++counted_cells_) {
-      const uint32_t year = tally_table[counted_cells_].key / 100u;
+  bool count_new_years(const TallyTable& table) {
+    for (; counted_cells_ < table.size(); ++counted_cells_) {
+      const uint32_t year = table[counted_cells_].key / 100u;
       auto place = std::lower_bound(years_seen_.begin(), years_seen_.end(), year);
       if (year == 0 || (place != years_seen_.end() && *place == year)) continue;
       years_seen_.insert(place, year);
@@ -54,7 +53,7 @@ class YearCount {
 
  private:
   std::vector<uint32_t> years_seen_;  // sorted
-  int16_t counted_cells_ = 0;         // the cells from here on are yet to be counted
+  std::size_t counted_cells_ = 0;     // the cells from here on are yet to be counted
 };
 
 }  // namespace
@@ -66,21 +65,15 @@ void add_default_extension(std::string& name, const char* extension) {
   name += extension;
 }
 
-std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& names, bool progress,
-                                             int jobs) {
+Loaded load_catalogues(const std::vector<std::string>& names, bool progress, int jobs) {
   if (names.empty()) fail(FailKind::NO_FILE);
-  std::vector<LoadedCatalogue> loaded;
+  Loaded result;
+  std::vector<LoadedCatalogue>& loaded = result.files;
+  Tally& tally = result.tally;
   std::optional<Failure> failure;
   YearCount years;
   try {
-    if (reset_tally() != 0) {
-      // Written here and once more through fail: the DOS program showed the
-      // message twice, and so does this one.
-      out::write_stderr(texts::NO_MEMORY_MESSAGE);
-      fail(FailKind::NO_MEMORY);
-    }
-    records_total = 0;
-    amount_total = 0;
+    MonthIndex index = index_of(tally.table);
     if (progress) out::write_stdout(texts::LOADING_LINE);
     loaded.reserve(names.size());
     std::vector<std::string> files = names;
@@ -90,10 +83,10 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
     auto take = [&](FileTally& file) {
       if (progress) print_progress_line(static_cast<int>(loaded.size()), file.name);
       if (file.header_read) {
-        records_total += file.record_count;
+        tally.records_total += file.record_count;
         if (progress) print_count_line(file.record_count);
       }
-      const MergeResult merged = merge_file_tally(file);
+      const MergeResult merged = merge_file_tally(tally.table, index, file.months);
       if (merged.limit != nullptr) {
         failure = Failure{FailKind::NO_MEMORY, file.name + ": " + merged.limit};
         return false;
@@ -102,7 +95,7 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
         failure = Failure{FailKind::NO_MEMORY, ""};
         return false;
       }
-      amount_total += file.amount;
+      tally.amount_total += file.amount;
       if (file.failure) {
         // A file that cannot be read has its reason after the message.
         const bool named = *file.failure == FailKind::NO_FILE;
@@ -113,7 +106,7 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
       // The year index has room for YEAR_INDEX_SIZE - 1 years: refused in
       // the file that brings one more, while the console is still in its
       // ordinary state.
-      if (years.count_new_years()) {
+      if (years.count_new_years(tally.table)) {
         failure = Failure{FailKind::NO_MEMORY, file.name + ": " + YEAR_LIMIT};
         return false;
       }
@@ -124,5 +117,5 @@ std::vector<LoadedCatalogue> load_catalogues(const std::vector<std::string>& nam
     fail(FailKind::NO_MEMORY);
   }
   if (failure) tell(*failure);
-  return loaded;
+  return result;
 }

@@ -61,8 +61,8 @@ class LoadQueue {
       for (std::size_t i = 0; i < prepared; ++i) {
         Slot& slot = slots_[i];
         slot.tally.name.reserve(longest_name_);
-        slot.tally.record_cells.reserve(MOST_RECORDS);
-        slot.tally.cells.reserve(CELLS_AT_FIRST);
+        slot.tally.months.record_cells.reserve(MOST_RECORDS);
+        slot.tally.months.cells.reserve(CELLS_AT_FIRST);
       }
     } catch (const std::bad_alloc&) {
     }
@@ -185,7 +185,7 @@ class LoadQueue {
   // What a thread loads with, kept from file to file.
   struct Loader {
     platform::CatalogueFile file;
-    std::vector<MonthIndexSlot> month_index;
+    MonthIndex month_index{MonthIndex::MANY_MONTHS};
   };
   static constexpr std::size_t MOST_RECORDS = 32768;   // a file's records, at most
   static constexpr std::size_t CELLS_AT_FIRST = 1024;  // some 80 years of months
@@ -196,10 +196,7 @@ class LoadQueue {
     return jobs == 1 ? 1 : SLOTS_A_THREAD * static_cast<std::size_t>(jobs);
   }
 
-  void prepare(Loader& loader) const {
-    loader.file.prepare(longest_name_);
-    loader.month_index.reserve(BIG_FILE_INDEX_SIZE);
-  }
+  void prepare(Loader& loader) const { loader.file.prepare(longest_name_); }
 
   // REQUIRES: mutex_ held.
   bool can_claim() const {

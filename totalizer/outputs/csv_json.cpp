@@ -3,10 +3,8 @@
 #include <cstdint>
 
 #include "platform/text/format.h"
-#include "totalizer/loading/catalogue.h"
 #include "totalizer/outputs/json_text.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/tally/totals.h"
 #include "version.h"
 
 namespace {
@@ -30,8 +28,8 @@ CellData cell_data(const MonthTally& cell) {
 }
 
 // The undated books: the undated cell counts one more than it holds.
-CellData undated_data() {
-  const MonthTally& cell = tally_table[0];
+CellData undated_data(const TallyTable& table) {
+  const MonthTally& cell = table[0];
   return {0, 0, static_cast<int32_t>(cell.count) - 1, cell.amount};
 }
 
@@ -58,32 +56,32 @@ std::string json_list(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::string tally_csv() {
+std::string tally_csv(const Tally& tally) {
   std::string csv = CSV_HEADER;
-  CellData undated = undated_data();
+  const CellData undated = undated_data(tally.table);
   csv += platform::format(",,%d,%u\n", undated.books, undated.yen);
-  for (int i = 1; i < tally_count; ++i) {
-    CellData cell = cell_data(tally_table[i]);
+  for (std::size_t i = 1; i < tally.table.size(); ++i) {
+    const CellData cell = cell_data(tally.table[i]);
     csv += platform::format("%u,%u,%d,%u\n", cell.year, cell.month, cell.books, cell.yen);
   }
   return csv;
 }
 
-std::string tally_json(const std::vector<LoadedCatalogue>& files) {
+std::string tally_json(const Tally& tally, const std::vector<LoadedCatalogue>& files) {
   std::vector<std::string> file_items;
   for (const LoadedCatalogue& file : files) file_items.push_back(json_file(file));
   std::vector<std::string> month_items;
-  for (int i = 1; i < tally_count; ++i)
-    month_items.push_back(json_month(cell_data(tally_table[i])));
-  CellData undated = undated_data();
+  for (std::size_t i = 1; i < tally.table.size(); ++i)
+    month_items.push_back(json_month(cell_data(tally.table[i])));
+  const CellData undated = undated_data(tally.table);
   std::string json = platform::format("{\n  \"format\": %d,\n", JSON_FORMAT);
   json += "  \"revision\": " + json_string(TOVIX_VERSION) + ",\n";
   json += "  \"files\": " + json_list(file_items) + ",\n";
   json += "  \"months\": " + json_list(month_items) + ",\n";
   json += platform::format("  \"undated\": {\"books\": %d, \"yen\": %u},\n", undated.books,
                            undated.yen);
-  json +=
-      platform::format("  \"total\": {\"books\": %u, \"yen\": %u}\n",
-                       static_cast<unsigned>(records_total), static_cast<unsigned>(amount_total));
+  json += platform::format("  \"total\": {\"books\": %u, \"yen\": %u}\n",
+                           static_cast<unsigned>(tally.records_total),
+                           static_cast<unsigned>(tally.amount_total));
   return json + "}\n";
 }

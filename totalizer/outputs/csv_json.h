@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "totalizer/loading/load_catalogues.h"
+#include "totalizer/tally/tally.h"
 
 // RFC 4180 with LF line ends: the header line "year,month,books,yen", then
 // one line per cell in table order; the undated cell, first, with year and
 // month empty (",,BOOKS,YEN"), the dated cells after it in ascending order.
-// REQUIRES: the tally is sorted (sort_tallies).
-std::string tally_csv();
+// REQUIRES: the table is sorted (sort_tallies).
+std::string tally_csv(const Tally& tally);
 
 // One JSON object, keys in this order (docs/tally.schema.json):
 //   "format"    the version of this form, 1
@@ -31,7 +32,7 @@ std::string tally_csv();
 //   "total"     {"books": records_total, "yen": amount_total}: the grand
 //               totals of the table's first box
 // Numbers are non-negative integers; the text ends with a line feed.
-// REQUIRES: the tally is sorted (sort_tallies).
-std::string tally_json(const std::vector<LoadedCatalogue>& files);
+// REQUIRES: the table is sorted (sort_tallies).
+std::string tally_json(const Tally& tally, const std::vector<LoadedCatalogue>& files);
 
 #endif  // TOTALIZER_OUTPUTS_CSV_JSON_H_

@@ -9,7 +9,6 @@
 #include "totalizer/outputs/page_style.h"
 #include "totalizer/outputs/page_text.h"
 #include "totalizer/tally/tally.h"
-#include "totalizer/tally/totals.h"
 #include "totalizer/texts.h"
 #include "version.h"
 
@@ -56,13 +55,12 @@ void header_cell(PageOut& out, std::string_view text) {
 }
 
 // The views of the years, oldest first (year_index positions 1 .. year_count).
-std::vector<YearTableView> year_views() {
+std::vector<YearTableView> year_views(const IndexedTally& tally) {
   std::vector<YearTableView> views;
+  const int16_t year_count = tally.years.year_count;
   views.reserve(static_cast<std::size_t>(std::max<int16_t>(year_count, 0)));
-  for (int16_t position = 1; position <= year_count; ++position) {
-    fill_month_slots(position);
-    views.push_back(year_table_view(0, position));
-  }
+  for (int16_t position = 1; position <= year_count; ++position)
+    views.push_back(year_table_view(tally, 0, position));
   return views;
 }
 
@@ -205,10 +203,9 @@ void undated_section(PageOut& out, const YearTableView& view) {
 
 }  // namespace
 
-std::string tally_page(const std::vector<LoadedCatalogue>& files) {
-  const std::vector<YearTableView> views = year_views();
-  fill_month_slots(0);
-  const YearTableView undated = year_table_view(1, 0);
+std::string tally_page(const IndexedTally& tally, const std::vector<LoadedCatalogue>& files) {
+  const std::vector<YearTableView> views = year_views(tally);
+  const YearTableView undated = year_table_view(tally, 1, 0);
   PageOut out(PAGE_FRAME_SIZE + files.size() * FILE_ROW_SIZE + views.size() * YEAR_SECTION_SIZE);
   page_head(out);
   grand_total(out, undated);

@@ -25,12 +25,11 @@
 #include <vector>
 
 #include "totalizer/loading/load_catalogues.h"
+#include "totalizer/tally/tally.h"
 
-// The page of the files loaded. Names are converted as the JSON converts
-// them (name_as_utf8) and escaped (html_text). Fills month_slots for each
-// view in turn.
-// REQUIRES: the tally is sorted and indexed (sort_tallies, build_year_index);
-// setlocale(LC_CTYPE, "") has run.
-std::string tally_page(const std::vector<LoadedCatalogue>& files);
+// The page of the files loaded, tallied in tally. Names are converted as
+// the JSON converts them (name_as_utf8) and escaped (html_text).
+// REQUIRES: setlocale(LC_CTYPE, "") has run.
+std::string tally_page(const IndexedTally& tally, const std::vector<LoadedCatalogue>& files);
 
 #endif  // TOTALIZER_OUTPUTS_REPORT_PAGE_H_

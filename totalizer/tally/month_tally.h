@@ -1,5 +1,5 @@
-// One cell of the month tally: what the table, each loading thread's tally
-// of one file and the data modes hold for one calendar month.
+// One cell of the month tally, and what a price adds to it: what the table,
+// each file's tally and the data modes hold for one calendar month.
 #ifndef TOTALIZER_TALLY_MONTH_TALLY_H_
 #define TOTALIZER_TALLY_MONTH_TALLY_H_
 
@@ -14,14 +14,15 @@ struct MonthTally {
   int16_t count;    // number of the month's records
 };
 
-// The home slot of a month key in an open-addressing index of mask + 1
-// slots (a power of two), as the program's tally and each file's tally
-// index their months: keys within one stretch of 8192 (YYYYMM keys of some
-// 80 years) go to slots of their own, in key order, so that the months met
-// in a catalogue share few cache lines and never collide; the stretches
-// themselves are scattered by a multiplicative hash.
-inline std::size_t month_home_slot(uint32_t key, std::size_t mask) {
-  return static_cast<std::size_t>((key + (key >> 13) * 2654435761u) & mask);
+// What a price adds to a sum (amount_total, a month's amount): the price as
+// an unsigned 16-bit number, or 0 for NO_PRICE (the bit pattern of -1, read
+// from "-1" and equally from "65535").
+constexpr int16_t NO_PRICE = -1;
+constexpr uint32_t price_value(int16_t price) {
+  return price == NO_PRICE ? 0u : static_cast<uint16_t>(price);
 }
+
+// The month key of a record's date: the date taken unsigned, over 100.
+constexpr uint32_t month_key(int32_t date) { return static_cast<uint32_t>(date) / 100u; }
 
 #endif  // TOTALIZER_TALLY_MONTH_TALLY_H_
