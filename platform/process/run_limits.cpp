@@ -28,6 +28,8 @@ volatile std::size_t last_resort_size = 0;
 // several threads runs once, on the thread whose allocation failed first.
 std::atomic<bool> reporting{false};
 thread_local bool reporting_here = false;
+// Set while an AllocationMayFail lives on the thread.
+thread_local bool allocation_may_fail = false;
 
 [[noreturn]] void end_with_last_resort() {
   if (const char* bytes = last_resort_bytes)
@@ -43,6 +45,7 @@ thread_local bool reporting_here = false;
 // another thread's waits for the report to end the run, so that the message
 // is written once and whole.
 void on_no_memory() {
+  if (allocation_may_fail) throw std::bad_alloc();
   if (reporting_here || !program_report) end_with_last_resort();
   if (reporting.exchange(true)) {
     for (;;) ::pause();
@@ -92,6 +95,12 @@ __attribute__((constructor(101))) void prepare() {
 }
 
 }  // namespace
+
+AllocationMayFail::AllocationMayFail() : before_(allocation_may_fail) {
+  allocation_may_fail = true;
+}
+
+AllocationMayFail::~AllocationMayFail() { allocation_may_fail = before_; }
 
 void set_report(std::function<void()> report, std::string_view last_resort) {
   last_resort_bytes = last_resort.data();

@@ -26,6 +26,21 @@ namespace platform::run_limits {
 // Called first thing in main.
 void set_report(std::function<void()> report, std::string_view last_resort);
 
+// While one lives on a thread, an allocation of that thread that fails
+// throws std::bad_alloc instead of running the report: for memory the run
+// can do without, such as what a thread beside the calling one loads with
+// (the caller then does the work itself). They nest.
+class AllocationMayFail {
+ public:
+  AllocationMayFail();
+  ~AllocationMayFail();
+  AllocationMayFail(const AllocationMayFail&) = delete;
+  AllocationMayFail& operator=(const AllocationMayFail&) = delete;
+
+ private:
+  bool before_;
+};
+
 // What a SIGXFSZ sent by another process runs (the terminal's handler of the
 // signals that end the program); nullptr, the start, ends the program by
 // the signal's default action. Ignored where the signal was ignored when the

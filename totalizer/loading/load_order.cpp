@@ -1,6 +1,5 @@
 #include "totalizer/loading/load_order.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -8,22 +7,15 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "platform/process/processors.h"
-#include "platform/process/thread_places.h"
-#include "platform/process/thread_stack.h"
+#include "platform/process/run_limits.h"
+#include "totalizer/loading/load_threads.h"
 
 namespace {
-
-// The stack of a loading thread: a few KiB are used. At this size the C
-// library keeps the stacks of all the default threads for reuse instead of
-// giving some back, each with a pause of every other processor, as the
-// threads are joined.
-constexpr std::size_t LOADING_STACK_SIZE = std::size_t{1} << 20;
 
 // The descriptors the program keeps for itself: the standard streams, the
 // terminal and its own.
@@ -56,6 +48,7 @@ class LoadQueue {
     // other threads' processors for a moment. Room that cannot be had now
     // is made when needed, as before; so is that of the slots past those of
     // the default threads, which would cost more memory than time.
+    platform::run_limits::AllocationMayFail may_fail;
     try {
       const std::size_t prepared = std::min(slots_.size(), SLOTS_A_THREAD * MOST_DEFAULT_JOBS);
       for (std::size_t i = 0; i < prepared; ++i) {
@@ -79,56 +72,38 @@ class LoadQueue {
     }
     stop_flag_.store(true, std::memory_order_relaxed);
     claimable_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    threads_.join();
   }
 
-  // Starts up to count threads, each on a processor of its own to begin
-  // with (left to itself, the system may queue a new thread behind the
-  // calling one, on its processor, and keep it there while others stand
-  // idle: two threads then take as long as one), and on small stacks (see
-  // LOADING_STACK_SIZE). Every change of the address space (a thread's
-  // stack, a buffer, an allocator's arena) makes the threads that are
-  // reading wait until it is done, as the page faults of their reading
-  // need it unchanged: so the buffers are all made first, the threads are
-  // all started before any of them reads (they wait for the last one), and
-  // one allocator arena serves every thread (the threads allocate nothing
-  // while they read, and a thread's own arena would be made as it ends,
-  // while the others still read).
+  // Starts up to count threads beside the calling one (LoadThreads), each
+  // with buffers of its own made first: a thread whose buffers cannot be
+  // had is not started, and what a started thread allocates as it reads may
+  // fail too, which makes that file one for the calling thread alone.
   void start_threads(int count) {
     if (count <= 0) return;
-#if defined(M_ARENA_MAX)
-    ::mallopt(M_ARENA_MAX, 1);
-#endif
-    platform::limit_thread_stacks(LOADING_STACK_SIZE);
-    places_.emplace();
-    try {
-      loaders_.reserve(static_cast<std::size_t>(count));
-      threads_.reserve(static_cast<std::size_t>(count));
-      for (int i = 0; i < count; ++i) {
-        // A thread whose buffers cannot be had is not started.
-        auto loader = std::make_unique<Loader>();
-        prepare(*loader);
-        loaders_.push_back(std::move(loader));
+    {
+      platform::run_limits::AllocationMayFail may_fail;
+      try {
+        loaders_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+          auto loader = std::make_unique<Loader>();
+          prepare(*loader);
+          loaders_.push_back(std::move(loader));
+        }
+      } catch (const std::bad_alloc&) {
       }
-    } catch (const std::bad_alloc&) {
     }
+    // Counted before they start: a file may be taken beside them at once.
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      starting_ = true;
+      helpers_ = loaders_.size();
     }
-    try {
-      for (const std::unique_ptr<Loader>& loader : loaders_) {
-        Loader& mine = *loader;
-        threads_.emplace_back([this, &mine] { work(mine); });
-        places_->place(threads_.back());
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++helpers_;
-      }
-    } catch (const std::system_error&) {
-      // Fewer threads: the files they would have read are read by the others.
-    }
+    const std::size_t started = threads_.start(loaders_.size(), [this](std::size_t thread) {
+      platform::run_limits::AllocationMayFail may_fail;
+      work(*loaders_[thread]);
+    });
     std::lock_guard<std::mutex> lock(mutex_);
-    starting_ = false;
+    helpers_ = started;
     claimable_.notify_all();
   }
 
@@ -156,6 +131,7 @@ class LoadQueue {
           claimable_.notify_all();
           while (loading_ > 0) wait_for_load(lock);
           lock.unlock();
+          slot.tally.name = names_[next];
           load_file_tally(slot.tally, loader.file, loader.month_index, stop_flag_);
         }
       }
@@ -215,8 +191,14 @@ class LoadQueue {
     slot.beside_others = !alone_ && helpers_ > 0;
     ++loading_;
     lock.unlock();
-    slot.tally.name = names_[index];
-    load_file_tally(slot.tally, loader.file, loader.month_index, stop_flag_);
+    try {
+      slot.tally.name = names_[index];
+      load_file_tally(slot.tally, loader.file, loader.month_index, stop_flag_);
+    } catch (const std::bad_alloc&) {
+      // Only where the allocation may fail (a thread beside the caller's):
+      // the file is read again, by the calling thread alone.
+      slot.tally.failure = FailKind::NO_MEMORY;
+    }
     lock.lock();
     --loading_;
     slot.state = Slot::READY;
@@ -225,11 +207,6 @@ class LoadQueue {
 
   void work(Loader& loader) {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (starting_ && !stop_) wait_for_claimable(lock);
-    // Placed to begin with; the system may move it from now on.
-    lock.unlock();
-    places_->release_calling_thread();
-    lock.lock();
     for (;;) {
       if (stop_ || alone_) return;
       if (can_claim_beside()) {
@@ -263,19 +240,17 @@ class LoadQueue {
   // outlive the threads.
   Loader own_loader_;
   std::vector<std::unique_ptr<Loader>> loaders_;
-  std::vector<std::thread> threads_;
-  std::optional<platform::ThreadPlaces> places_;  // where the threads started run
+  LoadThreads threads_;
   std::mutex mutex_;
   std::condition_variable ready_;      // a load is done: the calling thread waits for it
   std::condition_variable claimable_;  // a file may be taken: the started threads wait for it
   std::size_t claimed_ = 0;            // files taken by a thread
   std::size_t taken_ = 0;              // tallies taken by the caller
   std::size_t loading_ = 0;            // files being loaded
-  std::size_t helpers_ = 0;            // threads started (threads_ belongs to the calling thread)
+  std::size_t helpers_ = 0;            // threads started beside the calling one
   std::size_t waiting_threads_ = 0;    // started threads waiting for claimable_
   bool caller_waiting_ = false;        // the calling thread waits for ready_
   bool stop_ = false;
-  bool starting_ = false;               // threads are being started: none reads yet
   bool alone_ = false;                  // the calling thread alone reads the files left
   std::atomic<bool> stop_flag_{false};  // stop_, for the loads to look at between blocks
 };
@@ -290,7 +265,9 @@ int default_jobs(std::size_t file_count) {
 void load_files_in_order(const std::vector<std::string>& names, int jobs,
                          const std::function<bool(FileTally&)>& take) {
   if (names.empty()) return;
-  jobs = threads_for_descriptors(std::clamp(jobs, 1, MOST_JOBS));
+  // More threads than processors to run them would only hold memory.
+  const int processors = std::max(platform::processors::usable(), 1);
+  jobs = threads_for_descriptors(std::min(std::clamp(jobs, 1, MOST_JOBS), processors));
   LoadQueue queue(names, jobs);
   queue.start_threads(std::min<int>(jobs, static_cast<int>(names.size())) - 1);
   queue.take_in_order(take);

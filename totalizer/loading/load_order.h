@@ -21,8 +21,10 @@ int default_jobs(std::size_t file_count);
 
 // Loads the files names (each given as its name with the default extension)
 // with load_file_tally on jobs threads: the calling thread and up to
-// jobs - 1 more (a thread that cannot be started means fewer, and so does
-// a limit of open files too low for them all; jobs 1 starts none). Calls take on the calling thread
+// jobs - 1 more, never more in all than the processors the process may use
+// (a thread that cannot be started or whose memory cannot be had means
+// fewer, and so does a limit of open files too low for them all; jobs 1
+// starts none). Calls take on the calling thread
 // with each file's tally in the order of names, each once that file and every one before it is
 // loaded; a file is read only while fewer than a few files per thread are
 // waiting to be taken, so that memory stays bounded. When take returns
