@@ -1,6 +1,7 @@
 #include "platform/process/run_limits.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -95,6 +96,14 @@ __attribute__((constructor(101))) void prepare() {
 }
 
 }  // namespace
+
+bool address_space_for(std::size_t bytes) {
+  void* room =
+      ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  ::munmap(room, bytes);
+  return true;
+}
 
 AllocationMayFail::AllocationMayFail() : before_(allocation_may_fail) {
   allocation_may_fail = true;

@@ -13,6 +13,7 @@
 #ifndef PLATFORM_RUN_LIMITS_H_
 #define PLATFORM_RUN_LIMITS_H_
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -25,6 +26,11 @@ namespace platform::run_limits {
 // goes to standard error as it is and the run ends with 255 at once.
 // Called first thing in main.
 void set_report(std::function<void()> report, std::string_view last_resort);
+
+// Whether bytes more of address space can be had now (the limit of the
+// process's address space leaves room for them): mapped and given back at
+// once, nothing touched.
+bool address_space_for(std::size_t bytes);
 
 // While one lives on a thread, an allocation of that thread that fails
 // throws std::bad_alloc instead of running the report: for memory the run

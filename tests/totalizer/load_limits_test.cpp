@@ -187,6 +187,44 @@ TEST(LoadLimits, little_memory_ends_through_the_memory_message) {
   EXPECT_GT(ended_with_table, 0) << "no limit was high enough for the run";
 }
 
+// A memory limit never changes the answer: where the threads beside the
+// calling one cannot have their memory, the files are read by fewer of
+// them, down to the calling thread alone, and every mode gives what one
+// thread gives under the same limit.
+TEST(LoadLimits, every_memory_limit_gives_the_bytes_of_one_thread) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit here";
+#endif
+  if (!have(PRLIMIT)) GTEST_SKIP() << "needs prlimit";
+  test_support::TempDir dir;
+  std::vector<std::string> names;
+  for (int file = 0; file < 8; ++file) {
+    std::string books;
+    for (int i = 0; i < 3000; ++i)
+      books += record(std::to_string(i % 900),
+                      std::to_string(19900101 + (i % 35) * 10000 + (file % 12) * 100));
+    names.push_back("f" + std::to_string(file) + ".tqv");
+    test_support::write_catalogue(dir, names.back(), 3000, books);
+  }
+  int loaded = 0;
+  for (const char* mode : {"--csv", "--json", "--html"}) {
+    for (long kib = 4096; kib <= 12288; kib += 512) {
+      SCOPED_TRACE(testing::Message() << mode << " at " << kib << " KiB");
+      const std::vector<std::string> limit = {"--as=" + std::to_string(kib * 1024)};
+      std::vector<std::string> one = {mode, "--jobs=1"}, many = {mode, "--jobs=8"};
+      one.insert(one.end(), names.begin(), names.end());
+      many.insert(many.end(), names.begin(), names.end());
+      const auto alone = run_in(dir, one, limit);
+      const auto beside = run_in(dir, many, limit);
+      EXPECT_EQ(beside.exit_status, alone.exit_status) << beside.err;
+      EXPECT_EQ(beside.out, alone.out);
+      EXPECT_EQ(beside.err, alone.err);
+      if (alone.exit_status == 0) ++loaded;
+    }
+  }
+  EXPECT_GT(loaded, 0) << "no limit was high enough for the run";
+}
+
 TEST(LoadLimits, a_limit_of_the_table_is_named_with_the_file_where_it_was_reached) {
   test_support::TempDir dir;
   test_support::write_catalogue(dir, "first.tqv", 1, record("1", "20240101"));

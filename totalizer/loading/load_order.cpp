@@ -52,6 +52,7 @@ class LoadQueue {
     try {
       const std::size_t prepared = std::min(slots_.size(), SLOTS_A_THREAD * MOST_DEFAULT_JOBS);
       for (std::size_t i = 0; i < prepared; ++i) {
+        if (!platform::run_limits::address_space_for(CALLER_ROOM)) break;
         Slot& slot = slots_[i];
         slot.tally.name.reserve(longest_name_);
         slot.tally.months.record_cells.reserve(MOST_RECORDS);
@@ -86,6 +87,11 @@ class LoadQueue {
       try {
         loaders_.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
+          // A thread is started only while its stack and buffers leave the
+          // calling thread room to go on with: where the address space is
+          // limited, fewer threads, not the memory message.
+          if (!platform::run_limits::address_space_for(LoadThreads::STACK_SIZE + CALLER_ROOM))
+            break;
           auto loader = std::make_unique<Loader>();
           prepare(*loader);
           loaders_.push_back(std::move(loader));
@@ -163,7 +169,9 @@ class LoadQueue {
     platform::CatalogueFile file;
     MonthIndex month_index{MonthIndex::MANY_MONTHS};
   };
-  static constexpr std::size_t MOST_RECORDS = 32768;   // a file's records, at most
+  static constexpr std::size_t MOST_RECORDS = 32768;  // a file's records, at most
+  // What the calling thread is left beside each thread started, at least.
+  static constexpr std::size_t CALLER_ROOM = std::size_t{2} << 20;
   static constexpr std::size_t CELLS_AT_FIRST = 1024;  // some 80 years of months
   // The calling thread alone takes each tally as soon as it has loaded it,
   // so one slot serves it; the others' first use would only fault their

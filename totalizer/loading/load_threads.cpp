@@ -7,23 +7,13 @@
 
 #include "platform/process/thread_stack.h"
 
-namespace {
-
-// The stack of a loading thread: a few KiB are used. At this size the C
-// library keeps the stacks of all the default threads for reuse instead of
-// giving some back, each with a pause of every other processor, as the
-// threads are joined.
-constexpr std::size_t LOADING_STACK_SIZE = std::size_t{1} << 20;
-
-}  // namespace
-
 std::size_t LoadThreads::start(std::size_t count, std::function<void(std::size_t)> work) {
   if (count == 0) return 0;
   work_ = std::move(work);
 #if defined(M_ARENA_MAX)
   ::mallopt(M_ARENA_MAX, 1);
 #endif
-  platform::limit_thread_stacks(LOADING_STACK_SIZE);
+  platform::limit_thread_stacks(STACK_SIZE);
   places_.emplace();
   {
     std::lock_guard<std::mutex> lock(mutex_);

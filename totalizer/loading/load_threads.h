@@ -17,6 +17,12 @@
 
 class LoadThreads {
  public:
+  // The stack of a loading thread: a few KiB are used. At this size the C
+  // library keeps the stacks of all the default threads for reuse instead
+  // of giving some back, each with a pause of every other processor, as
+  // the threads are joined.
+  static constexpr std::size_t STACK_SIZE = std::size_t{1} << 20;
+
   LoadThreads() = default;
   LoadThreads(const LoadThreads&) = delete;
   LoadThreads& operator=(const LoadThreads&) = delete;
