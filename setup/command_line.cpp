@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -145,7 +144,6 @@ int answer_request(SetupRequest request) {
 }
 
 int refuse_command_line(const std::string& message) {
-  std::setlocale(LC_CTYPE, "");
   platform::write_all(STDERR_FILENO, locale_text::to_locale(message + texts::SEE_HELP_MESSAGE));
   return 255;
 }

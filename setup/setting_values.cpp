@@ -5,7 +5,6 @@
 
 #include "platform/files/little_endian.h"
 #include "platform/text/sjis.h"
-#include "setup/driver.h"
 #include "setup/locale_text.h"
 #include "setup/texts.h"
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <set>
 
@@ -242,7 +241,6 @@ bool apply_assignments(const std::vector<Assignment>& assignments, SettingsBlock
 }
 
 int run_settings_request(const SettingsRequest& request) {
-  std::setlocale(LC_CTYPE, "");
   if (request.show || request.get) return show(request);
   if (request.edit) return edit();
   return change(request);

@@ -23,7 +23,8 @@ struct SettingsRequest {
 };
 
 // Carries the request out. Returns 0, or 255 after its messages on standard
-// error (standard output and error in the locale's encoding).
+// error (standard output and error in the locale's encoding). REQUIRES:
+// setlocale(LC_CTYPE, "") has run.
 int run_settings_request(const SettingsRequest& request);
 
 // One NAME=VALUE, in the locale's encoding, and where it came from for the

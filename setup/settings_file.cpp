@@ -4,7 +4,6 @@
 
 #include "platform/files/catalogue_file.h"
 #include "platform/text/format.h"
-#include "setup/driver.h"
 #include "setup/texts.h"
 
 namespace {

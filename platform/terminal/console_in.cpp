@@ -94,7 +94,7 @@ uint8_t last_scan_code() { return in().last_scan_code; }
 
 void set_draw_handler(void (*handler)(bool in_full)) { in().draw_handler = handler; }
 
-void set_resume_handler(void (*handler)()) { in().resume_handler = handler; }
+void set_resume_handler(std::function<void()> handler) { in().resume_handler = std::move(handler); }
 
 void set_suspend_key(bool on) { in().suspend_key = on; }
 

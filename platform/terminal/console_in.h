@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,8 +101,9 @@ void set_draw_handler(void (*handler)(bool in_full));
 // The handler run, in normal context, when the program continues after a
 // stop (SIGTSTP, Ctrl-Z) while it waits for a key or a line, before the next
 // key is taken; read_line shows the line typed so far again after it.
-// nullptr for none.
-void set_resume_handler(void (*handler)());
+// An empty function for none. The handler may hold what it shows (the
+// question on show): the console keeps it until the next call.
+void set_resume_handler(std::function<void()> handler);
 
 // On: a Ctrl-Z (byte 26) that a raw read takes from a terminal, whose own
 // suspend key raw mode turns off, stops the program as that key would.

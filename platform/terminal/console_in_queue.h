@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ struct Input {
   bool querying = false;
   std::optional<int> reported_column;
   void (*draw_handler)(bool in_full) = nullptr;
-  void (*resume_handler)() = nullptr;
+  std::function<void()> resume_handler;
   bool suspend_key = false;
   uint8_t last_scan_code = 0;  // of the key read_byte took its last byte from
 };
