@@ -125,11 +125,15 @@ void start_console(PromptContext& prompts) {
 }
 
 // The end of a run whose answers are in settings, the file to be base with
-// every setting written over it.
-int save(const Settings& settings, const SettingsBlock& base) {
+// every setting written over it; with read, only if tovix.ini is still as
+// it was read.
+int save(const Settings& settings, const SettingsBlock& base, const CurrentFile* read) {
   // Answers given to questions that could not be shown are not saved: the
   // run ends as every abort does, the old file untouched.
   if (platform::console_out::report_stdout_error()) abort_run(Abort::OUTPUT_LOST);
+  platform::DirectoryLock lock;
+  if (!lock_settings(lock).ok()) abort_run(Abort::LOCKED);
+  if (read != nullptr && !same_file(read_current_file(), *read)) abort_run(Abort::CHANGED);
   const platform::Status written = write_settings(settings, base);
   if (!written.ok()) abort_run(Abort::NOT_WRITTEN, written);
   console_write_out(texts::SAVED_MESSAGE);
@@ -139,8 +143,10 @@ int save(const Settings& settings, const SettingsBlock& base) {
   return 0;
 }
 
-// The questions from values, then the save over base.
-int run_from(const Settings& values, const SettingsBlock* base, bool offering) {
+// The questions from values, then the save over base (read: the file as it
+// was read for them).
+int run_from(const Settings& values, const SettingsBlock* base, const CurrentFile* read) {
+  const bool offering = read != nullptr;
   PromptContext prompts(console_prompt_console());
   start_console(prompts);
   Settings settings = values;
@@ -148,7 +154,7 @@ int run_from(const Settings& values, const SettingsBlock* base, bool offering) {
   if (offering) settings = values;
   settings.save_answer = yes_no::NO;
   ask_all(settings, prompts, offering);
-  const int status = save(settings, base != nullptr ? *base : encode_settings(settings));
+  const int status = save(settings, base != nullptr ? *base : encode_settings(settings), read);
   platform::console_in::set_resume_handler(nullptr);
   return status;
 }
@@ -175,8 +181,8 @@ void ask_all(Settings& settings, PromptContext& prompts, bool offering) {
   add_saved_backslashes(settings);
 }
 
-int run_setup() { return run_from(default_settings(), nullptr, false); }
+int run_setup() { return run_from(default_settings(), nullptr, nullptr); }
 
-int run_setup_editing(const Settings& values, const SettingsBlock& file) {
-  return run_from(values, &file, true);
+int run_setup_editing(const Settings& values, const SettingsBlock& file, const CurrentFile& read) {
+  return run_from(values, &file, &read);
 }

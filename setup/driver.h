@@ -4,6 +4,7 @@
 
 #include "setup/prompts.h"
 #include "setup/settings.h"
+#include "setup/settings_file.h"
 
 // Runs the program from the built-in defaults (main has looked at the
 // command line for --help and --version; nothing else in it counts).
@@ -14,8 +15,11 @@ int run_setup();
 
 // The same from the values of a file (--edit): the questions offer them as
 // their defaults, the directory questions offering their text; file is the
-// image that the save writes the settings over, its other bytes kept.
-int run_setup_editing(const Settings& values, const SettingsBlock& file);
+// image that the save writes the settings over, its other bytes kept, and
+// read what tovix.ini was when it was read. The save reads the file again
+// under the lock and writes nothing (255, with a message) when another run
+// has changed it meanwhile.
+int run_setup_editing(const Settings& values, const SettingsBlock& file, const CurrentFile& read);
 
 // Clears the screen ("\x1b*"), prints the banner and the four help lines,
 // empties both directories of settings and installs on_break as the

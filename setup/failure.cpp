@@ -30,6 +30,14 @@ void abort_run(Abort why, const platform::Status& status) {
       platform::console_out::write_stderr(
           platform::console_out::outside_text_for_stderr(status.message()) + "\n");
       break;
+    case Abort::LOCKED:
+      platform::console_out::flush_stdout();
+      platform::console_out::write_stderr(texts::LOCKED_MESSAGE);
+      break;
+    case Abort::CHANGED:
+      platform::console_out::flush_stdout();
+      platform::console_out::write_stderr(texts::CHANGED_MEANWHILE_MESSAGE);
+      break;
     case Abort::USER_BREAK:
       platform::console_out::write_stderr(texts::USER_BREAK_MESSAGE);
       break;

@@ -7,9 +7,11 @@
 #include "platform/process/status.h"
 
 enum class Abort {
-  DECLINED,     // the save question answered no: "SETUP を中断しました。" on standard output
+  DECLINED,  // the save question answered no: "SETUP を中断しました。" on standard output
   OUTPUT_LOST,  // questions that could not be shown (the reason is already on standard error)
   NOT_WRITTEN,  // tovix.ini could not be replaced: its message and the status's line
+  LOCKED,       // another run held tovix.ini's lock too long: its message on standard error
+  CHANGED,      // --edit: tovix.ini changed during the questions: its message on standard error
   USER_BREAK,   // a keyboard break: "User Break !!" on standard error
   NO_MEMORY,    // memory ran out: its message on standard error
 };

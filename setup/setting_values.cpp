@@ -57,6 +57,14 @@ std::optional<int> whole_number(std::string_view text, bool with_sign) {
   return negative ? -value : value;
 }
 
+// A C0 control byte or DEL (no byte of a Shift-JIS character).
+bool has_control_byte(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
 std::string word_bytes(int value) {
   std::string bytes;
   platform::append_u16_le(bytes, static_cast<uint16_t>(value));
@@ -86,6 +94,8 @@ std::string json_string(std::string_view utf8) {
 std::string value_text(const SettingsBlock& block, const SettingEntry& entry) {
   if (entry.word == nullptr) return std::string(stored_text(block, entry));
   const int value = stored_word(block, entry);
+  // A function key shows one to one, stored s as s + 1, what no save writes too.
+  if (entry.encoding == Encoding::FUNCTION_NUMBER) return std::to_string(value + 1);
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
     case Encoding::MODE:
@@ -103,6 +113,7 @@ std::string value_json(const SettingsBlock& block, const SettingEntry& entry) {
   if (entry.word == nullptr)
     return json_string(platform::sjis::plain_utf8(stored_text(block, entry)));
   const int value = stored_word(block, entry);
+  if (entry.encoding == Encoding::FUNCTION_NUMBER) return value_text(block, entry);
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
     case Encoding::MODE:
@@ -122,8 +133,8 @@ bool holds_odd_value(const SettingsBlock& block, const SettingEntry& entry) {
     if (field[at] != 0) return true;
   }
   // Text that a value cannot give back: a byte or pair that is no character,
-  // a line end.
-  if (text.find_first_of("\r\n") != std::string_view::npos) return true;
+  // a control byte.
+  if (has_control_byte(text)) return true;
   if (platform::sjis::from_utf8(platform::sjis::plain_utf8(text)) != std::string(text)) return true;
   return entry.encoding == Encoding::TEMP_DIRECTORY && !ends_in_backslash(text.data(), text.size());
 }
@@ -158,6 +169,10 @@ std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_vi
     case Encoding::TEMP_DIRECTORY: {
       if (value.find('\0') != std::string_view::npos) {
         why = texts::ZERO_BYTE_VALUE_RULE;
+        return std::nullopt;
+      }
+      if (has_control_byte(value)) {
+        why = texts::CONTROL_BYTE_VALUE_RULE;
         return std::nullopt;
       }
       if (value.size() > DIR_FIELD_SIZE - 1) {
