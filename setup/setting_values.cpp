@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files/little_endian.h"
+#include "platform/text/number_text.h"
 #include "platform/text/sjis.h"
 #include "setup/locale_text.h"
 #include "setup/texts.h"
@@ -38,23 +39,6 @@ bool lower_case_equal(std::string_view a, std::string_view b) {
     if (c != b[i]) return false;
   }
   return true;
-}
-
-// A whole decimal number, an optional sign first when signed; nullopt for
-// anything else or more digits than any allowed value has.
-std::optional<int> whole_number(std::string_view text, bool with_sign) {
-  bool negative = false;
-  if (with_sign && !text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 6) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
 }
 
 // A C0 control byte or DEL (no byte of a Shift-JIS character).
@@ -154,14 +138,18 @@ std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_vi
       why = texts::YES_NO_VALUE_RULE;
       return std::nullopt;
     case Encoding::FUNCTION_NUMBER: {
-      const std::optional<int> n = whole_number(value, false);
-      if (n && saved_words(entry.encoding).holds(*n - 1)) return word_bytes(*n - 1);
+      const WordRange stored = saved_words(entry.encoding);
+      const std::optional<int> n = platform::number_text::decimal_in_range(
+          value, stored.lowest + 1, stored.highest + 1, false);
+      if (n) return word_bytes(*n - 1);
       why = texts::FUNCTION_VALUE_RULE;
       return std::nullopt;
     }
     case Encoding::PLAIN_NUMBER: {
-      const std::optional<int> n = whole_number(value, true);
-      if (n && saved_words(entry.encoding).holds(*n)) return word_bytes(*n);
+      const WordRange pages = saved_words(entry.encoding);
+      const std::optional<int> n =
+          platform::number_text::decimal_in_range(value, pages.lowest, pages.highest, true);
+      if (n) return word_bytes(*n);
       why = texts::EMS_PAGES_VALUE_RULE;
       return std::nullopt;
     }

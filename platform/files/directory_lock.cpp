@@ -4,8 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 namespace platform {
@@ -34,7 +34,8 @@ Status DirectoryLock::take(const std::string& directory, std::chrono::millisecon
       ::close(fd);
       return Status(Status::Kind::OTHER, directory, "locked by another run");
     }
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
     if (pause < std::chrono::milliseconds(100)) pause *= 2;
   }
 }
