@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,7 +21,7 @@ namespace {
 constexpr std::string_view HELP_TEXT =
     "usage: tovix-setup [--] [ARGUMENT...]\n"
     "       tovix-setup --edit\n"
-    "       tovix-setup --show [--json] | --get NAME\n"
+    "       tovix-setup --show [--json] | --get NAME...\n"
     "       tovix-setup [--defaults] [--answers FILE|-] [--set NAME=VALUE...]\n"
     "       tovix-setup --help | --version\n"
     "\n"
@@ -33,7 +32,7 @@ constexpr std::string_view HELP_TEXT =
     "  --edit           the questions with the values of tovix.ini as defaults\n"
     "  --show           every setting of tovix.ini as NAME=VALUE lines, each after\n"
     "                   its question as a # comment (--json: one JSON object)\n"
-    "  --get NAME       the value of one setting\n"
+    "  --get NAME...    the value of each setting named, one a line, in that order\n"
     "  --set NAME=VALUE...  change just these settings of tovix.ini\n"
     "  --answers FILE   the same from NAME=VALUE lines (as --show prints them;\n"
     "                   blank lines and # comments are skipped; - standard input)\n"
@@ -106,9 +105,15 @@ SetupCommand parse_command_line(int argc, const char* const* argv) {
       r.defaults = true;
     } else if (arg == "--edit") {
       r.edit = true;
-    } else if (arg == "--get" || arg == "--answers") {
+    } else if (arg == "--answers") {
       if (!has_next) return refused(texts::MISSING_ARGUMENT_FORMAT, arg);
-      (arg == "--get" ? r.get : r.answers) = argv[++i];
+      r.answers = argv[++i];
+    } else if (arg == "--get") {
+      // The first name whatever it is, then the arguments up to the next
+      // one beginning with "-".
+      if (!has_next) return refused(texts::MISSING_ARGUMENT_FORMAT, arg);
+      r.get.emplace_back(argv[++i]);
+      while (i + 1 < argc && argv[i + 1][0] != '-') r.get.emplace_back(argv[++i]);
     } else if (arg == "--set") {
       while (i + 1 < argc && argv[i + 1][0] != '-') r.set.emplace_back(argv[++i]);
       if (r.set.empty()) return refused(texts::MISSING_ARGUMENT_FORMAT, arg);
@@ -129,7 +134,7 @@ SetupCommand parse_command_line(int argc, const char* const* argv) {
       return refused(texts::OPTIONS_CONFLICT_FORMAT, given[0], option);
     }
   }
-  if (r.json && !r.show) return refused(texts::OPTIONS_CONFLICT_FORMAT, "--json", "--show");
+  if (r.json && !r.show) return refused(texts::JSON_WITHOUT_SHOW_MESSAGE, "--json");
   command.request = SetupRequest::SETTINGS;
   return command;
 }
@@ -145,7 +150,6 @@ int answer_request(SetupRequest request) {
 }
 
 int refuse_command_line(const std::string& message) {
-  std::setlocale(LC_CTYPE, "");
   platform::write_all(STDERR_FILENO, locale_text::to_locale(message + texts::SEE_HELP_MESSAGE));
   return 255;
 }

@@ -28,10 +28,12 @@ struct SetupCommand {
 // arguments after it up to the next one beginning with "-"; --show goes
 // with --json, and --set, --answers and --defaults with each other; --get
 // and --edit go alone.
+// REQUIRES: setlocale(LC_CTYPE, "") has run (main takes the locale first).
 SetupCommand parse_command_line(int argc, const char* const* argv);
 
 // Writes the refusal of the command line and where to find the usage to
-// standard error, in the locale's encoding. Returns 255.
+// standard error, in the locale's encoding. Returns 255. REQUIRES:
+// setlocale(LC_CTYPE, "") has run.
 int refuse_command_line(const std::string& message);
 
 // Writes the usage and the keys (SHOW_HELP) or the name and revision

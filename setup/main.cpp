@@ -1,8 +1,14 @@
+#include <clocale>
+
 #include "setup/command_line.h"
 #include "setup/driver.h"
+#include "setup/failure.h"
 
+// The locale is taken once, here: the command line's text, the settings
+// options' messages and the questions on a terminal are all in its encoding.
 int main(int argc, char** argv) {
   set_memory_report();
+  std::setlocale(LC_CTYPE, "");
   const SetupCommand command = parse_command_line(argc, argv);
   switch (command.request) {
     case SetupRequest::RUN_QUESTIONS:

@@ -83,41 +83,6 @@ namespace {
 
 void console_echo(std::string_view bytes) { platform::console_out::echo(bytes); }
 
-PromptConsole io = console_prompt_console();
-
-// The question on show and the echo of what has been typed for it so far by
-// the number editor, to show them again after a stop.
-struct OnShow {
-  std::string question;
-  std::string typed;
-};
-OnShow on_show;
-
-bool going_back = false;
-
-void print(std::string_view bytes) { io.write_out(bytes); }
-
-// The next key; ↑ only while there is a question to go back to.
-int next_key() {
-  for (;;) {
-    const int key = io.read_key();
-    if (key != KEY_BACK || going_back) return key;
-  }
-}
-
-// ↑ ends the question's line; the question before comes on the next.
-Asked back() {
-  print("\n");
-  return Asked::BACK;
-}
-
-void print_prompt(const char* prompt, std::string_view hint) {
-  std::string text(prompt);
-  text += hint;
-  print(text);
-  on_show = {std::move(text), {}};
-}
-
 // A control byte (below 0x20, and 0x7F) that the number editor does not
 // know: it is dropped, never stored or echoed.
 bool is_unknown_control(int key) {
@@ -126,10 +91,39 @@ bool is_unknown_control(int key) {
 
 bool is_lead(char c) { return platform::sjis::is_lead_byte(static_cast<uint8_t>(c)); }
 
+// RET, Backspace and the control bytes are no part of a character.
+bool is_control(int key) { return key == RET || key == BACKSPACE || is_unknown_control(key); }
+
+}  // namespace
+
+PromptContext::PromptContext(PromptConsole console) : io_(std::move(console)) {}
+
+// The next key; ↑ only while there is a question to go back to.
+int PromptContext::next_key() {
+  for (;;) {
+    const int key = io_.read_key();
+    if (key != KEY_BACK || going_back_) return key;
+  }
+}
+
+// ↑ ends the question's line; the question before comes on the next.
+Asked PromptContext::back() {
+  print("\n");
+  return Asked::BACK;
+}
+
+void PromptContext::print_prompt(const char* prompt, std::string_view hint) {
+  std::string text(prompt);
+  text += hint;
+  print(text);
+  question_on_show_ = std::move(text);
+  typed_on_show_.clear();
+}
+
 // Erases the last character of the k bytes at text from the screen and
 // returns its length in bytes. Characters were taken whole, so walking from
 // the start finds where the last one begins.
-int erase_last_character(const char* text, int k) {
+int PromptContext::erase_last_character(const char* text, int k) {
   int start = 0;
   for (int at = 0; at < k; at += is_lead(text[at]) ? 2 : 1) start = at;
   const int bytes = k - start;
@@ -137,8 +131,8 @@ int erase_last_character(const char* text, int k) {
                                                           static_cast<uint8_t>(text[start + 1]))
                                : 1;
   const std::string back(static_cast<size_t>(cells), '\b');
-  io.echo(back + std::string(static_cast<size_t>(cells), ' ') + back);
-  on_show.typed.assign(text, static_cast<size_t>(start));
+  io_.echo(back + std::string(static_cast<size_t>(cells), ' ') + back);
+  typed_on_show_.assign(text, static_cast<size_t>(start));
   return bytes;
 }
 
@@ -146,14 +140,14 @@ int erase_last_character(const char* text, int k) {
 // be stored. A carriage return before the line feed and anything from a zero
 // byte on are not part of the text. A line that the console did not hold
 // whole is longer than any that fits.
-std::optional<std::string> field_text(std::string line) {
+std::optional<std::string> PromptContext::field_text(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.find('\0') > platform::console_in::LINE_LIMIT &&
       line.size() > platform::console_in::LINE_LIMIT) {
     print(texts::TOO_LONG_MESSAGE);
     return std::nullopt;
   }
-  if (io.line_is_utf8()) {
+  if (io_.line_is_utf8()) {
     std::optional<std::string> converted = platform::sjis::from_utf8(line);
     if (!converted) {
       print(texts::UNCONVERTIBLE_MESSAGE);
@@ -169,14 +163,12 @@ std::optional<std::string> field_text(std::string line) {
   return line;
 }
 
-}  // namespace
-
-void show_question_again() {
-  std::string_view question = on_show.question;
+void PromptContext::show_question_again() {
+  std::string_view question = question_on_show_;
   // The question's own blank lines are not repeated.
   while (!question.empty() && question.front() == '\n') question.remove_prefix(1);
   if (platform::terminal::stdout_is_tty()) print(question);
-  if (!on_show.typed.empty()) io.echo(on_show.typed);
+  if (!typed_on_show_.empty()) io_.echo(typed_on_show_);
 }
 
 PromptConsole console_prompt_console() {
@@ -184,54 +176,30 @@ PromptConsole console_prompt_console() {
           console_write_out, console_echo,      console_read_line_from};
 }
 
-void set_prompt_console(const PromptConsole& console) { io = console; }
-
-void set_going_back(bool allowed) { going_back = allowed; }
-
-YesNo read_yes_no_key(YesNo current) {
+// The one loop of the key questions: raw keys until a letter of choices (in
+// either case), RET or the end of the input (current); KEY_BACK for ↑ while
+// going back is on. Every other key is dropped.
+int16_t PromptContext::read_choice_key(std::initializer_list<Choice> choices, int16_t current) {
   for (;;) {
-    switch (next_key()) {
-      case KEY_BACK:
-        return KEY_BACK;
-      case 'Y':
-      case 'y':
-        return yes_no::YES;
-      case 'N':
-      case 'n':
-        return yes_no::NO;
-      case RET:
-      case END_OF_INPUT:
-        return current;
-      default:
-        break;
+    const int key = next_key();
+    if (key == KEY_BACK) return KEY_BACK;
+    if (key == RET || key == END_OF_INPUT) return current;
+    for (const Choice& choice : choices) {
+      if (key == choice.letter || key == choice.letter - 'A' + 'a') return choice.answer;
     }
   }
 }
 
-AutoInputMode read_mode_key(AutoInputMode current) {
-  for (;;) {
-    switch (next_key()) {
-      case KEY_BACK:
-        return KEY_BACK;
-      case 'O':
-      case 'o':
-        return NORMAL;  // n belongs to NO USE
-      case 'E':
-      case 'e':
-        return EXTRA;
-      case 'N':
-      case 'n':
-        return NO_USE;
-      case RET:
-      case END_OF_INPUT:
-        return current;
-      default:
-        break;
-    }
-  }
+YesNo PromptContext::read_yes_no_key(YesNo current) {
+  return read_choice_key({{'Y', yes_no::YES}, {'N', yes_no::NO}}, current);
 }
 
-Asked ask_yes_no(const char* prompt, YesNo& field) {
+AutoInputMode PromptContext::read_mode_key(AutoInputMode current) {
+  // n belongs to NO USE.
+  return read_choice_key({{'O', NORMAL}, {'E', EXTRA}, {'N', NO_USE}}, current);
+}
+
+Asked PromptContext::ask_yes_no(const char* prompt, YesNo& field) {
   print_prompt(prompt, field == yes_no::YES ? texts::YES_HINT : texts::NO_HINT);
   const YesNo answer = read_yes_no_key(field);
   if (answer == KEY_BACK) return back();
@@ -240,7 +208,7 @@ Asked ask_yes_no(const char* prompt, YesNo& field) {
   return Asked::ANSWERED;
 }
 
-Asked ask_mode(const char* prompt, AutoInputMode& field) {
+Asked PromptContext::ask_mode(const char* prompt, AutoInputMode& field) {
   static constexpr const char* hints[] = {texts::NORMAL_HINT, texts::EXTRA_HINT,
                                           texts::NO_USE_HINT};
   static constexpr const char* echoes[] = {texts::NORMAL_ECHO, texts::EXTRA_ECHO,
@@ -253,17 +221,14 @@ Asked ask_mode(const char* prompt, AutoInputMode& field) {
   return Asked::ANSWERED;
 }
 
-void take_into_entry(char* text, int& k, std::string_view bytes) {
+void PromptContext::take_into_entry(char* text, int& k, std::string_view bytes) {
   std::memcpy(text + k, bytes.data(), bytes.size());
-  io.echo(bytes);
+  io_.echo(bytes);
   k += static_cast<int>(bytes.size());
-  on_show.typed.assign(text, static_cast<size_t>(k));
+  typed_on_show_.assign(text, static_cast<size_t>(k));
 }
 
-// RET, Backspace and the control bytes are no part of a character.
-bool is_control(int key) { return key == RET || key == BACKSPACE || is_unknown_control(key); }
-
-char* edit_line(char* buffer) {
+char* PromptContext::edit_line(char* buffer) {
   const int capacity = static_cast<uint8_t>(buffer[0]);
   char* const text = buffer + 2;
   int k = 0;
@@ -298,7 +263,7 @@ char* edit_line(char* buffer) {
   return text;
 }
 
-Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
+Asked PromptContext::ask_number(const char* prompt, int16_t& field, NumberKind kind) {
   const bool function = kind == FUNCTION_NUMBER;
   const int shown = function ? field + 1 : field;
   for (;;) {
@@ -327,23 +292,21 @@ Asked ask_number(const char* prompt, int16_t& field, NumberKind kind) {
   }
 }
 
-namespace {
-
 // The field's text in the form the console gives a line.
-std::string line_form(const DirField& field) {
+std::string PromptContext::line_form(const DirField& field) {
   const std::string_view text(field, std::strlen(field));
-  return io.line_is_utf8() ? platform::sjis::plain_utf8(text) : std::string(text);
+  return io_.line_is_utf8() ? platform::sjis::plain_utf8(text) : std::string(text);
 }
 
-Asked ask_line(const char* prompt, DirField& field, bool offering) {
+Asked PromptContext::ask_line(const char* prompt, DirField& field, bool offering) {
   for (;;) {
     print_prompt(prompt, texts::TEXT_HINT);
     std::string line;
     const std::string start = offering ? line_form(field) : std::string();
     platform::console_in::LineRead got = platform::console_in::LineRead::END;
-    if (io.read_line_from != nullptr) {
-      got = io.read_line_from(line, start, going_back);
-    } else if (io.read_line(line)) {
+    if (io_.read_line_from) {
+      got = io_.read_line_from(line, start, going_back_);
+    } else if (io_.read_line(line)) {
       got = platform::console_in::LineRead::LINE;
       if (line.empty()) line = start;
     }
@@ -357,10 +320,10 @@ Asked ask_line(const char* prompt, DirField& field, bool offering) {
   }
 }
 
-}  // namespace
+Asked PromptContext::ask_text(const char* prompt, DirField& field) {
+  return ask_line(prompt, field, false);
+}
 
-Asked ask_text(const char* prompt, DirField& field) { return ask_line(prompt, field, false); }
-
-Asked ask_text_offering(const char* prompt, DirField& field) {
+Asked PromptContext::ask_text_offering(const char* prompt, DirField& field) {
   return ask_line(prompt, field, true);
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/files/little_endian.h"
+#include "platform/text/number_text.h"
 #include "platform/text/sjis.h"
-#include "setup/driver.h"
 #include "setup/locale_text.h"
 #include "setup/texts.h"
 
@@ -41,21 +41,12 @@ bool lower_case_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A whole decimal number, an optional sign first when signed; nullopt for
-// anything else or more digits than any allowed value has.
-std::optional<int> whole_number(std::string_view text, bool with_sign) {
-  bool negative = false;
-  if (with_sign && !text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 6) return std::nullopt;
-  int value = 0;
+// A C0 control byte or DEL (no byte of a Shift-JIS character).
+bool has_control_byte(std::string_view text) {
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) return true;
   }
-  return negative ? -value : value;
+  return false;
 }
 
 std::string word_bytes(int value) {
@@ -87,6 +78,8 @@ std::string json_string(std::string_view utf8) {
 std::string value_text(const SettingsBlock& block, const SettingEntry& entry) {
   if (entry.word == nullptr) return std::string(stored_text(block, entry));
   const int value = stored_word(block, entry);
+  // A function key shows one to one, stored s as s + 1, what no save writes too.
+  if (entry.encoding == Encoding::FUNCTION_NUMBER) return std::to_string(value + 1);
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
     case Encoding::MODE:
@@ -104,6 +97,7 @@ std::string value_json(const SettingsBlock& block, const SettingEntry& entry) {
   if (entry.word == nullptr)
     return json_string(platform::sjis::plain_utf8(stored_text(block, entry)));
   const int value = stored_word(block, entry);
+  if (entry.encoding == Encoding::FUNCTION_NUMBER) return value_text(block, entry);
   if (!in_values(entry, value)) return std::to_string(value);
   switch (entry.encoding) {
     case Encoding::MODE:
@@ -123,8 +117,8 @@ bool holds_odd_value(const SettingsBlock& block, const SettingEntry& entry) {
     if (field[at] != 0) return true;
   }
   // Text that a value cannot give back: a byte or pair that is no character,
-  // a line end.
-  if (text.find_first_of("\r\n") != std::string_view::npos) return true;
+  // a control byte.
+  if (has_control_byte(text)) return true;
   if (platform::sjis::from_utf8(platform::sjis::plain_utf8(text)) != std::string(text)) return true;
   return entry.encoding == Encoding::TEMP_DIRECTORY && !ends_in_backslash(text.data(), text.size());
 }
@@ -144,14 +138,18 @@ std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_vi
       why = texts::YES_NO_VALUE_RULE;
       return std::nullopt;
     case Encoding::FUNCTION_NUMBER: {
-      const std::optional<int> n = whole_number(value, false);
-      if (n && saved_words(entry.encoding).holds(*n - 1)) return word_bytes(*n - 1);
+      const WordRange stored = saved_words(entry.encoding);
+      const std::optional<int> n = platform::number_text::decimal_in_range(
+          value, stored.lowest + 1, stored.highest + 1, false);
+      if (n) return word_bytes(*n - 1);
       why = texts::FUNCTION_VALUE_RULE;
       return std::nullopt;
     }
     case Encoding::PLAIN_NUMBER: {
-      const std::optional<int> n = whole_number(value, true);
-      if (n && saved_words(entry.encoding).holds(*n)) return word_bytes(*n);
+      const WordRange pages = saved_words(entry.encoding);
+      const std::optional<int> n =
+          platform::number_text::decimal_in_range(value, pages.lowest, pages.highest, true);
+      if (n) return word_bytes(*n);
       why = texts::EMS_PAGES_VALUE_RULE;
       return std::nullopt;
     }
@@ -159,6 +157,10 @@ std::optional<std::string> field_bytes(const SettingEntry& entry, std::string_vi
     case Encoding::TEMP_DIRECTORY: {
       if (value.find('\0') != std::string_view::npos) {
         why = texts::ZERO_BYTE_VALUE_RULE;
+        return std::nullopt;
+      }
+      if (has_control_byte(value)) {
+        why = texts::CONTROL_BYTE_VALUE_RULE;
         return std::nullopt;
       }
       if (value.size() > DIR_FIELD_SIZE - 1) {

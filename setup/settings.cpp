@@ -1,6 +1,5 @@
 #include "setup/settings.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,11 +7,8 @@
 #include "platform/files/dos_names.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/little_endian.h"
-#include "platform/process/keyboard_break.h"
-#include "platform/terminal/console_out.h"
+#include "platform/text/sjis.h"
 #include "setup/texts.h"
-
-Settings settings;
 
 namespace {
 
@@ -156,8 +152,6 @@ Settings decode_settings(const SettingsBlock& block) {
   return s;
 }
 
-void reset_settings() { settings = default_settings(); }
-
 SettingsBlock encode_settings(const Settings& s) {
   SettingsBlock block{};
   for (const SettingEntry& e : ENTRIES) put_setting(block, e, s);
@@ -171,20 +165,32 @@ platform::Status replace_settings_file(const SettingsBlock& block) {
       name, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
 }
 
-void write_settings() { write_settings_over(encode_settings(settings)); }
-
-void write_settings_over(const SettingsBlock& base) {
+platform::Status write_settings(const Settings& s, const SettingsBlock& base) {
   SettingsBlock block = base;
   for (const SettingEntry& e : ENTRIES) {
-    if (e.name != nullptr) put_setting(block, e, settings);
+    if (e.name != nullptr) put_setting(block, e, s);
   }
-  const platform::Status result = replace_settings_file(block);
-  if (result.ok()) return;
-  // A break during the write gave the replacement up; the break ends the run.
-  platform::keyboard_break::end_run_if_pending();
-  platform::console_out::flush_stdout();
-  platform::console_out::write_stderr(texts::CANNOT_OPEN_MESSAGE);
-  platform::console_out::write_stderr(
-      platform::console_out::outside_text_for_stderr(result.message()) + "\n");
-  std::exit(255);
+  return replace_settings_file(block);
+}
+
+bool ends_in_backslash(const char* text, size_t length) {
+  size_t last = length;  // start of the last character
+  for (size_t at = 0; at < length;) {
+    last = at;
+    at += platform::sjis::is_lead_byte(static_cast<uint8_t>(text[at])) && at + 1 < length ? 2 : 1;
+  }
+  return last < length && length - last == 1 && text[last] == '\\';
+}
+
+void add_trailing_backslash(DirField& field) {
+  const size_t length = std::strlen(field);
+  if (ends_in_backslash(field, length) || length + 1 >= DIR_FIELD_SIZE) return;
+  field[length] = '\\';
+  field[length + 1] = '\0';
+}
+
+void add_saved_backslashes(Settings& s) {
+  for (const SettingEntry& e : ENTRIES) {
+    if (e.encoding == Encoding::TEMP_DIRECTORY) add_trailing_backslash(e.text(s));
+  }
 }

@@ -57,14 +57,9 @@ struct Settings {
   DirField temp_dir;  // ends in a backslash once saved
 };
 
-// The one record of the run.
-extern Settings settings;
-
-// The record of the built-in defaults (the table's): both directories empty.
+// The record of the built-in defaults (the table's): both directories
+// empty. A run starts from it.
 Settings default_settings();
-
-// Puts default_settings() into settings (the state at the start of a run).
-void reset_settings();
 
 // The file image, SettingsBlock: 200 bytes, every word little-endian signed
 // 16-bit. Where each field stands is in the table of settings below.
@@ -148,16 +143,30 @@ Settings decode_settings(const SettingsBlock& block);
 SettingsBlock encode_settings(const Settings& s);
 
 // Replaces tovix.ini in the current directory (an existing TOVIX.INI in any
-// case of letters is the file replaced) with the image of settings, whole or
-// not at all. Returns only on success; on any failure the old file stays as
-// it was, a message goes to standard error and the program ends with 255.
-void write_settings();
-// The same with the settings written over base, its other bytes (the fixed
-// words) kept as they are.
-void write_settings_over(const SettingsBlock& base);
+// case of letters is the file replaced) with the image of s written over
+// base (base's other bytes, the fixed words, kept as they are), whole or
+// not at all: on any failure the old file stays as it was. Returns how it
+// went and writes nothing to the streams.
+platform::Status write_settings(const Settings& s, const SettingsBlock& base);
 
-// The same for any image: replaces tovix.ini with block. Returns how it went
-// and writes nothing to the streams.
+// The same for any image: replaces tovix.ini with block.
 platform::Status replace_settings_file(const SettingsBlock& block);
+
+// The rules of the directories' backslashes.
+//
+// True when text (length bytes of Shift-JIS) ends in a backslash character:
+// its last character, not merely its last byte, is 0x5C. The second byte of
+// a double-byte character (表 is 0x95 0x5C) is no backslash.
+bool ends_in_backslash(const char* text, size_t length);
+
+// Makes the directory end in a backslash: an empty one becomes "\", one whose
+// last character is not a backslash gets one appended. The field stays
+// terminated and zero after the terminator. A 79-byte text has no room and
+// is left as it is; the temporary-directory question refuses such an answer.
+void add_trailing_backslash(DirField& field);
+
+// add_trailing_backslash on every directory of s that ends in a backslash
+// once saved (Encoding::TEMP_DIRECTORY), as a save does.
+void add_saved_backslashes(Settings& s);
 
 #endif  // SETUP_SETTINGS_H_

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <set>
 
+#include "platform/files/directory_lock.h"
+#include "platform/process/exit_cleanup.h"
 #include "platform/process/write_all.h"
 #include "platform/terminal/console_out.h"
 #include "platform/text/format.h"
@@ -24,10 +26,27 @@ void tell(std::string_view sjis) {
   platform::write_all(STDERR_FILENO, locale_text::to_locale(sjis));
 }
 
-// "tovix-setup: <where>: <what>: <why>\n", what as the user gave it.
+// At most QUOTED_LIMIT bytes of text, "..." after a cut.
+std::string quoted(std::string_view text) {
+  if (text.size() <= QUOTED_LIMIT) return std::string(text);
+  return std::string(text.substr(0, QUOTED_LIMIT)) + "...";
+}
+
+// "tovix-setup: <where>: <what>: <why>\n", where and what as the user gave
+// them (in the locale's encoding; masked on a terminal), what quoted in part.
 void refuse(const std::string& where, std::string_view what, const char* why) {
-  std::string line = locale_text::to_locale("tovix-setup: " + where + ": ");
-  line += platform::console_out::outside_text_for_stderr(what);
+  std::string line = locale_text::to_locale("tovix-setup: ");
+  line += platform::console_out::outside_text_for_stderr(where);
+  line += locale_text::to_locale(": ");
+  line += platform::console_out::outside_text_for_stderr(quoted(what));
+  line += locale_text::to_locale(std::string(": ") + why + "\n");
+  platform::write_all(STDERR_FILENO, line);
+}
+
+// "tovix-setup: <where>: <why>\n", where as the user gave it.
+void refuse_file(const std::string& where, const char* why) {
+  std::string line = locale_text::to_locale("tovix-setup: ");
+  line += platform::console_out::outside_text_for_stderr(where);
   line += locale_text::to_locale(std::string(": ") + why + "\n");
   platform::write_all(STDERR_FILENO, line);
 }
@@ -53,10 +72,13 @@ std::string comment_of(const SettingEntry& entry) {
   return std::string(question);
 }
 
-// The warnings for what the file holds that no save writes.
-void warn_odd_values(const SettingsBlock& block, const char* format) {
+// The warnings for what the file holds that no save writes: of every
+// setting and fixed word, or only of the settings named.
+void warn_odd_values(const SettingsBlock& block, const char* format,
+                     const std::vector<const SettingEntry*>& only = {}) {
   for (const SettingEntry& e : setting_entries()) {
     if (e.offset == settings_block::NOT_IN_FILE || !holds_odd_value(block, e)) continue;
+    if (!only.empty() && std::find(only.begin(), only.end(), &e) == only.end()) continue;
     if (e.name == nullptr) {
       tell(platform::format(texts::ODD_WORD_FORMAT, e.offset, stored_word(block, e),
                             e.default_word));
@@ -70,8 +92,7 @@ void warn_odd_values(const SettingsBlock& block, const char* format) {
 
 // The file to show or to change; nullopt after its message when it cannot
 // be used. Without a file, the defaults.
-std::optional<SettingsBlock> current_block(bool tell_missing) {
-  const CurrentFile current = read_current_file();
+std::optional<SettingsBlock> block_of(const CurrentFile& current, bool tell_missing) {
   switch (current.state) {
     case CurrentFile::State::PRESENT:
       return current.block;
@@ -85,18 +106,36 @@ std::optional<SettingsBlock> current_block(bool tell_missing) {
   return std::nullopt;
 }
 
-int show(const SettingsRequest& request) {
-  const std::optional<SettingsBlock> block = current_block(true);
-  if (!block) return 255;
-  warn_odd_values(*block, texts::ODD_VALUE_FORMAT);
-  std::string out;
-  if (request.get) {
-    const SettingEntry* entry = find_setting(*request.get);
+// The settings --get names, in order; empty after a refusal of each unknown one.
+std::vector<const SettingEntry*> named_settings(const std::vector<std::string>& names) {
+  std::vector<const SettingEntry*> entries;
+  bool all_known = true;
+  for (const std::string& name : names) {
+    const SettingEntry* entry = find_setting(name);
     if (entry == nullptr) {
-      refuse("--get", *request.get, texts::UNKNOWN_SETTING_MESSAGE);
-      return 255;
+      refuse("--get", name, texts::UNKNOWN_SETTING_MESSAGE);
+      all_known = false;
     }
-    out = locale_text::to_locale(shown_value(*block, *entry)) + "\n";
+    entries.push_back(entry);
+  }
+  if (!all_known) entries.clear();
+  return entries;
+}
+
+int show(const SettingsRequest& request) {
+  std::vector<const SettingEntry*> named;
+  if (!request.get.empty()) {
+    named = named_settings(request.get);
+    if (named.empty()) return 255;
+  }
+  const std::optional<SettingsBlock> block = block_of(read_current_file(), true);
+  if (!block) return 255;
+  warn_odd_values(*block, texts::ODD_VALUE_FORMAT, named);
+  std::string out;
+  if (!named.empty()) {
+    for (const SettingEntry* entry : named) {
+      out += locale_text::to_locale(shown_value(*block, *entry)) + "\n";
+    }
   } else if (request.json) {
     const char* separator = "{\n";
     for (const SettingEntry& e : setting_entries()) {
@@ -115,53 +154,111 @@ int show(const SettingsRequest& request) {
   return print(out) ? 0 : 255;
 }
 
-// The whole of an answer file, or nullopt after its message.
-std::optional<std::string> read_answers(const std::string& name) {
+// The whole of an answer file, or nullopt after its message: one that cannot
+// be read, or one past the bounds, where reading stops.
+std::optional<std::string> read_answers(const std::string& name, const std::string& where) {
   const bool standard_input = name == "-";
   const int fd = standard_input ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    refuse("--answers", name, std::strerror(errno));
+    return std::nullopt;
+  }
   std::string text;
-  if (fd >= 0) {
-    char piece[4096];
-    for (;;) {
-      const ssize_t got = ::read(fd, piece, sizeof piece);
-      if (got > 0) {
-        text.append(piece, static_cast<size_t>(got));
-        continue;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      if (got == 0) break;
+  size_t line_start = 0;  // where the line being read began
+  size_t line_number = 1;
+  const char* past_bounds = nullptr;
+  char piece[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
       const int error = errno;
       if (!standard_input) ::close(fd);
-      errno = error;
-      refuse("--answers", name, std::strerror(errno));
+      refuse("--answers", name, std::strerror(error));
       return std::nullopt;
     }
-    if (!standard_input) ::close(fd);
-    return text;
+    if (got == 0) break;
+    if (text.size() + static_cast<size_t>(got) > ANSWERS_FILE_LIMIT) {
+      past_bounds = texts::LARGE_ANSWER_FILE_MESSAGE;
+      break;
+    }
+    const size_t from = text.size();
+    text.append(piece, static_cast<size_t>(got));
+    for (size_t at = from; at < text.size(); ++at) {
+      if (text[at] != '\n') continue;
+      line_start = at + 1;
+      ++line_number;
+    }
+    // A line end of CR LF is no part of the line.
+    if (text.size() - line_start > ANSWERS_LINE_LIMIT + 1) {
+      past_bounds = texts::LONG_ANSWER_LINE_MESSAGE;
+      break;
+    }
   }
-  refuse("--answers", name, std::strerror(errno));
-  return std::nullopt;
+  if (!standard_input) ::close(fd);
+  if (past_bounds == texts::LONG_ANSWER_LINE_MESSAGE) {
+    refuse(where + ":" + std::to_string(line_number), text.substr(line_start), past_bounds);
+    return std::nullopt;
+  }
+  if (past_bounds != nullptr) {
+    refuse_file(where, past_bounds);
+    return std::nullopt;
+  }
+  // The last line, or one ended by CR LF, within its bound.
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && text[end - 1] == '\r') --length;
+    if (length > ANSWERS_LINE_LIMIT) {
+      const size_t number = static_cast<size_t>(std::count(
+                                text.begin(), text.begin() + static_cast<long>(start), '\n')) +
+                            1;
+      refuse(where + ":" + std::to_string(number), text.substr(start, length),
+             texts::LONG_ANSWER_LINE_MESSAGE);
+      return std::nullopt;
+    }
+    start = end + 1;
+  }
+  return text;
 }
 
 int change(const SettingsRequest& request) {
-  std::optional<SettingsBlock> block = request.defaults ? default_block() : current_block(false);
-  if (!block) return 255;
-  std::vector<Assignment> assignments;
+  // A signal that ends the run takes the temporary file of the save with it.
+  platform::exit_cleanup::remove_on_ending_signals();
+  // The answers are read first, so that no slow input holds the lock.
+  std::vector<Assignment> from_file;
   if (request.answers) {
-    const std::optional<std::string> text = read_answers(*request.answers);
+    const std::string where = *request.answers == "-" ? "(standard input)" : *request.answers;
+    const std::optional<std::string> text = read_answers(*request.answers, where);
     if (!text) {
       tell(texts::NOTHING_WRITTEN_MESSAGE);
       return 255;
     }
-    const std::string where = *request.answers == "-" ? "(standard input)" : *request.answers;
-    assignments = answer_lines(where, *text);
+    from_file = answer_lines(where, *text);
   }
-  for (const std::string& argument : request.set) assignments.push_back({"--set", argument});
-  if (!apply_assignments(assignments, *block)) {
+  std::vector<Assignment> from_set;
+  for (const std::string& argument : request.set) from_set.push_back({"--set", argument});
+  // From the read to the replacement, no other run changes the file.
+  platform::DirectoryLock lock;
+  if (!lock_settings(lock).ok()) {
+    tell(texts::LOCKED_MESSAGE);
     tell(texts::NOTHING_WRITTEN_MESSAGE);
     return 255;
   }
-  const platform::Status written = replace_settings_file(*block);
+  std::optional<SettingsBlock> block =
+      request.defaults ? default_block() : block_of(read_current_file(), false);
+  if (!block) return 255;
+  // --set wins over the file for a name both give; a name twice within one
+  // of them is refused.
+  SettingsBlock changed = *block;
+  const bool file_taken = apply_assignments(from_file, changed);
+  const bool set_taken = apply_assignments(from_set, changed);
+  if (!file_taken || !set_taken) {
+    tell(texts::NOTHING_WRITTEN_MESSAGE);
+    return 255;
+  }
+  const platform::Status written = replace_settings_file(changed);
   if (written.ok()) return 0;
   tell(texts::CANNOT_OPEN_MESSAGE);
   tell("tovix-setup: " + written.message() + "\n");
@@ -169,7 +266,8 @@ int change(const SettingsRequest& request) {
 }
 
 int edit() {
-  const std::optional<SettingsBlock> block = current_block(false);
+  const CurrentFile read = read_current_file();
+  const std::optional<SettingsBlock> block = block_of(read, false);
   if (!block) return 255;
   warn_odd_values(*block, texts::ODD_VALUE_EDITED_FORMAT);
   Settings values = decode_settings(*block);
@@ -183,8 +281,14 @@ int edit() {
       std::memcpy(e.text(values), e.text(default_values), DIR_FIELD_SIZE);
     }
   }
-  return run_setup_editing(values, *block);
+  return run_setup_editing(values, *block, read);
 }
+
+}  // namespace
+
+namespace {
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -195,10 +299,13 @@ std::vector<Assignment> answer_lines(const std::string& where, const std::string
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
+    if (at == 0 && line.starts_with(UTF8_BYTE_ORDER_MARK))
+      line.erase(0, UTF8_BYTE_ORDER_MARK.size());
     at = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
     lines.push_back({where + ":" + std::to_string(number), line});
   }
   return lines;
@@ -242,8 +349,7 @@ bool apply_assignments(const std::vector<Assignment>& assignments, SettingsBlock
 }
 
 int run_settings_request(const SettingsRequest& request) {
-  std::setlocale(LC_CTYPE, "");
-  if (request.show || request.get) return show(request);
+  if (request.show || !request.get.empty()) return show(request);
   if (request.edit) return edit();
   return change(request);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/text/number_text.h"
 #include "version.h"
 
 namespace {
@@ -16,16 +17,13 @@ struct OptionsSeen {
   bool html = false;
   bool help = false;
   bool version = false;
-  int jobs = 0;  // 0: not given; -1: given a bad value
+  int jobs = 0;  // 0: not given; -1: given a bad value, or given twice
 };
 
-// The value of --jobs: 1 to 256 in decimal digits; -1 for anything else.
+// The value of --jobs: 1 to 256 in decimal digits (leading zeros taken); -1
+// for anything else.
 int jobs_value(std::string_view text) {
-  if (text.empty() || text.size() > 3 ||
-      text.find_first_not_of("0123456789") != std::string_view::npos)
-    return -1;
-  const int value = std::stoi(std::string(text));
-  return value >= 1 && value <= 256 ? value : -1;
+  return platform::number_text::decimal_in_range(text, 1, 256, false).value_or(-1);
 }
 
 // Notes the argument at next in seen, moving next past it (and past the
@@ -34,10 +32,14 @@ int jobs_value(std::string_view text) {
 bool take_option(std::vector<std::string>::const_iterator& next,
                  std::vector<std::string>::const_iterator end, OptionsSeen& seen) {
   const std::string& argument = *next;
-  if (argument.starts_with("--jobs=")) {
-    seen.jobs = jobs_value(std::string_view(argument).substr(7));
-  } else if (argument == "--jobs") {
-    seen.jobs = next + 1 == end ? -1 : jobs_value(*++next);
+  if (argument.starts_with("--jobs=") || argument == "--jobs") {
+    // One value: a second --jobs is refused as a bad one is, whatever the
+    // values, and a bad value stays refused whatever follows it.
+    const bool given_before = seen.jobs != 0;
+    const int value = argument != "--jobs" ? jobs_value(std::string_view(argument).substr(7))
+                      : next + 1 == end    ? -1
+                                           : jobs_value(*++next);
+    seen.jobs = given_before ? -1 : value;
   } else if (argument == "--csv") {
     seen.csv = true;
   } else if (argument == "--json") {

@@ -22,7 +22,7 @@ enum class RunKind {
   HELP,         // usage and keys on standard output (--help, wins over all)
   VERSION,      // name and revision on standard output (--version)
   BAD_OPTIONS,  // two of --csv, --json and --html together
-  BAD_JOBS,     // --jobs without a number from 1 to 256
+  BAD_JOBS,     // --jobs without a number from 1 to 256, or given twice
 };
 
 // The options of a run, read once from the command line and handed on to the

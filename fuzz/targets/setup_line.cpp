@@ -13,39 +13,33 @@
 #include "setup/prompts.h"
 #include "setup/settings.h"
 
-namespace {
-
-std::string_view keys;
-size_t next_key = 0;
-bool utf8_lines = false;
-
-int read_key() { return next_key < keys.size() ? static_cast<uint8_t>(keys[next_key++]) : -1; }
-
-bool read_line(std::string& line) {
-  if (next_key >= keys.size()) return false;
-  size_t end = keys.find('\n', next_key);
-  if (end == std::string_view::npos) end = keys.size();
-  line.assign(keys.substr(next_key, end - next_key));
-  next_key = end + 1;
-  return true;
-}
-
-bool line_is_utf8() { return utf8_lines; }
-void discard(std::string_view) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  set_prompt_console({read_key, read_line, line_is_utf8, discard, discard});
-  int capacity = 1 + data[0] % 8;
-  utf8_lines = (data[0] & 0x80) != 0;
-  keys = std::string_view(reinterpret_cast<const char*>(data + 1), size - 1);
+  const int capacity = 1 + data[0] % 8;
+  const bool utf8_lines = (data[0] & 0x80) != 0;
+  const std::string_view keys(reinterpret_cast<const char*>(data + 1), size - 1);
+  size_t next_key = 0;
+  PromptConsole console;
+  console.read_key = [&] {
+    return next_key < keys.size() ? static_cast<int>(static_cast<uint8_t>(keys[next_key++])) : -1;
+  };
+  console.read_line = [&](std::string& line) {
+    if (next_key >= keys.size()) return false;
+    size_t end = keys.find('\n', next_key);
+    if (end == std::string_view::npos) end = keys.size();
+    line.assign(keys.substr(next_key, end - next_key));
+    next_key = end + 1;
+    return true;
+  };
+  console.line_is_utf8 = [&] { return utf8_lines; };
+  console.write_out = [](std::string_view) {};
+  console.echo = [](std::string_view) {};
+  PromptContext prompts(std::move(console));
 
   next_key = 0;
   char buffer[16] = {};
   buffer[0] = static_cast<char>(capacity);
-  char* text = edit_line(buffer);
+  char* text = prompts.edit_line(buffer);
   size_t taken = static_cast<uint8_t>(buffer[1]);
   if (taken > static_cast<size_t>(capacity > 0 ? capacity - 1 : 0)) std::abort();
   if (std::strlen(text) > taken) std::abort();
@@ -62,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DirField field;
   std::memset(field, 'x', sizeof field);
   field[DIR_FIELD_SIZE - 1] = '\0';
-  ask_text("?", field);
+  prompts.ask_text("?", field);
   if (std::memchr(field, '\0', DIR_FIELD_SIZE) == nullptr) std::abort();
   // A stored line leaves zeros behind its text; a refused one leaves the field.
   if (field[0] != 'x' || std::strlen(field) != DIR_FIELD_SIZE - 1) {

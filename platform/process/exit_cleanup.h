@@ -14,6 +14,13 @@ void set_temp_file(const char* path);
 // the signals that end the program.
 void remove_temp_file();
 
+// For a run that writes a file without taking the terminal (whose own
+// handlers, terminal::init, do this too): SIGTERM, SIGHUP, SIGINT, SIGQUIT
+// and SIGPIPE remove the registered file, then end the program by that
+// signal as they would have. A signal the parent set to be ignored stays
+// ignored. Call it once, before the first replacement.
+void remove_on_ending_signals();
+
 }  // namespace platform::exit_cleanup
 
 #endif  // PLATFORM_EXIT_CLEANUP_H_

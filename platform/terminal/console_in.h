@@ -101,7 +101,8 @@ void set_draw_handler(std::function<void(bool in_full)> handler);
 // The handler run, in normal context, when the program continues after a
 // stop (SIGTSTP, Ctrl-Z) while it waits for a key or a line, before the next
 // key is taken; read_line shows the line typed so far again after it.
-// nullptr for none.
+// An empty function for none. The handler may hold what it shows (the
+// question on show): the console keeps it until the next call.
 void set_resume_handler(std::function<void()> handler);
 
 // On: a Ctrl-Z (byte 26) that a raw read takes from a terminal, whose own

@@ -6,6 +6,7 @@
 #define PLATFORM_NUMBER_TEXT_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace platform::number_text {
@@ -28,6 +29,30 @@ constexpr uint32_t value_of(std::string_view text) {
   for (; at < end && *at >= '0' && *at <= '9'; ++at)
     value = value * 10u + static_cast<uint32_t>(*at - '0');
   return negative ? 0u - value : value;
+}
+
+// The value of text when the whole of it is a decimal number from lowest to
+// highest: with one "+" or "-" first where signs are taken, then digits
+// only, any number of leading zeros among them; nullopt for anything else
+// (a blank, an empty text, a value outside the range). The one reading of a
+// number given on a command line.
+constexpr std::optional<int> decimal_in_range(std::string_view text, int lowest, int highest,
+                                              bool with_sign) {
+  bool negative = false;
+  if (with_sign && !text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > int64_t{1} << 32) value = int64_t{1} << 32;  // beyond any range; no overflow
+  }
+  if (negative) value = -value;
+  if (value < lowest || value > highest) return std::nullopt;
+  return static_cast<int>(value);
 }
 
 }  // namespace platform::number_text

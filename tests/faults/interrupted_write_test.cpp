@@ -27,7 +27,17 @@ namespace {
 using test_support::DetachedRun;
 using test_support::ProcessResult;
 
-const std::string OLD = "the old file, which must survive byte for byte\r\n";
+// The old file, which must survive byte for byte: a whole tovix.ini (the
+// settings options change it), every default but simple_screen=yes.
+const std::string OLD = [] {
+  std::string image;
+  for (int word : {9, 1, 1, 1, 2, 1, 1, 2, 1, 1, 0, 5, 9, 13, 16, 2, 1, 0, 0, 0}) {
+    image += static_cast<char>(word);
+    image += '\0';
+  }
+  image += std::string(80, '\0') + "\\" + std::string(79, '\0');
+  return image;
+}();
 
 // One program writing one file: setup saving tovix.ini with every default,
 // or tqvtotal exporting 2024.tbl with p (its browser then ends at the end of
@@ -42,6 +52,11 @@ struct Writer {
 
 const Writer SETUP = {SETUP_PATH, {}, test_support::SAVE_DEFAULTS, "tovix.ini", 255};
 const Writer EXPORT = {TQVTOTAL_PATH, {"books"}, "p", "2024.tbl", 255};
+// The settings options that write tovix.ini, each a read-modify-write.
+const Writer SET = {SETUP_PATH, {"--set", "use_ems=no"}, "", "tovix.ini", 255};
+const Writer ANSWERS = {SETUP_PATH, {"--answers", "-"}, "f6=3\nuse_ems=no\n", "tovix.ini", 255};
+const Writer DEFAULTS = {SETUP_PATH, {"--defaults"}, "", "tovix.ini", 255};
+const Writer EDIT = {SETUP_PATH, {"--edit"}, test_support::SAVE_DEFAULTS, "tovix.ini", 255};
 
 // Reports the points that did not hold, the first few in full.
 void expect_all_held(const std::vector<std::string>& failures, size_t points, const char* what) {
@@ -225,8 +240,9 @@ class Traced : public Interrupted {
                   "inject=" + call.name + ":" + action + ":when=" + std::to_string(call.ordinal)};
     return run;
   }
+  // The file as an undisturbed run writes it over the old one.
   std::string reference(const Writer& writer) const {
-    std::remove(dir_.file(writer.file).c_str());
+    put_old(writer);
     ProcessResult result = test_support::run_detached(base(writer));
     EXPECT_EQ(result.exit_status, 0) << result.err;
     return test_support::read_file(dir_.file(writer.file));
@@ -346,16 +362,24 @@ TEST_F(Traced, a_kill_at_every_call_of_the_replacement) {
 // signal, the old file or the complete new one is there, and no temporary
 // file is left, not even when the signal comes just as the temporary file is
 // created, before the program could register it for removal.
+// The same for every path that writes tovix.ini (the questions, --edit,
+// --set, --answers, --defaults) and every signal that ends a run. A SIGINT
+// in the questions is their keyboard break: the run ends with 255 instead.
 TEST_F(Traced, a_signal_at_every_call_of_the_replacement_leaves_no_temporary_file) {
-  for (const Writer& writer : {SETUP, EXPORT}) {
-    SCOPED_TRACE(writer.file);
+  for (const Writer& writer : {SETUP, EDIT, SET, ANSWERS, DEFAULTS, EXPORT}) {
+    SCOPED_TRACE(writer.args.empty() ? writer.file : writer.args[0]);
     clean();
+    // A read-modify-write starts from a whole settings file.
     const std::string expected = reference(writer);
     const std::vector<Call> sequence = write_sequence(writer);
     std::vector<std::string> failures;
     size_t points = 0;
+    const bool dialogue = writer.program == std::string(SETUP_PATH) &&
+                          (writer.args.empty() || writer.args[0] == "--edit");
     for (const Call& call : sequence) {
-      for (int sig : {SIGTERM, SIGHUP}) {
+      for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) {
+        if (writer.program == std::string(TQVTOTAL_PATH) && sig != SIGTERM && sig != SIGHUP)
+          continue;
         ++points;
         put_old(writer);
         DetachedRun run = injecting(writer, call, std::string("signal=SIG") + sigabbrev_np(sig));
@@ -363,7 +387,10 @@ TEST_F(Traced, a_signal_at_every_call_of_the_replacement_leaves_no_temporary_fil
         // The rename itself completes before the signal arrives.
         const bool committed = call.after_commit || call.name == "rename";
         std::string problems = check_files(writer, committed ? expected : OLD, false);
-        if (result.signal != sig)
+        if (dialogue && sig == SIGINT) {
+          if (result.exit_status != 255 || result.err.find("User Break !!") == std::string::npos)
+            problems += " no keyboard break (status " + std::to_string(result.exit_status) + ")";
+        } else if (result.signal != sig)
           problems +=
               " not ended by the signal (status " + std::to_string(result.exit_status) + ")";
         if (!problems.empty())

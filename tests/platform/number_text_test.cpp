@@ -62,3 +62,39 @@ TEST(NumberText, blanks_are_the_six_of_the_c_library) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumberText, a_command_line_number_is_whole_decimal_within_its_range) {
+  using platform::number_text::decimal_in_range;
+  const struct {
+    const char* label;
+    std::string_view text;
+    int lowest, highest;
+    bool with_sign;
+    std::optional<int> value;
+  } cases[] = {
+      {"plain", "4", 1, 256, false, 4},
+      {"leading zeros, any number", "0000000000000000000000004", 1, 256, false, 4},
+      {"the highest", "256", 1, 256, false, 256},
+      {"above", "257", 1, 256, false, std::nullopt},
+      {"below", "0", 1, 256, false, std::nullopt},
+      {"zeros only, below", "0000", 1, 256, false, std::nullopt},
+      {"huge, no overflow", "99999999999999999999999", 1, 256, false, std::nullopt},
+      {"empty", "", 1, 256, false, std::nullopt},
+      {"a sign where none is taken", "+4", 1, 256, false, std::nullopt},
+      {"a blank", " 4", 1, 256, false, std::nullopt},
+      {"a letter after", "4x", 1, 256, false, std::nullopt},
+      {"signed, negative with zeros", "-0000099", -99, 999, true, -99},
+      {"signed, plus", "+7", -99, 999, true, 7},
+      {"signed, below", "-100", -99, 999, true, std::nullopt},
+      {"a sign alone", "-", -99, 999, true, std::nullopt},
+      {"two signs", "--5", -99, 999, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(decimal_in_range(c.text, c.lowest, c.highest, c.with_sign), c.value);
+  }
+}
+
+}  // namespace

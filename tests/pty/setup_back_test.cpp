@@ -137,12 +137,20 @@ TEST_F(SetupGoingBack, edit_offers_the_files_values_and_its_directories_on_the_l
 }
 
 TEST_F(SetupGoingBack, values_shown_on_a_terminal_have_their_control_bytes_masked) {
-  PtySession make(options({"--set", "data_dir=A\x1b[2Jb\tc"}));
+  // No save writes such a directory (--set refuses it); a file may hold one.
+  PtySession make(options({"--defaults"}));
   ASSERT_EQ(exit_status(make), 0) << make.unread();
+  std::string image = file();
+  const std::string odd = "A\x1b[2Jb\tc";
+  image.replace(40, odd.size(), odd);
+  temp_.write("tovix.ini", image);
   PtySession get(options({"--get", "data_dir"}));
   EXPECT_EQ(exit_status(get), 0);
   get.read_for(100);
-  EXPECT_EQ(get.output(), "A?[2Jb?c\r\n");
+  // The warning about the value and the value itself, both masked.
+  EXPECT_TRUE(get.output().ends_with("\nA?[2Jb?c\r\n")) << get.output();
+  EXPECT_NE(get.output().find("data_dir=A?[2Jb?c "), std::string::npos) << get.output();
+  EXPECT_EQ(get.output().find('\x1b'), std::string::npos);
 }
 
 }  // namespace

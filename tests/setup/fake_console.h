@@ -1,27 +1,37 @@
 // A console for the prompt tests: keys and lines come from strings, output
 // and the line editor's echo go into one transcript, as they share the
-// screen.
+// screen. Its console() is what a PromptContext is made with.
 #ifndef TESTS_SETUP_FAKE_CONSOLE_H_
 #define TESTS_SETUP_FAKE_CONSOLE_H_
 
 #include <deque>
 #include <string>
 
-namespace fake_console {
+#include "setup/prompts.h"
 
-// Installs the fake with these raw keys (-1 once they are used up) and these
-// whole lines (the end of input after them); lines are UTF-8 when utf8.
-void install(const std::string& keys, std::deque<std::string> lines = {}, bool utf8 = false);
-// Puts the real console back.
-void uninstall();
+class FakeConsole {
+ public:
+  // These raw keys (-1 once they are used up) and these whole lines (the
+  // end of input after them); lines are UTF-8 when utf8.
+  explicit FakeConsole(std::string keys, std::deque<std::string> lines = {}, bool utf8 = false)
+      : keys_(std::move(keys)), lines_(std::move(lines)), utf8_(utf8) {}
+  FakeConsole(const FakeConsole&) = delete;
+  FakeConsole& operator=(const FakeConsole&) = delete;
 
-// Everything written and echoed so far.
-const std::string& transcript();
-// Keys not yet read.
-std::string keys_left();
-// Read attempts past the end of the keys.
-int reads_after_end();
+  // The prompts' console over this fake, which must outlive what it is given to.
+  PromptConsole console();
 
-}  // namespace fake_console
+  // Everything written and echoed so far.
+  const std::string& transcript() const { return written_; }
+  // Keys not yet read.
+  std::string keys_left() const { return keys_.substr(next_key_); }
+
+ private:
+  std::string keys_;
+  size_t next_key_ = 0;
+  std::deque<std::string> lines_;
+  bool utf8_ = false;
+  std::string written_;
+};
 
 #endif  // TESTS_SETUP_FAKE_CONSOLE_H_

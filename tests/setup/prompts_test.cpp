@@ -16,11 +16,6 @@ using test_support::sjis;
 
 constexpr const char* PROMPT = "Q?";
 
-class Prompts : public ::testing::Test {
- protected:
-  void TearDown() override { fake_console::uninstall(); }
-};
-
 struct KeyCase {
   const char* label;
   int16_t field;
@@ -30,7 +25,7 @@ struct KeyCase {
   std::string keys_left;
 };
 
-TEST_F(Prompts, yes_no_takes_y_n_and_ret_and_drops_every_other_key) {
+TEST(Prompts, yes_no_takes_y_n_and_ret_and_drops_every_other_key) {
   const KeyCase cases[] = {
       {"RET keeps no", 2, "\r", "  <y/No> : NO\n", 2, ""},
       {"y gives yes", 2, "y", "  <y/No> : YES\n", 1, ""},
@@ -46,16 +41,17 @@ TEST_F(Prompts, yes_no_takes_y_n_and_ret_and_drops_every_other_key) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.label);
-    fake_console::install(c.keys);
+    FakeConsole fake(c.keys);
+    PromptContext prompts(fake.console());
     int16_t field = c.field;
-    ask_yes_no(PROMPT, field);
-    EXPECT_EQ(fake_console::transcript(), PROMPT + c.shown);
+    prompts.ask_yes_no(PROMPT, field);
+    EXPECT_EQ(fake.transcript(), PROMPT + c.shown);
     EXPECT_EQ(field, c.stored);
-    EXPECT_EQ(fake_console::keys_left(), c.keys_left);
+    EXPECT_EQ(fake.keys_left(), c.keys_left);
   }
 }
 
-TEST_F(Prompts, mode_takes_o_e_n_and_ret) {
+TEST(Prompts, mode_takes_o_e_n_and_ret) {
   const KeyCase cases[] = {
       {"hint of EXTRA, n gives NO USE", 1, "n", "  <o/Extra/n> : NO USE\n", 2, ""},
       {"o gives NORMAL", 1, "o", "  <o/Extra/n> : NORMAL\n", 0, ""},
@@ -71,12 +67,13 @@ TEST_F(Prompts, mode_takes_o_e_n_and_ret) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.label);
-    fake_console::install(c.keys);
+    FakeConsole fake(c.keys);
+    PromptContext prompts(fake.console());
     int16_t field = c.field;
-    ask_mode(PROMPT, field);
-    EXPECT_EQ(fake_console::transcript(), PROMPT + c.shown);
+    prompts.ask_mode(PROMPT, field);
+    EXPECT_EQ(fake.transcript(), PROMPT + c.shown);
     EXPECT_EQ(field, c.stored);
-    EXPECT_EQ(fake_console::keys_left(), c.keys_left);
+    EXPECT_EQ(fake.keys_left(), c.keys_left);
   }
 }
 
@@ -101,7 +98,7 @@ std::string function_table() {
 
 std::string invalid() { return sjis("\n機能番号が不正です。"); }
 
-TEST_F(Prompts, function_number_shows_plus_one_stores_minus_one_and_checks_the_range) {
+TEST(Prompts, function_number_shows_plus_one_stores_minus_one_and_checks_the_range) {
   const KeyCase cases[] = {
       {"RET echoes the default and keeps it", 9, "\r", f8("10"), 9, ""},
       {"14 stores 13", 9, "14\r", f8("14"), 13, ""},
@@ -129,16 +126,17 @@ TEST_F(Prompts, function_number_shows_plus_one_stores_minus_one_and_checks_the_r
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.label);
-    fake_console::install(c.keys);
+    FakeConsole fake(c.keys);
+    PromptContext prompts(fake.console());
     int16_t field = c.field;
-    ask_number(PROMPT, field, FUNCTION_NUMBER);
-    EXPECT_EQ(fake_console::transcript(), c.shown);
+    prompts.ask_number(PROMPT, field, FUNCTION_NUMBER);
+    EXPECT_EQ(fake.transcript(), c.shown);
     EXPECT_EQ(field, c.stored);
-    EXPECT_EQ(fake_console::keys_left(), c.keys_left);
+    EXPECT_EQ(fake.keys_left(), c.keys_left);
   }
 }
 
-TEST_F(Prompts, plain_number_stores_what_it_reads_with_no_help_and_no_range) {
+TEST(Prompts, plain_number_stores_what_it_reads_with_no_help_and_no_range) {
   const std::string p = std::string(PROMPT) + "  <0> : ";
   const KeyCase cases[] = {
       {"RET echoes and keeps 0", 0, "\r", p + "0", 0, ""},
@@ -153,20 +151,22 @@ TEST_F(Prompts, plain_number_stores_what_it_reads_with_no_help_and_no_range) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.label);
-    fake_console::install(c.keys);
+    FakeConsole fake(c.keys);
+    PromptContext prompts(fake.console());
     int16_t field = c.field;
-    ask_number(PROMPT, field, PLAIN_NUMBER);
-    EXPECT_EQ(fake_console::transcript(), c.shown);
+    prompts.ask_number(PROMPT, field, PLAIN_NUMBER);
+    EXPECT_EQ(fake.transcript(), c.shown);
     EXPECT_EQ(field, c.stored);
-    EXPECT_EQ(fake_console::keys_left(), c.keys_left);
+    EXPECT_EQ(fake.keys_left(), c.keys_left);
   }
 }
 
-TEST_F(Prompts, any_kind_but_function_number_behaves_as_plain) {
-  fake_console::install("?\r");
+TEST(Prompts, any_kind_but_function_number_behaves_as_plain) {
+  FakeConsole fake("?\r");
+  PromptContext prompts(fake.console());
   int16_t field = 3;
-  ask_number(PROMPT, field, static_cast<NumberKind>(0));
-  EXPECT_EQ(fake_console::transcript(), std::string(PROMPT) + "  <3> : ?");
+  prompts.ask_number(PROMPT, field, static_cast<NumberKind>(0));
+  EXPECT_EQ(fake.transcript(), std::string(PROMPT) + "  <3> : ?");
   EXPECT_EQ(field, 0);
 }
 
@@ -178,7 +178,7 @@ struct EditCase {
   std::string text;
 };
 
-TEST_F(Prompts, edit_line_keeps_within_its_capacity_and_erases_whole_characters) {
+TEST(Prompts, edit_line_keeps_within_its_capacity_and_erases_whole_characters) {
   const std::string a = "\x82\xa0";    // あ, two cells
   const std::string hyo = "\x95\x5c";  // 表, whose second byte is a backslash
   const std::string one_cell = "\x85\x40";
@@ -223,16 +223,17 @@ TEST_F(Prompts, edit_line_keeps_within_its_capacity_and_erases_whole_characters)
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.label);
-    fake_console::install(c.keys);
+    FakeConsole fake(c.keys);
+    PromptContext prompts(fake.console());
     char buffer[258];
     std::memset(buffer, 'Z', sizeof buffer);
     buffer[0] = static_cast<char>(c.capacity);
-    const char* text = edit_line(buffer);
+    const char* text = prompts.edit_line(buffer);
     EXPECT_EQ(text, buffer + 2);
     EXPECT_EQ(std::string(text), c.text);
     EXPECT_EQ(static_cast<unsigned char>(buffer[1]), c.text.size());
-    EXPECT_EQ(fake_console::transcript(), c.echoed);
-    EXPECT_EQ(fake_console::keys_left(), "");
+    EXPECT_EQ(fake.transcript(), c.echoed);
+    EXPECT_EQ(fake.keys_left(), "");
   }
 }
 
@@ -244,7 +245,7 @@ struct TextCase {
   std::string stored;
 };
 
-TEST_F(Prompts, ask_text_stores_the_line_as_shift_jis_or_asks_again) {
+TEST(Prompts, ask_text_stores_the_line_as_shift_jis_or_asks_again) {
   const std::string p = std::string(PROMPT) + "  : ";
   const std::string too_long = sjis("  長すぎます(79バイトまで)。\n");
   const std::string unconvertible = sjis("  Shift-JISで表せない文字は使えません。\n");
@@ -291,11 +292,12 @@ TEST_F(Prompts, ask_text_stores_the_line_as_shift_jis_or_asks_again) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.label);
-    fake_console::install("", c.lines, c.utf8);
+    FakeConsole fake("", c.lines, c.utf8);
+    PromptContext prompts(fake.console());
     DirField field;
     std::memset(field, 'x', sizeof field);
-    ask_text(PROMPT, field);
-    EXPECT_EQ(fake_console::transcript(), c.shown);
+    prompts.ask_text(PROMPT, field);
+    EXPECT_EQ(fake.transcript(), c.shown);
     EXPECT_EQ(std::string(field), c.stored);
     for (size_t at = c.stored.size(); at < DIR_FIELD_SIZE; ++at) {
       ASSERT_EQ(field[at], '\0') << "byte " << at;
@@ -303,13 +305,14 @@ TEST_F(Prompts, ask_text_stores_the_line_as_shift_jis_or_asks_again) {
   }
 }
 
-TEST_F(Prompts, ask_text_at_the_end_of_input_leaves_the_field_as_it_was) {
+TEST(Prompts, ask_text_at_the_end_of_input_leaves_the_field_as_it_was) {
   for (const bool after_refusal : {false, true}) {
     SCOPED_TRACE(after_refusal ? "after a refused line" : "at once");
-    fake_console::install("", after_refusal ? std::deque<std::string>{std::string(80, 'y')}
-                                            : std::deque<std::string>{});
+    FakeConsole fake("", after_refusal ? std::deque<std::string>{std::string(80, 'y')}
+                                       : std::deque<std::string>{});
+    PromptContext prompts(fake.console());
     DirField field = "OLD";
-    ask_text(PROMPT, field);
+    prompts.ask_text(PROMPT, field);
     EXPECT_STREQ(field, "OLD");
   }
 }

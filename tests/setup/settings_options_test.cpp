@@ -2,11 +2,15 @@
 // --set against the bytes at its offset, every refusal leaving tovix.ini
 // byte for byte, the files it cannot use, values no save writes, answer
 // files, the defaults and the locale's encoding.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings_image.h"
@@ -67,6 +71,9 @@ TEST_F(SettingsOptions, set_writes_each_setting_at_its_offset_and_nothing_else) 
       {"ems_pages=-99", 34, word(-99)},
       {"ems_pages=999", 34, word(999)},
       {"ems_pages=+7", 34, word(7)},
+      {"ems_pages=0000999", 34, word(999)},
+      {"ems_pages=-0000099", 34, word(-99)},
+      {"f8=00000000000017", 24, word(16)},
       {"use_temp_files=no", 16, word(2)},
       {"temp_dir=A:\\TMP", 120, field("A:\\TMP\\")},
       {"temp_dir=A:\\TMP\\", 120, field("A:\\TMP\\")},
@@ -210,15 +217,21 @@ TEST_F(SettingsOptions, values_no_save_writes_are_shown_as_numbers_and_kept_by_s
   put(odd);
   const ProcessResult shown = run({"--show"});
   EXPECT_EQ(shown.exit_status, 0);
-  for (const char* line : {"\ncategory_input=7\n", "\nems_pages=5000\n", "\nf6=-1\n"}) {
+  // A function key shows its stored number plus one, whatever it is.
+  for (const char* line : {"\ncategory_input=7\n", "\nems_pages=5000\n", "\nf6=0\n"}) {
     EXPECT_NE(shown.out.find(line), std::string::npos) << line;
   }
-  for (const char* told : {"category_input=7", "ems_pages=5000", "f6=-1", "0", "38"}) {
+  for (const char* told : {"category_input=7", "ems_pages=5000", "f6=0", "0", "38"}) {
     EXPECT_NE(shown.err.find(told), std::string::npos) << told << " in " << shown.err;
   }
   const ProcessResult json = run({"--show", "--json"});
   EXPECT_NE(json.out.find("\"category_input\": 7,"), std::string::npos) << json.out;
   EXPECT_EQ(run({"--get", "ems_pages"}).out, "5000\n");
+  // --get warns about the settings it names only.
+  const ProcessResult got = run({"--get", "ems_pages"});
+  EXPECT_NE(got.err.find("ems_pages=5000"), std::string::npos) << got.err;
+  EXPECT_EQ(got.err.find("category_input"), std::string::npos) << got.err;
+  EXPECT_EQ(run({"--get", "copy_event"}).err, "");
 
   ASSERT_EQ(run({"--set", "f7=2", "copy_event=no"}).exit_status, 0);
   EXPECT_EQ(image_difference(file(), patched(patched(odd, 22, word(1)), 10, word(2))), "");
@@ -279,9 +292,89 @@ TEST_F(SettingsOptions, answer_files_take_comments_blank_lines_and_crlf) {
   EXPECT_NE(refused.err.find(":3: f8=6: "), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find(":4: nothing: "), std::string::npos) << refused.err;
   EXPECT_EQ(file(), kept);
-  const ProcessResult twice = run({"--answers", "-", "--set", "f8=5"}, "f8=4\n");
-  EXPECT_EQ(twice.exit_status, 255);
+  // A name given twice within the file, or within --set, is refused; --set
+  // wins over the file, whatever their order.
+  EXPECT_EQ(run({"--answers", "-"}, "f8=4\nf8=5\n").exit_status, 255);
+  EXPECT_EQ(run({"--set", "f8=4", "f8=5"}).exit_status, 255);
   EXPECT_EQ(file(), kept);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--answers", "-", "--set", "f8=5"}, {"--set", "f8=5", "--answers", "-"}}) {
+    SCOPED_TRACE(args[0]);
+    put(kept);
+    const ProcessResult overridden = run(args, "f8=4\nf9=6\n");
+    EXPECT_EQ(overridden.exit_status, 0) << overridden.err;
+    EXPECT_EQ(file().substr(24, 4), word(4) + word(5));
+  }
+}
+
+TEST_F(SettingsOptions, answer_files_as_people_write_them) {
+  const struct {
+    const char* label;
+    std::string text;
+    size_t offset;
+    std::string bytes;
+  } cases[] = {
+      {"a UTF-8 byte-order mark first",
+       "\xEF\xBB\xBF"
+       "f6=2\n",
+       20, word(1)},
+      {"a mark before a comment", "\xEF\xBB\xBF# mine\nf6=3\n", 20, word(2)},
+      {"an indented comment", "  # mine\n\t# more\nf7=3\n", 22, word(2)},
+      {"as --show prints them", "", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    put(defaults_);
+    const std::string text = c.text.empty() ? run({"--show"}).out : c.text;
+    const ProcessResult result = run({"--answers", "-"}, text);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(image_difference(file(), patched(defaults_, c.offset, c.bytes)), "");
+  }
+}
+
+TEST_F(SettingsOptions, values_come_back_as_they_are_shown) {
+  // Function keys one to one: stored 16 is f6=17, stored 17 is f6=18, which
+  // --answers refuses instead of turning it into 16.
+  for (const int stored : {0, 16, 17, -1}) {
+    SCOPED_TRACE(stored);
+    const std::string image = patched(defaults_, 20, word(stored));
+    put(image);
+    const ProcessResult shown = run({"--show"});
+    EXPECT_NE(shown.out.find("\nf6=" + std::to_string(stored + 1) + "\n"), std::string::npos);
+    const ProcessResult back = run({"--answers", "-"}, shown.out);
+    const bool saved_value = stored >= 0 && stored <= 16;
+    EXPECT_EQ(back.exit_status, saved_value ? 0 : 255) << back.err;
+    EXPECT_EQ(file(), image);
+  }
+  // A directory with a control byte is refused, by --set and --answers alike.
+  for (const std::string value : {"a\nb", "a\rb", "a\tb",
+                                  "a\x1b"
+                                  "b",
+                                  "a\x7f"
+                                  "b"}) {
+    for (const char* name : {"data_dir", "temp_dir"}) {
+      SCOPED_TRACE(std::string(name) + " " + value);
+      put(defaults_);
+      const ProcessResult set = run({"--set", std::string(name) + "=" + value});
+      EXPECT_EQ(set.exit_status, 255);
+      EXPECT_NE(set.err.find("制御文字は使えません"), std::string::npos) << set.err;
+      if (value.find('\n') == std::string::npos) {
+        EXPECT_EQ(run({"--answers", "-"}, std::string(name) + "=" + value + "\n").exit_status, 255);
+      }
+      EXPECT_EQ(file(), defaults_);
+    }
+  }
+}
+
+TEST_F(SettingsOptions, get_prints_each_name_asked_one_a_line_in_order) {
+  put(patched(defaults_, 40, field("A:\\DATA")));
+  const ProcessResult got = run({"--get", "f10", "data_dir", "use_ems", "f10"});
+  EXPECT_EQ(got.exit_status, 0);
+  EXPECT_EQ(got.out, "17\nA:\\DATA\nyes\n17\n");
+  const ProcessResult unknown = run({"--get", "f10", "colour"});
+  EXPECT_EQ(unknown.exit_status, 255);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_NE(unknown.err.find("colour"), std::string::npos);
 }
 
 TEST_F(SettingsOptions, defaults_write_the_default_file_over_anything) {
@@ -315,6 +408,118 @@ TEST_F(SettingsOptions, arguments_and_output_are_in_the_locales_encoding) {
     EXPECT_EQ(run({"--get", "data_dir"}, "", env).out, typed + "\n");
     EXPECT_NE(run({"--show"}, "", env).out.find("\ndata_dir=" + typed + "\n"), std::string::npos);
   }
+}
+
+TEST_F(SettingsOptions, answer_files_past_their_bounds_are_refused_without_reading_on) {
+  put(defaults_);
+  const std::string long_line = "data_dir=" + std::string(5000, 'x') + "\n";
+  const struct {
+    const char* label;
+    std::string text;
+    std::string told;
+  } cases[] = {
+      {"a line of 4097 bytes", "f6=2\n# " + std::string(4095, 'c') + "\n", ":2: # cc"},
+      {"a line of 5000 bytes first", long_line, ":1: data_dir=xxx"},
+      {"a last line without its end", "f6=2\n" + std::string(4097, 'd'), ":2: ddd"},
+      {"NUL bytes without end", std::string(3 << 20, '\0'), ":1: "},
+      {"more than 1 MiB of short lines",
+       [] {
+         std::string lines;
+         while (lines.size() <= (1u << 20)) lines += "# a comment line\n";
+         return lines;
+       }(),
+       "(standard input): 1MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ProcessResult result = run({"--answers", "-"}, c.text);
+    EXPECT_EQ(result.exit_status, 255);
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err.substr(0, 300);
+    // The message quotes a short part of the line only.
+    EXPECT_LT(result.err.size(), 400u);
+    EXPECT_EQ(file(), defaults_);
+  }
+  // Within the bounds: a line of 4096 bytes is read (and refused for its value).
+  const ProcessResult within = run({"--answers", "-"}, "# " + std::string(4094, 'c') + "\nf6=2\n");
+  EXPECT_EQ(within.exit_status, 0) << within.err.substr(0, 300);
+}
+
+// Runs changing the file at once take turns: none loses another's change.
+TEST_F(SettingsOptions, concurrent_changes_lose_nothing) {
+  put(defaults_);
+  const std::vector<std::string> assignments = {"circle_name_input=normal",
+                                                "category_input=no",
+                                                "author_input=no",
+                                                "search_from_top=yes",
+                                                "copy_event=no",
+                                                "auto_date=no",
+                                                "fep_control=yes",
+                                                "case_sensitive_search=yes",
+                                                "use_ems=no",
+                                                "ems_pages=7",
+                                                "use_temp_files=no",
+                                                "temp_dir=T:",
+                                                "simple_screen=yes",
+                                                "data_dir=D:",
+                                                "f6=2",
+                                                "f7=3",
+                                                "f8=4",
+                                                "f9=5",
+                                                "f10=6"};
+  std::string expected = defaults_;
+  {
+    test_support::TempDir scratch;
+    scratch.write("tovix.ini", defaults_);
+    for (const std::string& a : assignments) {
+      test_support::DetachedRun one;
+      one.program = SETUP_PATH;
+      one.working_dir = scratch.path();
+      one.args = {"--set", a};
+      ASSERT_EQ(test_support::run_detached(one).exit_status, 0) << a;
+    }
+    expected = scratch.read("tovix.ini");
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    put(defaults_);
+    std::vector<test_support::DetachedRun> runs;
+    for (const std::string& a : assignments) {
+      test_support::DetachedRun one;
+      one.program = SETUP_PATH;
+      one.working_dir = dir_;
+      one.args = {"--set", a};
+      runs.push_back(one);
+    }
+    std::vector<ProcessResult> results(runs.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      threads.emplace_back([&, i] { results[i] = test_support::run_detached(runs[i]); });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const ProcessResult& result : results) EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(image_difference(file(), expected), "");
+    EXPECT_EQ(tmp_.entries(), std::vector<std::string>{"tovix.ini"});
+  }
+}
+
+TEST_F(SettingsOptions, a_lock_held_too_long_is_told_and_the_file_left_alone) {
+  put(defaults_);
+  const int directory = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  ASSERT_EQ(flock(directory, LOCK_EX), 0);  // another holder, for longer than the wait
+  const auto start = std::chrono::steady_clock::now();
+  const ProcessResult result = run({"--set", "f6=2"});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  close(directory);
+  EXPECT_EQ(result.exit_status, 255);
+  EXPECT_EQ(result.err,
+            "tovix-setup: tovix.iniを他の実行が書き換えています(5秒待ちました)。\n"
+            "tovix-setup: 何も書き込みませんでした。\n");
+  EXPECT_GE(waited, std::chrono::seconds(4));
+  EXPECT_EQ(file(), defaults_);
+  EXPECT_EQ(tmp_.entries(), std::vector<std::string>{"tovix.ini"});
+  // Let go, the same run goes through.
+  EXPECT_EQ(run({"--set", "f6=2"}).exit_status, 0);
 }
 
 }  // namespace

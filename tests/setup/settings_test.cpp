@@ -16,9 +16,9 @@ std::string image_of(const Settings& s) {
 }
 
 TEST(Settings, defaults_with_the_saved_backslash_give_the_default_file) {
-  reset_settings();
-  std::strcpy(settings.temp_dir, "\\");
-  EXPECT_EQ(image_difference(image_of(settings), read_image_fixture("defaults.ini.txt")), "");
+  Settings s = default_settings();
+  add_saved_backslashes(s);
+  EXPECT_EQ(image_difference(image_of(s), read_image_fixture("defaults.ini.txt")), "");
 }
 
 TEST(Settings, each_field_lands_at_its_offset_low_byte_first) {
@@ -57,10 +57,10 @@ TEST(Settings, each_field_lands_at_its_offset_low_byte_first) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    reset_settings();
-    std::strcpy(settings.temp_dir, "\\");
-    c.change(settings);
-    EXPECT_EQ(image_difference(image_of(settings), patched(defaults, c.offset, c.bytes)), "");
+    Settings s = default_settings();
+    std::strcpy(s.temp_dir, "\\");
+    c.change(s);
+    EXPECT_EQ(image_difference(image_of(s), patched(defaults, c.offset, c.bytes)), "");
   }
 }
 
