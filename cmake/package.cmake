@@ -1,7 +1,7 @@
 # Installation and the Debian package: tqvtotal, tovix-setup (the setup
 # program under a name of its own), sjis2utf8 for reading table files,
-# tqvmake for making catalogue files, their manual pages, the licence and the
-# changelog.
+# tqvmake for making catalogue files, their manual pages and bash
+# completion, the sample catalogue, the licence and the changelog.
 
 # Manual pages and the changelog go compressed, as Debian keeps them. The
 # version in a page's title line is project(VERSION)'s.
@@ -33,6 +33,14 @@ add_custom_target(documents ALL DEPENDS ${compressed} ${changelog})
 install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovix-tools)
 install(FILES packaging/copyright ${changelog} DESTINATION ${doc_dir})
+# bash-completion loads a command's file by the command's name when it is
+# first completed.
+install(FILES completion/tqvtotal completion/tovix-setup completion/tqvmake completion/sjis2utf8
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+# The sample every example uses, outside /usr/share/doc, which slim images
+# leave out.
+install(FILES examples/sample.tqv examples/sample.txt
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/tovix-tools/examples)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "tovix-tools")
