@@ -29,7 +29,8 @@ if(NOT entry_at EQUAL 0)
   message(FATAL_ERROR "packaging/changelog: the newest entry is not for ${package_version}: "
                       "${newest_entry}")
 endif()
-set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+# A package with a release of its own keeps it as changelog.Debian.
+set(changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
 add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
