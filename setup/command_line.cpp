@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view HELP_TEXT =
     "Usage: tovix-setup [--] [ARGUMENT...]\n"
     "       tovix-setup --edit\n"
-    "       tovix-setup --show [--json] | --get NAME\n"
+    "       tovix-setup --show [--json] | --get NAME...\n"
     "       tovix-setup [--defaults] [--answers FILE|-] [--set NAME=VALUE...]\n"
     "       tovix-setup --help | --version\n"
     "Ask the setup questions of the catalogue editor and write tovix.ini.\n"
@@ -30,7 +30,7 @@ constexpr std::string_view HELP_TEXT =
     "  --edit          ask the questions with the values of tovix.ini as defaults\n"
     "  --show          print every setting of tovix.ini as a NAME=VALUE line\n"
     "  --json          with --show: one JSON object instead\n"
-    "  --get NAME      print the value of one setting\n"
+    "  --get NAME...   print the value of each setting named, one a line\n"
     "  --set NAME=VALUE...  change just these settings of tovix.ini\n"
     "  --answers FILE  the same from NAME=VALUE lines (- for standard input)\n"
     "  --defaults      write the defaults (then --answers and --set, if given)\n"
