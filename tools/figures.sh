@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prints every figure the README quotes, measured here and now:
+# Prints every figure of docs/performance.md and docs/reliability.md, measured here and now:
 #   - the loading benchmark (tqvtotal against wc -l side by side on a big
 #     and a small set, start-up against /bin/true, peak memory, the big set
 #     as CSV against loading it for the table);

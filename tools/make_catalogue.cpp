@@ -27,37 +27,25 @@
 namespace {
 
 // The usage, with NAME for the name the program was called by.
-constexpr char USAGE[] = R"(usage: NAME [options] LIST OUTPUT
-       NAME [options] --random N OUTPUT
+constexpr char USAGE[] = R"(Usage: NAME [OPTION]... LIST OUTPUT
+       NAME [OPTION]... --random N OUTPUT
        NAME --help | --version
+Write the catalogue file OUTPUT from LIST, a UTF-8 text file of one book a
+line (price|date|title|author|publisher|series|isbn|shelf|note), or of N
+random books.
 
-Writes the catalogue file OUTPUT: the 17 bytes "Tessaquilvaran1.3", the
-record count (2 bytes, little-endian), then 19 Shift-JIS text lines per
-record with CR LF line ends.
-
-LIST is a UTF-8 text file, one book per line, fields separated by '|':
-  price|date|title|author|publisher|series|isbn|shelf|note
-  price   yen, 0 to 65534; empty or '-' for no price (written as -1)
-  date    YYYYMMDD; empty for an undated book (written as 0)
-  the other fields are text (at most 63 bytes once in Shift-JIS); trailing
-  fields may be left out. Empty lines and lines starting with '#' are skipped.
-The 19 lines of a record: 1 record number, 2 title, 3 author, 4 publisher,
-5 series, 6 reading (empty), 7 copies (1), 8 price, 9 category (0), 10 isbn,
-11 shelf, 12 pages (0), 13 date, 14 rating (0), 15 note, 16-19 empty.
-
---random N writes N random books (0 to 65535) instead of reading a LIST.
-Options:
-  --seed S        seed of the random books (default 1)
+  --random N      write N random books (0 to 65535) instead of reading LIST
+  --seed S        the seed of the random books (default 1)
   --years A-B     random dates in the years A to B (default 1990-2024)
-  --undated P     percent of random books without a date (default 5)
-  --no-price P    percent of random books without a price (default 5)
-  --count N       header record count to write instead of the number of
-                  books (0 to 65535), for files that promise more or fewer
+  --undated P     the percentage of random books without a date (default 5)
+  --no-price P    the percentage of random books without a price (default 5)
+  --count N       write N as the header's record count (0 to 65535)
   --lf            LF line ends instead of CR LF
-  --help          show this help and exit
-  --version       show the name and revision and exit
-Exit status: 0 when the file is written; 1 on an error (said on standard
-error); 2 for arguments that do not fit the usage.
+  --help          display this help and exit
+  --version       output version information and exit
+
+Exit status: 0 when the file is written, 1 on an error, 2 for bad arguments.
+Full documentation: man tqvmake
 )";
 
 constexpr char MAGIC[] = "Tessaquilvaran1.3";

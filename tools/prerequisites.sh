@@ -1,21 +1,25 @@
 # Shared by the scripts in tools/ and .ci/run (source it, do not run it).
 #
-#   need_packages PACKAGE...
+#   need_packages PACKAGE... [-- WANTED...]
 #
 # makes sure the Debian packages are installed. As root it installs the
 # missing ones (after one apt-get update), waiting for apt's lock when
 # another apt holds it, with apt's output in a log that is shown only when
-# apt fails. Otherwise it prints the one command that installs them, to be
-# run as root, and exits with status 1.
+# apt fails; the WANTED ones, whose tests skip without them, where they can
+# be installed (else it says so and goes on). Otherwise it prints the one
+# command that installs every missing package, WANTED ones too, to be run as
+# root, and exits with status 1 (goes on when only WANTED ones are missing).
 #
-#   want_packages PACKAGE...
+#   want_packages WANTED...
 #
-# the same for packages whose tests skip without them: where they cannot be
-# installed it says so and goes on.
+# the same for WANTED packages alone.
 
 # What building the programs needs, what the tests need on top (strace
 # injects faults into the file calls of a run; locales brings localedef and
-# the Shift-JIS character map for the test of a Shift-JIS terminal; python3
+# the Shift-JIS character map for the test of a Shift-JIS terminal;
+# bash-completion runs the completion functions under test; gawk, which
+# takes over awk from mawk, shows that the scripts give the same under both;
+# python3
 # reads the JSON tally and the report page back with parsers of its own, and
 # python3-jsonschema checks the JSON against its schema; mandoc checks the
 # manual pages, with groff, which man-db brings), the browser that lays the
@@ -24,7 +28,8 @@
 # dependencies); the check of the names needs clang-tidy, and
 # clang-apply-replacements to rename.
 BUILD_PACKAGES=(g++ make cmake)
-TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales python3 python3-jsonschema mandoc groff-base)
+TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales bash-completion gawk python3
+               python3-jsonschema mandoc groff-base man-db)
 BROWSER_PACKAGES=(chromium fonts-ipafont-gothic)
 PACKAGE_PACKAGES=(g++ make cmake file dpkg-dev)
 NAMES_PACKAGES=(clang-tidy-14 clang-tools-14)
@@ -68,34 +73,59 @@ run_apt_get() {
   rm -f "$log"
 }
 
+# The packages of the list that are not installed.
+missing_of() {
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      echo "$package"
+  done
+}
+
 need_packages() {
+  local needed=() wanted=() package
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do needed+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  wanted=("$@")
   if ! command -v dpkg-query >/dev/null 2>&1; then
-    echo "prerequisites: not a Debian system; make sure these are installed: $*" >&2
+    echo "prerequisites: not a Debian system; make sure these are installed: ${needed[*]} ${wanted[*]}" >&2
     return 0
   fi
-  local missing=() package
-  for package in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
-    fi
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  local missing=() missing_wanted=()
+  mapfile -t missing < <(missing_of "${needed[@]}")
+  mapfile -t missing_wanted < <(missing_of "${wanted[@]}")
+  [ ${#missing[@]} -eq 0 ] && [ ${#missing_wanted[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    local sudo=""
+    local sudo="" all=("${missing[@]}" "${missing_wanted[@]}")
     command -v sudo >/dev/null 2>&1 && sudo="sudo "
-    echo "Missing packages: ${missing[*]}. Install them as root with:" >&2
-    echo "  ${sudo}apt-get update && ${sudo}apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    if [ ${#missing[@]} -gt 0 ]; then
+      echo "Missing packages: ${all[*]}. Install them as root with:" >&2
+    else
+      echo "Without ${all[*]} some tests are skipped. Install them as root with:" >&2
+    fi
+    echo "  ${sudo}apt-get update && ${sudo}apt-get install -y --no-install-recommends ${all[*]}" >&2
+    [ ${#missing[@]} -eq 0 ] && return 0
     exit 1
   fi
-  echo "Installing ${missing[*]} ..." >&2
-  if [ "$tovix_apt_updated" = no ]; then
-    run_apt_get update
-    tovix_apt_updated=yes
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${missing[*]} ..." >&2
+    apt_get_update_once
+    run_apt_get install -y --no-install-recommends "${missing[@]}"
   fi
-  run_apt_get install -y --no-install-recommends "${missing[@]}"
+  if [ ${#missing_wanted[@]} -gt 0 ]; then
+    echo "Installing ${missing_wanted[*]} ..." >&2
+    apt_get_update_once
+    ( run_apt_get install -y --no-install-recommends "${missing_wanted[@]}" ) ||
+      echo "prerequisites: without ${missing_wanted[*]}, the tests that need them are skipped" >&2
+  fi
+}
+
+apt_get_update_once() {
+  [ "$tovix_apt_updated" = yes ] && return 0
+  run_apt_get update
+  tovix_apt_updated=yes
 }
 
 want_packages() {
-  ( need_packages "$@" ) ||
-    echo "prerequisites: without $*, the tests that need them are skipped" >&2
+  need_packages -- "$@"
 }

@@ -34,21 +34,20 @@ namespace {
 
 using platform::sjis::AmbiguousWidth;
 
-constexpr std::string_view USAGE = "usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n";
+constexpr std::string_view USAGE = "Usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n";
 constexpr std::string_view HELP =
-    "Prints Shift-JIS text (the table files of tqvtotal) as UTF-8, the PC-98\n"
-    "box-drawing characters lined up as on the screen. Reads each FILE in turn,\n"
-    "or standard input without one or for -; CR LF becomes LF. A FILE that\n"
-    "starts with - and is no option is read when such a file exists.\n"
+    "Print Shift-JIS text (the table files of tqvtotal) as UTF-8, the box-drawing\n"
+    "characters lined up as on the screen; standard input without FILE or for -.\n"
     "\n"
     "  --width=narrow  each box character as two one-column glyphs (the default)\n"
-    "  --width=wide    box characters as they are, for terminals that draw them wide\n"
+    "  --width=wide    the box characters as they are, for terminals that draw\n"
+    "                  them two columns wide\n"
     "  --              every later argument is a file\n"
-    "  --help          this text\n"
-    "  --version       the name and revision\n"
+    "  --help          display this help and exit\n"
+    "  --version       output version information and exit\n"
     "\n"
-    "The default width comes from TOVIX_AMBIGUOUS_WIDTH (narrow or wide, any case).\n"
-    "Exit status: 0; 1 when a file could not be read; 2 for an unknown option.\n";
+    "Exit status: 0, 1 when a file could not be read, 2 for an unknown option.\n"
+    "Full documentation: man sjis2utf8\n";
 constexpr std::string_view VERSION_LINE_START = "sjis2utf8 (tovix tools) ";
 
 // A file name can hold control characters; a terminal shows them as "?".
@@ -108,7 +107,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--width=wide") {
       width = AmbiguousWidth::WIDE;
     } else if (arg == "--help") {
-      platform::write_all(STDOUT_FILENO, std::string(USAGE) + "\n" + std::string(HELP));
+      platform::write_all(STDOUT_FILENO, std::string(USAGE) + std::string(HELP));
       return 0;
     } else if (arg == "--version") {
       platform::write_all(STDOUT_FILENO, std::string(VERSION_LINE_START) + TOVIX_VERSION + "\n");

@@ -2,6 +2,7 @@
 # Prints one line that counts the skipped tests of a ctest run and names why,
 # from ctest's log (BUILD/Testing/Temporary/LastTest.log), for example
 #   2 skipped: no mount namespace here (2)
+# with the reasons most often first, then by name.
 # A reason is the first line of a test's "Skipped" message up to a colon
 # (what follows, such as an error text, is left out).
 #   tools/skip_summary.sh LOG
@@ -11,7 +12,8 @@ if [ ! -r "$log" ]; then
   echo "skipped tests: unknown (no ctest log at $log)"
   exit 0
 fi
-awk '
+LC_ALL=C awk '
+  function before(a, b) { return count[a] > count[b] || (count[a] == count[b] && a < b) }
   function close_test() {
     if (skipped) { total++; count[reason == "" ? "no reason given" : reason]++ }
     skipped = 0; reason = ""; want = 0
@@ -25,9 +27,17 @@ awk '
   END {
     close_test()
     if (total == 0) { print "0 skipped"; exit }
-    line = total " skipped:"
+    # The reasons most often first, alike ones by name: awk walks an array
+    # in an order of its own, which differs between awks.
     n = 0
-    for (r in count) line = line (n++ ? ", " : " ") r " (" count[r] ")"
+    for (r in count) names[++n] = r
+    for (i = 2; i <= n; i++) {
+      r = names[i]
+      for (j = i - 1; j > 0 && before(r, names[j]); j--) names[j + 1] = names[j]
+      names[j + 1] = r
+    }
+    line = total " skipped:"
+    for (i = 1; i <= n; i++) line = line (i > 1 ? ", " : " ") names[i] " (" count[names[i]] ")"
     print line
   }
 ' "$log"

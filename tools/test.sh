@@ -19,8 +19,7 @@ case "$preset" in
   dev | asan | tsan | ci-release) ;;
   *) echo "usage: tools/test.sh [dev|asan|tsan|ci-release]" >&2; exit 2 ;;
 esac
-need_packages "${TEST_PACKAGES[@]}"
-want_packages "${BROWSER_PACKAGES[@]}"
+need_packages "${TEST_PACKAGES[@]}" -- "${BROWSER_PACKAGES[@]}"
 
 build_dir=${TOVIX_BUILD_DIR:-build/$preset}
 jobs=$(nproc 2>/dev/null || echo 2)

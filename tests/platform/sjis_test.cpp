@@ -411,7 +411,7 @@ TEST(Sjis2Utf8, takes_names_that_start_with_a_dash_and_the_usual_options) {
   }
   auto [help, status] = run(in_dir + " --help -29255.tbl");
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(help.starts_with("usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n")) << help;
+  EXPECT_TRUE(help.starts_with("Usage: sjis2utf8 [--width=narrow|wide] [--] [FILE...]\n")) << help;
   EXPECT_NE(help.find("--version"), std::string::npos) << help;
 }
 

@@ -274,7 +274,7 @@ TEST_F(SetupOnTerminal, help_and_version_answer_at_once_and_ask_nothing) {
     std::vector<std::string> args;
     std::string first_line;
   } cases[] = {
-      {{"--help"}, "usage: tovix-setup [--] [ARGUMENT...]\r\n"},
+      {{"--help"}, "Usage: tovix-setup [--] [ARGUMENT...]\r\n"},
       {{"extra", "--version", "--help"},
        "tovix-setup (tovix tools) " + std::string(TOVIX_VERSION) + "\r\n"},
   };

@@ -6,6 +6,11 @@
 #   rooms_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=${1:?usage: rooms_test.sh SOURCE_DIR}
+# The include circles are found by tools/include_circles.py.
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "Skipped: needs python3 (tools/test.sh installs it)"
+  exit 77
+fi
 failed=0
 if ! out=$("$source_dir/tools/rooms.sh" "$source_dir"); then
   echo "FAIL: the tree has arrows that point the wrong way:"; echo "$out"; failed=1

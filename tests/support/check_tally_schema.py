@@ -9,7 +9,7 @@ import sys
 try:
     import jsonschema
 except ImportError:
-    print("Skipped: needs python3-jsonschema (tools/prerequisites.sh installs it)", file=sys.stderr)
+    print("Skipped: needs python3-jsonschema (tools/test.sh installs it)", file=sys.stderr)
     sys.exit(77)
 
 

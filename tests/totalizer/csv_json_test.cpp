@@ -104,7 +104,7 @@ class TallyData : public ::testing::Test {
  protected:
   void SetUp() override {
     if (test_support::python3().empty())
-      GTEST_SKIP() << "needs python3 (tools/prerequisites.sh installs it)";
+      GTEST_SKIP() << "needs python3 (tools/test.sh installs it)";
   }
 };
 

@@ -97,10 +97,10 @@ TEST(MakeCatalogue, names_itself_as_it_was_called) {
   } cases[] = {
       {{"--help"},
        0,
-       "usage: tqvmake [options] LIST OUTPUT\n       tqvmake [options] --random N OUTPUT\n",
+       "Usage: tqvmake [OPTION]... LIST OUTPUT\n       tqvmake [OPTION]... --random N OUTPUT\n",
        ""},
       {{"--version"}, 0, "tqvmake (tovix tools) " + std::string(TOVIX_VERSION) + "\n", ""},
-      {{}, 2, "", "usage: tqvmake "},
+      {{}, 2, "", "Usage: tqvmake "},
       {{dir.file("missing.txt"), dir.file("out.tqv")}, 1, "", "tqvmake: cannot read "},
   };
   for (const Case& c : cases) {
