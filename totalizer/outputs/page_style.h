@@ -84,7 +84,9 @@ td.bar { width: 11rem; white-space: nowrap; }
   table.months thead th:nth-child(4), td.bar.books { grid-column: 2; grid-row: 2; }
   table.months thead th:nth-child(5), td.bar.yen { grid-column: 3; grid-row: 2; }
   td:empty { display: none; }
-  th, .num { white-space: normal; overflow-wrap: anywhere; }
+  table.overview th, table.overview .num, table.months th, table.months .num {
+    white-space: normal; overflow-wrap: anywhere;
+  }
   td.bar { display: flex; align-items: center; }
   .track { flex: 1 1 auto; width: auto; min-width: 1rem; }
   .share { min-width: 2.6rem; margin-left: .3rem; font-size: .8em; }
