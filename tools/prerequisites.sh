@@ -22,15 +22,17 @@
 # python3
 # reads the JSON tally and the report page back with parsers of its own, and
 # python3-jsonschema checks the JSON against its schema; mandoc checks the
-# manual pages, with groff, which man-db brings), the browser that lays the
-# report page out (with a Japanese font, else every kanji is an empty box),
+# manual pages, with groff, which man-db brings), the two browsers that lay
+# the report page out (with a Japanese font that has a bold
+# face, else every kanji is an empty box and nothing Japanese is bold in
+# Firefox; pdftotext reads the page printed to PDF back),
 # and what the Debian package needs (file and dpkg-shlibdeps for CPack's
 # dependencies); the check of the names needs clang-tidy, and
 # clang-apply-replacements to rename.
 BUILD_PACKAGES=(g++ make cmake)
 TEST_PACKAGES=(g++ make cmake libgtest-dev libgmock-dev strace locales bash-completion gawk python3
                python3-jsonschema mandoc groff-base man-db)
-BROWSER_PACKAGES=(chromium fonts-ipafont-gothic)
+BROWSER_PACKAGES=(chromium firefox-esr fonts-noto-cjk poppler-utils)
 PACKAGE_PACKAGES=(g++ make cmake file dpkg-dev)
 NAMES_PACKAGES=(clang-tidy-14 clang-tools-14)
 FORMAT_PACKAGES=(clang-format-14)

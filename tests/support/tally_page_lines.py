@@ -16,7 +16,12 @@ On the way it checks what every page must be, and ends with status 1 and
 the reason on standard error where it is not: valid UTF-8, <!DOCTYPE html>,
 <html lang="ja">, <meta charset="utf-8">, one <style> and no script, no
 element that loads anything, no url() and no link but to an id of the page;
-every number shown as text is its data- number with digits grouped; twelve
+no two ids alike; every number shown as text is its data- number with
+digits grouped; each row of the years at a glance links to its year's
+section (the sections in the same order; of two years that show the same
+number, the later has id year-Y-N); each section links to the section below
+(前年度), to the one above (次年度) where there is one, and to the years at a
+glance; twelve
 month rows per year; each bar's width is calc(100% * PART / TOTAL) with
 PART the value held to 0 .. TOTAL, TOTAL the year's total (for the years at
 a glance, the largest year's), and its share beside it as a percentage."""
@@ -139,6 +144,23 @@ def check_bar(cell, value, total):
     check(share == ["%d.%d%%" % (tenths // 10, tenths % 10)], "the share %r of %d / %d" % (share, part, total))
 
 
+def check_steps(sections):
+    """Each section's links to its neighbours: 前年度 to the one below it,
+    次年度 to the one above it, then the years at a glance."""
+    labels = [section.find(lambda node: node.tag == "h2")[0].words() for section in sections]
+    for at, section in enumerate(sections):
+        steps = section.find(lambda node: "steps" in node.classes())
+        check(len(steps) == 1, "not one way on in the section %r" % labels[at])
+        expected = []
+        if at + 1 < len(sections):
+            expected.append(("#" + sections[at + 1].attrs["id"], "前年度 " + labels[at + 1]))
+        if at > 0:
+            expected.append(("#" + sections[at - 1].attrs["id"], "次年度 " + labels[at - 1]))
+        expected.append(("#years", "年別一覧"))
+        links = [(link.attrs.get("href"), link.words()) for link in steps[0].find(lambda node: node.tag == "a")]
+        check(links == expected, "the way on from %r: %r, not %r" % (labels[at], links, expected))
+
+
 def check_self_contained(tree):
     check(tree.doctype is not None and tree.doctype.lower() == "doctype html", "no <!DOCTYPE html>")
     top = [node for node in tree.root.children if node.tag != "#text"]
@@ -147,6 +169,7 @@ def check_self_contained(tree):
     check(len(metas) == 1 and metas[0].attrs["charset"] == "utf-8", "no <meta charset=\"utf-8\">")
     check(len(tree.root.find(lambda node: node.tag == "style")) == 1, "not one <style>")
     ids = [node.attrs["id"] for node in tree.root.all() if "id" in node.attrs]
+    check(len(ids) == len(set(ids)), "an id twice: %r" % sorted({i for i in ids if ids.count(i) > 1}))
     for node in tree.root.all():
         check(node.tag not in LOADING_TAGS, "a <%s> in the page" % node.tag)
         for name, value in node.attrs.items():
@@ -192,10 +215,17 @@ def main():
         check_bar(bars[0], books, most[0])
         check_bar(bars[1], yen, most[1])
         links = row.find(lambda node: node.tag == "a")
-        check(len(links) == 1 and links[0].attrs["href"] == "#year-%d" % year, "no link to the year %d" % year)
+        check(len(links) == 1 and re.fullmatch(r"#year-%d(-[2-9]|-[1-9]\d+)?" % year, links[0].attrs["href"]),
+              "no link to the year %d" % year)
         out.append("year %d %d %d" % (year, books, yen))
 
-    for section in root.find(lambda node: node.tag == "section" and "year" in node.classes()):
+    sections = root.find(lambda node: node.tag == "section" and "year" in node.classes())
+    check([row.find(lambda node: node.tag == "a")[0].attrs["href"] for row in overview] ==
+          ["#" + section.attrs.get("id", "") for section in sections[:-1]] and
+          sections and sections[-1].attrs.get("id") == "undated",
+          "the years at a glance do not link to the sections in their order")
+    check_steps(sections)
+    for section in sections:
         totals = section.find(lambda node: node.tag == "tr" and "total" in node.classes())
         check(len(totals) == 1, "not one total row in a section")
         total_books, total_yen = number(totals[0], "data-books"), number(totals[0], "data-yen")
@@ -204,8 +234,9 @@ def main():
             check(not section.find(lambda node: "data-month" in node.attrs), "months among the undated books")
             out += ["section undated", "undated %d %d" % (total_books, total_yen)]
             continue
-        check(re.fullmatch(r"year--?\d+", section.attrs.get("id", "")), "a section id %r" % section.attrs.get("id"))
-        year = int(section.attrs["id"][len("year-"):])
+        section_id = re.fullmatch(r"year-(-?\d+)(-\d+)?", section.attrs.get("id", ""))
+        check(section_id, "a section id %r" % section.attrs.get("id"))
+        year = int(section_id.group(1))
         out.append("section %d" % year)
         months = section.find(lambda node: node.tag == "tr" and "data-month" in node.attrs)
         check([number(row, "data-month") for row in months] == list(range(1, 13)), "not the twelve months")

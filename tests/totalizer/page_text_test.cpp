@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/text/format.h"
 #include "totalizer/texts.h"
@@ -76,6 +77,24 @@ TEST(PageText, a_bar_holds_its_value_to_its_total_and_tells_its_share) {
     EXPECT_EQ(share.part, c.part);
     EXPECT_EQ(share_text(share), c.share);
   }
+}
+
+TEST(PageText, a_year_shown_twice_keeps_its_id_first_and_then_gets_a_suffix) {
+  struct Case {
+    const char* label;
+    std::vector<int16_t> years;  // in the page's order
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"no year", {}, {}},
+      {"distinct years", {2024, 2023, -1}, {"year-2024", "year-2023", "year--1"}},
+      {"67560 and 2024 both show 2024",
+       {2024, 2024, 2023},
+       {"year-2024", "year-2024-2", "year-2023"}},
+      {"three of one year among others",
+       {7, 2, 7, -32768, 7, 2},
+       {"year-7", "year-2", "year-7-2", "year--32768", "year-7-3", "year-2-2"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(year_section_ids(c.years), c.ids) << c.label;
 }
 
 // The page's numbers and its texts with one conversion, appended in place,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -124,17 +125,25 @@ std::string expected_from_table(const std::vector<std::string>& paths,
 int64_t shown_year(uint64_t year) { return static_cast<int16_t>(static_cast<uint16_t>(year)); }
 
 // Each month row of the page against the JSON: the cell of its year and
-// month, or none (0 books, 0 yen); the undated books and the grand totals.
+// month, or none (0 books, 0 yen); where full years show the same year, the
+// cell of one of them. Then the undated books and the grand totals.
 void compare_with_json(const std::string& page_lines, const std::string& json_lines) {
-  std::map<std::pair<int64_t, int64_t>, std::string> cells;
+  std::map<std::pair<int64_t, int64_t>, std::string> cells;  // by full year and month
+  std::map<int64_t, std::set<int64_t>> full_years;           // by the year shown
   for (const std::string& line : lines_of(json_lines, "month")) {
     std::vector<int64_t> n = numbers_of(line);
-    cells[{shown_year(static_cast<uint64_t>(n[0])), n[1]}] = joined({n[2], n[3]});
+    cells[{n[0], n[1]}] = joined({n[2], n[3]});
+    full_years[shown_year(static_cast<uint64_t>(n[0]))].insert(n[0]);
   }
   for (const std::string& line : lines_of(page_lines, "month")) {
     std::vector<int64_t> n = numbers_of(line);
-    auto cell = cells.find({n[0], n[1]});
-    EXPECT_EQ(joined({n[2], n[3]}), cell == cells.end() ? " 0 0" : cell->second) << line;
+    std::set<std::string> could_be;
+    for (int64_t year : full_years[n[0]]) {
+      auto cell = cells.find({year, n[1]});
+      could_be.insert(cell == cells.end() ? " 0 0" : cell->second);
+    }
+    if (could_be.empty()) could_be.insert(" 0 0");
+    EXPECT_TRUE(could_be.contains(joined({n[2], n[3]}))) << line;
   }
   for (const char* kind : {"undated", "total"})
     EXPECT_EQ(lines_of(page_lines, kind), lines_of(json_lines, kind));
@@ -179,6 +188,9 @@ TEST_F(TallyPage, shows_the_table_and_the_json_of_the_same_files) {
       {"a year above 32767",
        {{"far.tqv", {{100, 400000115}, {300, 20240101}, {700, 327671231}}}},
        {"far"}},
+      {"67560 and 2024, two years that show 2024",
+       {{"same.tqv", {{100, 675600501}, {300, 20240301}, {50, 20230101}}}},
+       {"same"}},
       {"names with markup and invalid bytes",
        {{"a<b>&\"c'.tqv", {{100, 20240101}}}, {"\xFF\xFE<.tqv", {{200, 20240202}}}},
        {"a<b>&\"c'", "\xFF\xFE<"}},
@@ -202,6 +214,45 @@ TEST_F(TallyPage, shows_the_table_and_the_json_of_the_same_files) {
     for (const std::string& name : c.names) paths.push_back(dir.path() + "/" + name);
     EXPECT_EQ(page_lines, expected_from_table(paths, json_lines));
     compare_with_json(page_lines, json_lines);
+  }
+}
+
+// The text between <title> and </title>, as written.
+std::string title_of(const std::string& page) {
+  const std::size_t start = page.find("<title>");
+  const std::size_t end = page.find("</title>");
+  if (start == std::string::npos || end == std::string::npos) return "(no title)";
+  return page.substr(start + 7, end - start - 7);
+}
+
+TEST_F(TallyPage, the_title_names_the_first_files_and_the_years) {
+  const std::string program = " - TQV Data Totalizer  --- Rev " + std::string(TOVIX_VERSION);
+  const struct {
+    const char* label;
+    Arguments names;
+    const char* title;  // before the program's title
+  } cases[] = {
+      {"one file", {"sample"}, "sample（2019年～2024年）"},
+      {"three files, all named", {"sample", "b", "c"}, "sample、b、c（1998年～2024年）"},
+      {"five files: three named, two counted",
+       {"c", "sample", "b", "d", "sample"},
+       "c、sample、b ほか 2 ファイル（1998年～2024年）"},
+      {"no dated book", {"undated"}, "undated（年不明）"},
+      {"a name with markup, escaped",
+       {"a<b>&\"c'"},
+       "a&lt;b&gt;&amp;&quot;c&#39;（2024年～2024年）"},
+  };
+  test_support::TempDir dir;
+  dir.write("sample.tqv", test_support::read_file(SAMPLE));
+  dir.write("b.tqv", catalogue({{100, 19980101}}));
+  dir.write("c.tqv", catalogue({{100, 20000101}}));
+  dir.write("d.tqv", catalogue({}));
+  dir.write("undated.tqv", catalogue({{500, 0}}));
+  dir.write("a<b>&\"c'.tqv", catalogue({{100, 20240101}}));
+  for (const auto& c : cases) {
+    auto page = run_in(dir, with_option("--html", c.names));
+    ASSERT_EQ(page.exit_status, 0) << page.err;
+    EXPECT_EQ(title_of(page.out), c.title + program) << c.label;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "totalizer/outputs/page_text.h"
 
+#include <map>
+
 namespace {
 
 constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -84,4 +86,17 @@ PageOut& PageOut::fill(std::string_view format, std::string_view value) {
     }
   }
   return *this;
+}
+
+std::vector<std::string> year_section_ids(const std::vector<int16_t>& years) {
+  std::map<int16_t, int> shown;  // how many sections before show each year
+  std::vector<std::string> ids;
+  ids.reserve(years.size());
+  for (const int16_t year : years) {
+    const int earlier = shown[year]++;
+    std::string id = "year-" + decimal(year);
+    if (earlier > 0) id += "-" + decimal(earlier + 1);
+    ids.push_back(std::move(id));
+  }
+  return ids;
 }

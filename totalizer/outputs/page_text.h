@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // number in decimal, as "%d" or "%u" writes it.
 template <std::integral Number>
@@ -71,5 +72,12 @@ BarShare bar_share(int64_t value, uint32_t total);
 // The share as a percentage with one decimal, rounded half up: "37.5%",
 // "100.0%", "0.0%"; "--" when there is no share.
 std::string share_text(const BarShare& share);
+
+// The id of each year's section, for the years shown in years in the page's
+// order: "year-Y" for the first section that shows Y, "year-Y-2",
+// "year-Y-3", ... for later ones that show the same Y (full years whose low
+// 16 bits agree). No two ids are the same, and none is another's prefix
+// followed by a digit.
+std::vector<std::string> year_section_ids(const std::vector<int16_t>& years);
 
 #endif  // TOTALIZER_OUTPUTS_PAGE_TEXT_H_

@@ -22,6 +22,8 @@ constexpr std::size_t YEAR_SECTION_SIZE = 12 * 560 + 1000;
 // The rest of the page: its head with the style, the boxes, the files.
 constexpr std::size_t PAGE_FRAME_SIZE = 16 * 1024;
 constexpr std::size_t FILE_ROW_SIZE = 200;
+// The files the page's title names; the rest it counts.
+constexpr std::size_t TITLE_FILES = 3;
 
 std::string year_text(int16_t year) {
   PageOut text(16);
@@ -64,12 +66,33 @@ std::vector<YearTableView> year_views(const IndexedTally& tally) {
   return views;
 }
 
-void page_head(PageOut& out) {
+// What the page's <title> says: the first few files (and how many more) and
+// the years they cover, then the program's title.
+std::string report_title(const std::vector<LoadedCatalogue>& files, const YearTableView& undated,
+                         const std::string& program) {
+  std::string names;
+  for (std::size_t i = 0; i < files.size() && i < TITLE_FILES; ++i) {
+    if (i > 0) names += page::PAGE_TITLE_FILE_SEPARATOR;
+    names += html_text(name_as_utf8(files[i].name));
+  }
+  if (files.size() > TITLE_FILES) {
+    names += platform::format(page::PAGE_TITLE_MORE_FILES_FORMAT, files.size() - TITLE_FILES);
+  }
+  const std::string years =
+      undated.has_years
+          ? platform::format(page::PAGE_TITLE_YEARS_FORMAT, undated.first_year, undated.last_year)
+          : std::string(page::PAGE_TITLE_NO_YEARS);
+  return platform::format(page::PAGE_REPORT_TITLE_FORMAT, names.c_str(), years.c_str(),
+                          program.c_str());
+}
+
+void page_head(PageOut& out, const std::vector<LoadedCatalogue>& files,
+               const YearTableView& undated) {
   const std::string title = platform::format(page::PAGE_TITLE_FORMAT, TOVIX_VERSION);
   out << "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>"
-      << title << "</title>\n<style>\n"
+      << report_title(files, undated, title) << "</title>\n<style>\n"
       << PAGE_STYLE
       << "</style>\n</head>\n<body>\n"
          "<header>\n<h1>"
@@ -109,8 +132,9 @@ void files_read(PageOut& out, const std::vector<LoadedCatalogue>& files) {
 
 // The years at a glance, newest first, each bar scaled to the largest year;
 // the undated books below them.
+// ids holds the id of each year's section, newest first.
 void years_overview(PageOut& out, const std::vector<YearTableView>& views,
-                    const YearTableView& undated) {
+                    const std::vector<std::string>& ids, const YearTableView& undated) {
   uint32_t most_books = 0;
   uint32_t most_yen = 0;
   for (const YearTableView& view : views) {
@@ -123,10 +147,11 @@ void years_overview(PageOut& out, const std::vector<YearTableView>& views,
   out << "<th scope=\"col\" colspan=\"2\">" << page::PAGE_BOOKS
       << "</th><th scope=\"col\" colspan=\"2\">" << page::PAGE_YEN
       << "</th></tr></thead>\n<tbody>\n";
-  for (auto view = views.rbegin(); view != views.rend(); ++view) {
+  auto id = ids.begin();
+  for (auto view = views.rbegin(); view != views.rend(); ++view, ++id) {
     out << "<tr data-year=\"" << view->shown_year << "\" data-books=\"" << view->total_count
-        << "\" data-yen=\"" << view->total_amount << "\"><th scope=\"row\"><a href=\"#year-"
-        << view->shown_year << "\">";
+        << "\" data-yen=\"" << view->total_amount << "\"><th scope=\"row\"><a href=\"#" << *id
+        << "\">";
     out << year_text(view->shown_year) << "</a></th>";
     books_cell(out, view->total_count);
     bar_cell(out, "books", bar_share(view->total_count, most_books));
@@ -134,12 +159,14 @@ void years_overview(PageOut& out, const std::vector<YearTableView>& views,
     bar_cell(out, "yen", bar_share(view->total_amount, most_yen));
     out << "</tr>\n";
   }
-  out << "</tbody>\n<tfoot><tr class=\"undated\"><th scope=\"row\"><a href=\"#undated\">"
-      << page::PAGE_UNDATED << "</a></th>";
+  // The undated books are a row among the others, not a footer that a
+  // printed table would repeat at the foot of every page.
+  out << "<tr class=\"undated\"><th scope=\"row\"><a href=\"#undated\">" << page::PAGE_UNDATED
+      << "</a></th>";
   books_cell(out, undated.total_count);
   out << "<td></td>";
   yen_cell(out, undated.total_amount);
-  out << "<td></td></tr></tfoot>\n</table>\n</section>\n";
+  out << "<td></td></tr>\n</tbody>\n</table>\n</section>\n";
 }
 
 void month_table_head(PageOut& out, std::string_view label, bool with_bars) {
@@ -163,15 +190,35 @@ void total_row(PageOut& out, const YearTableView& view, bool with_bars) {
   out << (with_bars ? "<td></td><td></td>" : "") << "</tr></tfoot>\n</table>\n";
 }
 
-void back_to_years(PageOut& out) {
-  out << "<p class=\"back\"><a href=\"#years\">" << page::PAGE_YEARS << "</a></p>\n</section>\n";
+// A section of the page that a year's section links to: its id and its label.
+struct SectionLink {
+  std::string id;
+  std::string label;
+};
+
+// The way from a section to its neighbours, as ↑ and ↓ step on the screen:
+// the previous year's (below the earliest year, the undated books) and the
+// next year's section, where there is one, and the years at a glance.
+void steps(PageOut& out, const SectionLink* previous, const SectionLink* next) {
+  out << "<p class=\"steps\">";
+  if (previous != nullptr) {
+    out << "<a href=\"#" << previous->id << "\">";
+    out.fill(page::PAGE_PREVIOUS_FORMAT, previous->label) << "</a> ";
+  }
+  if (next != nullptr) {
+    out << "<a href=\"#" << next->id << "\">";
+    out.fill(page::PAGE_NEXT_FORMAT, next->label) << "</a> ";
+  }
+  out << "<a href=\"#years\">" << page::PAGE_YEARS << "</a></p>\n";
 }
 
 // One year's table as the screen shows it: twelve months, then the total.
-void year_section(PageOut& out, const YearTableView& view) {
+void year_section(PageOut& out, const YearTableView& view, const SectionLink& self,
+                  const SectionLink* previous, const SectionLink* next) {
   const int year = view.shown_year;
-  const std::string label = year_text(view.shown_year);
-  out << "<section class=\"year\" id=\"year-" << year << "\">\n<h2>" << label << "</h2>\n";
+  out << "<section class=\"year\" id=\"" << self.id << "\">\n<h2>" << self.label << "</h2>\n";
+  steps(out, previous, next);
+  const std::string& label = self.label;
   month_table_head(out, label, true);
   out << "<tbody>\n";
   const auto total_count = static_cast<uint32_t>(view.total_count);
@@ -191,14 +238,15 @@ void year_section(PageOut& out, const YearTableView& view) {
   }
   out << "</tbody>\n";
   total_row(out, view, true);
-  back_to_years(out);
+  out << "</section>\n";
 }
 
-void undated_section(PageOut& out, const YearTableView& view) {
+void undated_section(PageOut& out, const YearTableView& view, const SectionLink* next) {
   out << "<section class=\"year\" id=\"undated\">\n<h2>" << page::PAGE_UNDATED << "</h2>\n";
+  steps(out, nullptr, next);
   month_table_head(out, page::PAGE_UNDATED, false);
   total_row(out, view, false);
-  back_to_years(out);
+  out << "</section>\n";
 }
 
 }  // namespace
@@ -207,13 +255,26 @@ std::string tally_page(const IndexedTally& tally, const std::vector<LoadedCatalo
   const std::vector<YearTableView> views = year_views(tally);
   const YearTableView undated = year_table_view(tally, 1, 0);
   PageOut out(PAGE_FRAME_SIZE + files.size() * FILE_ROW_SIZE + views.size() * YEAR_SECTION_SIZE);
-  page_head(out);
+  // The sections in the page's order, newest year first, then the undated books.
+  std::vector<int16_t> shown_years;
+  for (auto view = views.rbegin(); view != views.rend(); ++view) {
+    shown_years.push_back(view->shown_year);
+  }
+  const std::vector<std::string> ids = year_section_ids(shown_years);
+  std::vector<SectionLink> sections;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    sections.push_back({ids[i], year_text(shown_years[i])});
+  sections.push_back({"undated", page::PAGE_UNDATED});
+  page_head(out, files, undated);
   grand_total(out, undated);
   out << "<main>\n";
   files_read(out, files);
-  years_overview(out, views, undated);
-  for (auto view = views.rbegin(); view != views.rend(); ++view) year_section(out, *view);
-  undated_section(out, undated);
+  years_overview(out, views, ids, undated);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    year_section(out, views[views.size() - 1 - i], sections[i], &sections[i + 1],
+                 i > 0 ? &sections[i - 1] : nullptr);
+  }
+  undated_section(out, undated, ids.empty() ? nullptr : &sections[ids.size() - 1]);
   out << "</main>\n</body>\n</html>\n";
   return out.take();
 }
