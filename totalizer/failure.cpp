@@ -12,8 +12,8 @@ namespace {
 
 namespace out = platform::console_out;
 
-const char* kind_message(int16_t kind) {
-  switch (static_cast<FailKind>(kind)) {
+const char* kind_message(FailKind kind) {
+  switch (kind) {
     case FailKind::NO_MEMORY:
       return texts::NO_MEMORY_MESSAGE;
     case FailKind::NO_FILE:
@@ -28,22 +28,18 @@ const char* kind_message(int16_t kind) {
 
 }  // namespace
 
-std::string fail_message(int16_t kind) {
-  return std::string(kind_message(kind)) + texts::USAGE_LINE;
-}
-
 void fail(FailKind kind) {
   // Written piece by piece: after an allocation failure nothing more is
   // allocated on the way out (standard error is never buffered, and
   // write_stderr writes out what standard output holds first).
-  out::write_stderr(kind_message(static_cast<int16_t>(kind)));
+  out::write_stderr(kind_message(kind));
   out::write_stderr(texts::USAGE_LINE);
   out::flush_stdout();
   std::exit(255);
 }
 
 void write_reason_line_after(FailKind kind, const std::string& line) {
-  out::write_stderr(kind_message(static_cast<int16_t>(kind)));
+  out::write_stderr(kind_message(kind));
   // The line carries a name and a reason in the locale's encoding; standard
   // error takes Shift-JIS, and on a terminal no byte of the name may work as
   // a control sequence.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-// The fatal conditions of a run, each told by its message (fail_message).
+// The fatal conditions of a run, each told by its message.
 enum class FailKind : int16_t { NO_MEMORY = 1, NO_FILE = 2, WRONG_REVISION = 3 };
 
 // A failure in hand: its kind and, for a file that cannot be read or a
@@ -20,13 +20,9 @@ struct Failure {
   std::string line;
 };
 
-// What fail writes to standard error for kind: the message of the FailKind
-// of that number (any other number: an unknown error), then the usage line.
-// Shift-JIS.
-std::string fail_message(int16_t kind);
-
-// Writes fail_message of kind's number to standard error (standard output
-// is written out first) and ends the program with exit status 255.
+// Writes the message of kind, then the usage line, to standard error in
+// Shift-JIS (standard output is written out first) and ends the program
+// with exit status 255.
 [[noreturn]] void fail(FailKind kind);
 
 // fail with one line between the message of kind and the usage line: line

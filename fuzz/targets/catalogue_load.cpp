@@ -251,11 +251,7 @@ std::optional<IndexedTally> load(const std::string& file, const ReferenceTally* 
   }
 
   const int32_t years = years_above_0(tally.table);
-  if (years > YEAR_INDEX_SIZE - 1) {
-    (void)fail_message(
-        static_cast<int16_t>(FailKind::NO_MEMORY));  // the program refuses the file here
-    return std::nullopt;
-  }
+  if (years > YEAR_INDEX_SIZE - 1) return std::nullopt;  // the program refuses the file here
 
   IndexedTally indexed = index_years(std::move(tally));
   const TallyTable& table = indexed.tally.table;

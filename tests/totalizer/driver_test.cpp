@@ -25,7 +25,6 @@ using loading_texts::LOADING;
 using loading_texts::NO_FILE;
 using loading_texts::NO_MEMORY;
 using loading_texts::TITLE;
-using loading_texts::UNKNOWN;
 using loading_texts::USAGE;
 using loading_texts::WRONG_REVISION;
 
@@ -84,14 +83,6 @@ TEST(AddDefaultExtension, adds_tqv_only_to_a_name_without_extension) {
     add_default_extension(name, ".tqv");
     EXPECT_EQ(name, c.result);
   }
-}
-
-TEST(FailMessage, is_the_message_of_the_kind_then_the_usage_line) {
-  EXPECT_EQ(fail_message(1), NO_MEMORY + USAGE);
-  EXPECT_EQ(fail_message(2), NO_FILE + USAGE);
-  EXPECT_EQ(fail_message(3), WRONG_REVISION + USAGE);
-  for (int16_t kind : {int16_t{0}, int16_t{4}, int16_t{-1}, int16_t{255}})
-    EXPECT_EQ(fail_message(kind), UNKNOWN + USAGE) << kind;
 }
 
 // --- whole runs ---

@@ -16,7 +16,6 @@ const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
 const std::string NO_MEMORY = test_support::sjis("メモリが確保できません。\n");
 const std::string NO_FILE = test_support::sjis("tqvファイルがありません。\n");
 const std::string WRONG_REVISION = test_support::sjis("tqvファイルのリビジョンが違います。\n");
-const std::string UNKNOWN = test_support::sjis("謎なエラーです。\n");
 
 }  // namespace loading_texts
 
