@@ -128,7 +128,8 @@ TEST_F(SetupEdges, an_end_by_a_signal_ends_the_line_of_the_waiting_question_firs
     ASSERT_TRUE(blocked_in_read(session));
     ASSERT_TRUE(session.send_signal(c.signal));
     EXPECT_EQ(exit_status(session), 128 + c.signal);
-    const std::string after = session.unread() + session.read_for(50);
+    std::string after = session.unread();  // before read_for moves the mark
+    after += session.read_for(50);
     EXPECT_EQ(after, "\r\n");
   }
   // Into a file the output ends where it ends, after the question.

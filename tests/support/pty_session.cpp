@@ -318,6 +318,12 @@ std::optional<int> PtySession::wait_exit(int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!exit_status_ && next_event(remaining_ms(deadline))) {
   }
+  // Everything the program wrote before it ended is on the terminal now:
+  // taken in, so that output() holds it whole.
+  if (exit_status_) {
+    while (pump(0)) {
+    }
+  }
   return exit_status_;
 }
 

@@ -90,7 +90,8 @@ class PtySession {
   // Sends a signal to the program (kill(pid, sig)).
   bool send_signal(int sig);
 
-  // Waits up to timeout_ms for the program to end. The raw wait status
+  // Waits up to timeout_ms for the program to end, then takes in all it
+  // wrote to the terminal (output() holds it whole). The raw wait status
   // (WIFEXITED/WEXITSTATUS/WIFSIGNALED/WTERMSIG apply), nullopt on time-out.
   // Once ended, later calls return the same status at once.
   std::optional<int> wait_exit(int timeout_ms);
