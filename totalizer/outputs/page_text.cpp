@@ -94,8 +94,14 @@ std::vector<std::string> year_section_ids(const std::vector<int16_t>& years) {
   ids.reserve(years.size());
   for (const int16_t year : years) {
     const int earlier = shown[year]++;
-    std::string id = "year-" + decimal(year);
-    if (earlier > 0) id += "-" + decimal(earlier + 1);
+    // Appended piece by piece: GCC 12 warns falsely about a literal put
+    // before a temporary string (its bug 105329).
+    std::string id = "year-";
+    id += decimal(year);
+    if (earlier > 0) {
+      id += '-';
+      id += decimal(earlier + 1);
+    }
     ids.push_back(std::move(id));
   }
   return ids;
