@@ -38,7 +38,13 @@ int run_tally_data(const CommandLine& line) {
 
 int run_command_line(const CommandLine& line) {
   std::setlocale(LC_CTYPE, "");
-  platform::terminal::init();
+  // Only the browser takes the terminal over: the other runs leave it and
+  // the signals as they are.
+  if (line.kind == RunKind::BROWSE) {
+    platform::terminal::init();
+  } else {
+    platform::terminal::init_streams();
+  }
   switch (line.kind) {
     case RunKind::BROWSE:
       return run_totalizer(line);

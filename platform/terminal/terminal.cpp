@@ -238,11 +238,15 @@ void restore_at_exit() { restore(); }
 
 }  // namespace
 
+void init_streams() {
+  g_stdin_tty = isatty(STDIN_FILENO) == 1;
+  g_stdout_tty = isatty(STDOUT_FILENO) == 1;
+}
+
 void init() {
   if (g_initialised) return;
   g_initialised = true;
-  g_stdin_tty = isatty(STDIN_FILENO) == 1;
-  g_stdout_tty = isatty(STDOUT_FILENO) == 1;
+  init_streams();
   g_tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (g_stdin_tty && tcgetattr(STDIN_FILENO, &g_saved) == 0) {
     g_saved_valid = true;

@@ -23,6 +23,13 @@ namespace platform::terminal {
 // is caught.
 void init();
 
+// The start of a run that never takes the terminal over (output that goes
+// out as it is, a help text): only looks at which standard streams are
+// terminals. Nothing is saved or registered, no handler installed, no
+// controlling terminal opened; a signal does what it does by default. A
+// later init() makes the whole start.
+void init_streams();
+
 bool stdin_is_tty();
 bool stdout_is_tty();
 // The controlling terminal, opened read/write, or -1 when there is none.

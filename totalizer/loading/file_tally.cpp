@@ -9,7 +9,6 @@ namespace {
 
 // A small file's index begins with a few places; one of 4096 records or
 // more with those of many months.
-constexpr std::size_t FEW_MONTHS = 64;
 constexpr int16_t MANY_RECORDS = 4096;
 
 void fail_with(FileTally& tally, FailKind kind, const std::string& reason) {
@@ -29,7 +28,7 @@ void read_file_tally(FileTally& tally, platform::CatalogueFile& file, MonthIndex
   if (header != 0) return fail_with(tally, FailKind::WRONG_REVISION, "");
   tally.header_read = true;
   const auto count = static_cast<int16_t>(tally.record_count);
-  index.clear(count >= MANY_RECORDS ? MonthIndex::MANY_MONTHS : FEW_MONTHS);
+  index.clear(count >= MANY_RECORDS ? MonthIndex::MANY_MONTHS : MonthIndex::FEW_MONTHS);
   tally.months.record_cells.reserve(static_cast<std::size_t>(std::max<int16_t>(count, 0)));
   tally.stopped = !tally_records(file, count, tally.months, index, tally.amount, stop);
   if (file.failed()) fail_with(tally, FailKind::NO_FILE, file.reason());

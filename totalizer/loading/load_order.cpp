@@ -167,7 +167,7 @@ class LoadQueue {
   // What a thread loads with, kept from file to file.
   struct Loader {
     platform::CatalogueFile file;
-    MonthIndex month_index{MonthIndex::MANY_MONTHS};
+    MonthIndex month_index;
   };
   static constexpr std::size_t MOST_RECORDS = 32768;  // a file's records, at most
   // What the calling thread is left beside each thread started, at least.
@@ -180,7 +180,10 @@ class LoadQueue {
     return jobs == 1 ? 1 : SLOTS_A_THREAD * static_cast<std::size_t>(jobs);
   }
 
-  void prepare(Loader& loader) const { loader.file.prepare(longest_name_); }
+  void prepare(Loader& loader) const {
+    loader.file.prepare(longest_name_);
+    loader.month_index.reserve(MonthIndex::MANY_MONTHS);
+  }
 
   // REQUIRES: mutex_ held.
   bool can_claim() const {

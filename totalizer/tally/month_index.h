@@ -17,12 +17,19 @@ class MonthIndex {
   // months, each in a place of its own (see home).
   static constexpr std::size_t MANY_MONTHS = 8192;
 
+  // The places a small index begins with.
+  static constexpr std::size_t FEW_MONTHS = 64;
+
   // An empty index of size places (a power of two).
-  explicit MonthIndex(std::size_t size = MANY_MONTHS) { clear(size); }
+  explicit MonthIndex(std::size_t size = FEW_MONTHS) { clear(size); }
 
   // Empties the index to size places (a power of two), keeping the room it
   // had, so that one index serves file after file without allocating.
   void clear(std::size_t size);
+
+  // Makes room for size places now, touching none of it (clear to that
+  // size then allocates nothing). May throw std::bad_alloc.
+  void reserve(std::size_t size) { slots_.reserve(size); }
 
   // The cell of key, or NONE.
   uint16_t find(uint32_t key) const {

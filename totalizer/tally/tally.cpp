@@ -46,7 +46,8 @@ void add_month(FileMonths& months, MonthIndex& index, uint32_t key, int16_t pric
 }
 
 MonthIndex index_of(const TallyTable& table) {
-  std::size_t size = MonthIndex::MANY_MONTHS;
+  // It grows with the table as files are merged into it.
+  std::size_t size = MonthIndex::FEW_MONTHS;
   while (size < 2 * table.size()) size *= 2;
   MonthIndex index(size);
   for (std::size_t c = 0; c < table.size(); ++c) index.add(table[c].key, static_cast<uint16_t>(c));
