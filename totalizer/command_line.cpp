@@ -114,7 +114,7 @@ std::string help_text() {
 std::string version_text() { return std::string("tqvtotal (tovix tools) ") + TOVIX_VERSION + "\n"; }
 
 std::string bad_jobs_text() {
-  return "tqvtotal: --jobs takes a number from 1 to 256 (see tqvtotal --help)\n";
+  return "tqvtotal: --jobs takes one number from 1 to 256, given once (see tqvtotal --help)\n";
 }
 
 std::string bad_options_text() {

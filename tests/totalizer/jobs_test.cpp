@@ -248,7 +248,9 @@ TEST_F(Jobs, a_bad_number_of_threads_is_told_and_nothing_is_loaded) {
     auto result = run(*folder, args, "");
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "tqvtotal: --jobs takes a number from 1 to 256 (see tqvtotal --help)\n");
+    EXPECT_EQ(
+        result.err,
+        "tqvtotal: --jobs takes one number from 1 to 256, given once (see tqvtotal --help)\n");
   }
 }
 
