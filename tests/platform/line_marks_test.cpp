@@ -85,6 +85,25 @@ TEST(LineMarks, the_plain_marking_says_what_the_bytes_hold) {
   }
 }
 
+// The forms offered are those the compiler's own survey of the processor
+// finds it runs.
+TEST(LineMarks, the_forms_offered_are_those_the_processor_runs) {
+  bool avx2 = false, avx512 = false;
+  for (const marks::Form& form : marks::available_forms()) {
+    avx2 = avx2 || std::string(form.name) == "AVX2";
+    avx512 = avx512 || std::string(form.name) == "AVX-512";
+  }
+#if defined(__x86_64__) && !defined(TOVIX_PLAIN_SCAN)
+  __builtin_cpu_init();
+  EXPECT_EQ(avx2, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(avx512, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vbmi") &&
+                        __builtin_cpu_supports("avx512vbmi2"));
+#else
+  EXPECT_FALSE(avx2 || avx512);
+#endif
+}
+
 TEST(LineMarks, the_reader_runs_the_fastest_form_here) {
   const auto forms = marks::available_forms();
   ASSERT_FALSE(forms.empty());

@@ -47,7 +47,10 @@ class LoadQueue {
     // its own heap, and every such change of the address space stops the
     // other threads' processors for a moment. Room that cannot be had now
     // is made when needed, as before; so is that of the slots past those of
-    // the default threads, which would cost more memory than time.
+    // the default threads, which would cost more memory than time. The
+    // calling thread alone needs none of it made first: its files make
+    // what they need, no more.
+    if (jobs <= 1 || names.size() <= 1) return;
     platform::run_limits::AllocationMayFail may_fail;
     try {
       const std::size_t prepared = std::min(slots_.size(), SLOTS_A_THREAD * MOST_DEFAULT_JOBS);
@@ -276,9 +279,12 @@ int default_jobs(std::size_t file_count) {
 void load_files_in_order(const std::vector<std::string>& names, int jobs,
                          const std::function<bool(FileTally&)>& take) {
   if (names.empty()) return;
+  jobs = std::clamp(jobs, 1, MOST_JOBS);
   // More threads than processors to run them would only hold memory.
-  const int processors = std::max(platform::processors::usable(), 1);
-  jobs = threads_for_descriptors(std::min(std::clamp(jobs, 1, MOST_JOBS), processors));
+  if (jobs > 1) {
+    jobs = std::min(jobs, std::max(platform::processors::usable(), 1));
+    jobs = threads_for_descriptors(jobs);
+  }
   LoadQueue queue(names, jobs);
   queue.start_threads(std::min<int>(jobs, static_cast<int>(names.size())) - 1);
   queue.take_in_order(take);
