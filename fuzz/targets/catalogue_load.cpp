@@ -41,6 +41,7 @@
 #include "totalizer/loading/load_catalogues.h"
 #include "totalizer/outputs/csv_json.h"
 #include "totalizer/outputs/json_text.h"
+#include "totalizer/outputs/name_text.h"
 #include "totalizer/outputs/report_page.h"
 #include "totalizer/tally/tally.h"
 

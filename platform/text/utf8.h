@@ -9,6 +9,10 @@
 
 namespace platform::utf8 {
 
+// U+FFFD, the replacement character, in UTF-8: what stands for a byte or a
+// character that cannot be shown.
+inline constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";
+
 // Bytes of the sequence that lead begins: 1 for ASCII, 2 for C2..DF, 3 for
 // E0..EF, 4 for F0..F4; 0 for a byte that begins none (a continuation byte,
 // C0, C1, F5..FF).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/test_locales.h"
+#include "totalizer/outputs/name_text.h"
 
 namespace {
 

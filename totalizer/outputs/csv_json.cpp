@@ -4,6 +4,7 @@
 
 #include "platform/text/format.h"
 #include "totalizer/outputs/json_text.h"
+#include "totalizer/outputs/name_text.h"
 #include "totalizer/tally/tally.h"
 #include "version.h"
 

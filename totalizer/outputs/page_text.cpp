@@ -2,9 +2,11 @@
 
 #include <map>
 
+#include "platform/text/utf8.h"
+
 namespace {
 
-constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+using platform::utf8::REPLACEMENT;
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 #include "platform/text/format.h"
 #include "totalizer/browser/year_view.h"
-#include "totalizer/outputs/json_text.h"
+#include "totalizer/outputs/name_text.h"
 #include "totalizer/outputs/page_style.h"
 #include "totalizer/outputs/page_text.h"
 #include "totalizer/tally/tally.h"
