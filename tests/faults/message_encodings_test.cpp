@@ -35,14 +35,14 @@ const std::string USAGE = "  Usage : tqvtotal [tqv-files ... ] \n";
 const std::string NO_MEMORY = "メモリが確保できません。\n";
 
 struct MessageCase {
-  MessageCase(const char* label_, const char* program_, std::vector<std::string> args_,
-              std::function<void(const TempDir&)> prepare_, int status_, std::string err_)
-      : label(label_),
-        program(program_),
-        args(std::move(args_)),
-        prepare(std::move(prepare_)),
-        status(status_),
-        err(std::move(err_)) {}
+  MessageCase(const char* name, const char* binary, std::vector<std::string> arguments,
+              std::function<void(const TempDir&)> files, int exit_status, std::string message)
+      : label(name),
+        program(binary),
+        args(std::move(arguments)),
+        prepare(std::move(files)),
+        status(exit_status),
+        err(std::move(message)) {}
   MessageCase under_a_memory_limit() const {
     MessageCase c = *this;
     c.memory = true;
@@ -104,7 +104,11 @@ std::vector<MessageCase> cases() {
   const std::string x80(80, 'x'), y79(79, 'y');
   return {
       // tovix-setup: the values refused
-      {"a mode", SETUP_PATH, {"--set", "circle_name_input=x"}, {}, 255,
+      {"a mode",
+       SETUP_PATH,
+       {"--set", "circle_name_input=x"},
+       {},
+       255,
        "tovix-setup: --set: circle_name_input=x: normal, extra, no-use のどれかです\n" + NOTHING},
       {"every rule of a value",
        SETUP_PATH,
@@ -125,69 +129,164 @@ std::vector<MessageCase> cases() {
            "tovix-setup: --set: foo: 名前=値 の形ではありません\n"
            "tovix-setup: --set: f6=2: 同じ設定が2度指定されています\n" +
            NOTHING},
-      MessageCase{"a control character", SETUP_PATH, {"--set", "data_dir=a b", "temp_dir=a\x7f"}, {}, 255,
-       "tovix-setup: --set: temp_dir=a\x7f: 制御文字は使えません\n" + NOTHING}
+      MessageCase{"a control character",
+                  SETUP_PATH,
+                  {"--set", "data_dir=a b", "temp_dir=a\x7f"},
+                  {},
+                  255,
+                  "tovix-setup: --set: temp_dir=a\x7f: 制御文字は使えません\n" + NOTHING}
           .shown_as("tovix-setup: --set: temp_dir=a?: 制御文字は使えません\n" + NOTHING),
-      {"a character Shift-JIS lacks", SETUP_PATH, {"--set", "data_dir=\xe2\x82\xac"}, {}, 255,
+      {"a character Shift-JIS lacks",
+       SETUP_PATH,
+       {"--set", "data_dir=\xe2\x82\xac"},
+       {},
+       255,
        ""},  // the bytes differ by locale: see shift_jis_lacks below
       // tovix-setup: answer files
-      MessageCase{"a zero byte", SETUP_PATH, {"--answers", "zero.txt"}, answer_files, 255,
-       std::string("tovix-setup: zero.txt:1: data_dir=a") + '\0' + "b: 0のバイトは使えません\n" +
-           NOTHING}
+      MessageCase{"a zero byte",
+                  SETUP_PATH,
+                  {"--answers", "zero.txt"},
+                  answer_files,
+                  255,
+                  std::string("tovix-setup: zero.txt:1: data_dir=a") + '\0' +
+                      "b: 0のバイトは使えません\n" + NOTHING}
           .shown_as("tovix-setup: zero.txt:1: data_dir=a?b: 0のバイトは使えません\n" + NOTHING),
-      {"a long line", SETUP_PATH, {"--answers", "long.txt"}, answer_files, 255,
+      {"a long line",
+       SETUP_PATH,
+       {"--answers", "long.txt"},
+       answer_files,
+       255,
        "tovix-setup: long.txt:1: " + std::string(128, 'x') + "...: 4096バイトより長い行です\n" +
            NOTHING},
-      {"a large file", SETUP_PATH, {"--answers", "large.txt"}, answer_files, 255,
+      {"a large file",
+       SETUP_PATH,
+       {"--answers", "large.txt"},
+       answer_files,
+       255,
        "tovix-setup: large.txt: 1MiB(1048576バイト)より大きいファイルです\n" + NOTHING},
-      MessageCase{"memory for an answer file", SETUP_PATH, {"--answers", "comments.txt"}, answer_files, 255,
-       NO_MEMORY}
+      MessageCase{"memory for an answer file",
+                  SETUP_PATH,
+                  {"--answers", "comments.txt"},
+                  answer_files,
+                  255,
+                  NO_MEMORY}
           .under_a_memory_limit(),
       // tovix-setup: the file
-      {"no file to show", SETUP_PATH, {"--show"}, {}, 0,
+      {"no file to show",
+       SETUP_PATH,
+       {"--show"},
+       {},
+       0,
        "tovix-setup: tovix.iniがありません。--defaults で書かれる値です。\n"},
-      {"a file of 201 bytes", SETUP_PATH, {"--show"},
-       [](const TempDir& dir) { dir.write("tovix.ini", std::string(201, '\0')); }, 255,
+      {"a file of 201 bytes",
+       SETUP_PATH,
+       {"--show"},
+       [](const TempDir& dir) { dir.write("tovix.ini", std::string(201, '\0')); },
+       255,
        "tovix-setup: tovix.ini: 200バイトではありません(201バイト)\n"},
-      {"values no save writes", SETUP_PATH, {"--show"}, odd_settings, 0,
+      {"values no save writes",
+       SETUP_PATH,
+       {"--show"},
+       odd_settings,
+       0,
        "tovix-setup: 警告: tovix.ini: ems_pages=2000 は保存では書かれない値です。\n"
        "tovix-setup: 警告: tovix.ini: オフセット0の語が7です(保存では9)。\n"},
-      {"values no save writes, for --edit", SETUP_PATH, {"--edit"}, odd_settings, 255,
-       "tovix-setup: 警告: tovix.ini: ems_pages=2000 は保存では書かれない値です。既定値を示します。\n"
+      {"values no save writes, for --edit",
+       SETUP_PATH,
+       {"--edit"},
+       odd_settings,
+       255,
+       "tovix-setup: 警告: tovix.ini: ems_pages=2000 "
+       "は保存では書かれない値です。既定値を示します。\n"
        "tovix-setup: 警告: tovix.ini: オフセット0の語が7です(保存では9)。\n"},
-      {"a file that cannot be written", SETUP_PATH, {"--defaults"},
-       [](const TempDir& dir) { std::filesystem::create_directory(dir.file("tovix.ini")); }, 255,
+      {"a file that cannot be written",
+       SETUP_PATH,
+       {"--defaults"},
+       [](const TempDir& dir) { std::filesystem::create_directory(dir.file("tovix.ini")); },
+       255,
        "iniファイルがオープンできません\ntovix-setup: tovix.ini: Is a directory\n"},
       // tovix-setup: the command line
-      {"an unknown setting to get", SETUP_PATH, {"--get", "nosuch"}, {}, 255,
+      {"an unknown setting to get",
+       SETUP_PATH,
+       {"--get", "nosuch"},
+       {},
+       255,
        "tovix-setup: --get: nosuch: そのような設定はありません\n"},
-      {"an unknown option", SETUP_PATH, {"--nosuch"}, {}, 255,
+      {"an unknown option",
+       SETUP_PATH,
+       {"--nosuch"},
+       {},
+       255,
        "tovix-setup: そのようなオプションはありません: --nosuch\n" + SEE_HELP},
-      {"an option without its argument", SETUP_PATH, {"--answers"}, {}, 255,
+      {"an option without its argument",
+       SETUP_PATH,
+       {"--answers"},
+       {},
+       255,
        "tovix-setup: --answers の後に引数が要ります\n" + SEE_HELP},
-      {"an option twice", SETUP_PATH, {"--show", "--show"}, {}, 255,
+      {"an option twice",
+       SETUP_PATH,
+       {"--show", "--show"},
+       {},
+       255,
        "tovix-setup: --show が2度指定されています\n" + SEE_HELP},
-      {"--json alone", SETUP_PATH, {"--json"}, {}, 255,
+      {"--json alone",
+       SETUP_PATH,
+       {"--json"},
+       {},
+       255,
        "tovix-setup: --json は --show と一緒に使います\n" + SEE_HELP},
-      {"options that do not go together", SETUP_PATH, {"--show", "--set", "f6=1"}, {}, 255,
+      {"options that do not go together",
+       SETUP_PATH,
+       {"--show", "--set", "f6=1"},
+       {},
+       255,
        "tovix-setup: --show と --set は一緒に使えません\n" + SEE_HELP},
       // tqvtotal's data modes
-      {"--csv without a file", TQVTOTAL_PATH, {"--csv"}, {}, 255,
+      {"--csv without a file",
+       TQVTOTAL_PATH,
+       {"--csv"},
+       {},
+       255,
        "tqvファイルがありません。\n" + USAGE},
-      {"--json of a file that is not there", TQVTOTAL_PATH, {"--json", "missing"}, {}, 255,
+      {"--json of a file that is not there",
+       TQVTOTAL_PATH,
+       {"--json", "missing"},
+       {},
+       255,
        "tqvファイルがありません。\nmissing.tqv: No such file or directory\n" + USAGE},
-      {"--html of a file of another revision", TQVTOTAL_PATH, {"--html", "bad"}, catalogues,
-       255, "tqvファイルのリビジョンが違います。\n" + USAGE},
-      {"--csv past a limit of the table", TQVTOTAL_PATH, {"--csv", "first", "years", "first"},
-       catalogues, 255, NO_MEMORY + "years.tqv: more than 399 years\n" + USAGE},
-      MessageCase{"memory for --csv", TQVTOTAL_PATH, {"--csv", "--jobs=1", "months"}, catalogues, 255,
-       NO_MEMORY + USAGE}
+      {"--html of a file of another revision",
+       TQVTOTAL_PATH,
+       {"--html", "bad"},
+       catalogues,
+       255,
+       "tqvファイルのリビジョンが違います。\n" + USAGE},
+      {"--csv past a limit of the table",
+       TQVTOTAL_PATH,
+       {"--csv", "first", "years", "first"},
+       catalogues,
+       255,
+       NO_MEMORY + "years.tqv: more than 399 years\n" + USAGE},
+      MessageCase{"memory for --csv",
+                  TQVTOTAL_PATH,
+                  {"--csv", "--jobs=1", "months"},
+                  catalogues,
+                  255,
+                  NO_MEMORY + USAGE}
           .under_a_memory_limit(),
-      MessageCase{"memory for --json", TQVTOTAL_PATH, {"--json", "--jobs=1", "months"}, catalogues, 255,
-       NO_MEMORY + USAGE}
+      MessageCase{"memory for --json",
+                  TQVTOTAL_PATH,
+                  {"--json", "--jobs=1", "months"},
+                  catalogues,
+                  255,
+                  NO_MEMORY + USAGE}
           .under_a_memory_limit(),
-      MessageCase{"memory for --html", TQVTOTAL_PATH, {"--html", "--jobs=1", "months"}, catalogues, 255,
-       NO_MEMORY + USAGE}
+      MessageCase{"memory for --html",
+                  TQVTOTAL_PATH,
+                  {"--html", "--jobs=1", "months"},
+                  catalogues,
+                  255,
+                  NO_MEMORY + USAGE}
           .under_a_memory_limit(),
   };
 }
@@ -294,7 +393,8 @@ void MessageEncodings::check_cases(bool memory) {
         }
         const Ended ended = run(c, locale, on_terminal, limit);
         EXPECT_EQ(ended.status, c.status) << ended.err;
-        const std::string expected = in_set(locale, on_terminal && !c.shown.empty() ? c.shown : err);
+        const std::string expected =
+            in_set(locale, on_terminal && !c.shown.empty() ? c.shown : err);
         if (on_terminal) {
           EXPECT_NE(ended.err.find(with_crlf(expected)), std::string::npos)
               << "limit " << limit << " KiB\n"
