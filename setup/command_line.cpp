@@ -45,6 +45,7 @@ constexpr std::string_view HELP_TEXT =
     "  BackSpace        erase the last character of a number or a line\n"
     "  Ctrl-D           on an empty directory line: no answer\n"
     "  Up               back to the question before\n"
+    "  other keys       dropped: Left and Right (never erasing), Down, ESC, Tab...\n"
     "  Ctrl-C           break the run off at a directory question (nothing saved)\n"
     "  Ctrl-Z           suspend the program (fg asks the question again)\n"
     "\n"
