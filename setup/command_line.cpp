@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/process/write_all.h"
+#include "platform/terminal/console_out.h"
 #include "platform/text/format.h"
 #include "platform/text/sjis.h"
 #include "setup/locale_text.h"
@@ -44,6 +45,7 @@ constexpr std::string_view HELP_TEXT =
     "  BackSpace        erase the last character of a number or a line\n"
     "  Ctrl-D           on an empty directory line: no answer\n"
     "  Up               back to the question before\n"
+    "  other keys       dropped: Left and Right (never erasing), Down, ESC, Tab...\n"
     "  Ctrl-C           break the run off at a directory question (nothing saved)\n"
     "  Ctrl-Z           suspend the program (fg asks the question again)\n"
     "\n"
@@ -56,11 +58,14 @@ constexpr std::string_view VERSION_LINE_START = "tovix-setup (tovix tools) ";
 
 namespace {
 
+// The options as given, masked for a terminal on standard error.
 SetupCommand refused(const char* format, const std::string& option, const std::string& other = {}) {
+  auto shown = [](const std::string& text) {
+    return platform::sjis::from_locale(platform::console_out::outside_text_for_stderr(text));
+  };
   SetupCommand command;
   command.request = SetupRequest::REFUSED;
-  command.refusal = platform::format(format, platform::sjis::from_locale(option).c_str(),
-                                     platform::sjis::from_locale(other).c_str());
+  command.refusal = platform::format(format, shown(option).c_str(), shown(other).c_str());
   return command;
 }
 

@@ -1,16 +1,25 @@
 #include "setup/failure.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/process/keyboard_break.h"
 #include "platform/process/run_limits.h"
+#include "platform/process/write_all.h"
 #include "platform/terminal/console_out.h"
+#include "setup/locale_text.h"
 #include "setup/prompts.h"
 #include "setup/texts.h"
 
 namespace {
 
 [[noreturn]] void report_no_memory() { abort_run(Abort::NO_MEMORY); }
+
+// The memory message as it is written (set_memory_message); Shift-JIS before it.
+std::string_view no_memory_message = texts::NO_MEMORY_MESSAGE;
 
 }  // namespace
 
@@ -42,7 +51,9 @@ void abort_run(Abort why, const platform::Status& status) {
       platform::console_out::write_stderr(texts::USER_BREAK_MESSAGE);
       break;
     case Abort::NO_MEMORY:
-      platform::console_out::write_stderr(texts::NO_MEMORY_MESSAGE);
+      // Made before memory ran out: written as it is.
+      platform::console_out::flush_stdout();
+      platform::write_all(STDERR_FILENO, no_memory_message);
       break;
   }
   std::exit(255);
@@ -50,4 +61,15 @@ void abort_run(Abort why, const platform::Status& status) {
 
 void set_memory_report() {
   platform::run_limits::set_report(report_no_memory, texts::NO_MEMORY_MESSAGE);
+}
+
+void set_memory_message(bool in_locale_when_redirected) {
+  static std::string made;  // lives to the end of the run, as the report may need it
+  if (in_locale_when_redirected || isatty(STDERR_FILENO) == 1) {
+    made = locale_text::to_locale(texts::NO_MEMORY_MESSAGE);
+  } else {
+    made = texts::NO_MEMORY_MESSAGE;
+  }
+  no_memory_message = made;
+  platform::run_limits::set_report(report_no_memory, made);
 }

@@ -21,7 +21,16 @@ enum class Abort {
 [[noreturn]] void abort_run(Abort why, const platform::Status& status = {});
 
 // Makes memory that runs out at any allocation of the run end it as
-// abort_run(Abort::NO_MEMORY). The first thing main does.
+// abort_run(Abort::NO_MEMORY), its message the Shift-JIS bytes until
+// set_memory_message. The first thing main does.
 void set_memory_report();
+
+// Makes the memory message the bytes for where standard error goes, made
+// now so that the report converts nothing and allocates nothing: in the
+// locale's encoding on a terminal, and into a file or a pipe as well when
+// in_locale_when_redirected (the settings options, whose messages are all in
+// it); else the Shift-JIS bytes, as the dialogue's other messages.
+// REQUIRES: setlocale(LC_CTYPE, "") has run.
+void set_memory_message(bool in_locale_when_redirected);
 
 #endif  // SETUP_FAILURE_H_

@@ -2,8 +2,6 @@
 
 #include <langinfo.h>
 
-#include <cstdint>
-
 #include "platform/text/iconv_text.h"
 #include "platform/text/sjis.h"
 
@@ -18,17 +16,10 @@ std::string to_locale(std::string_view sjis) {
 
 namespace {
 
-// Every lead byte followed by a byte that can follow it.
+// Every byte or pair a character, one that comes back the same through
+// UTF-8 (as a value read back from tovix.ini must).
 bool is_whole_sjis(std::string_view text) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (!platform::sjis::is_lead_byte(static_cast<uint8_t>(text[at]))) continue;
-    if (at + 1 >= text.size() ||
-        !platform::sjis::is_trail_byte(static_cast<uint8_t>(text[at + 1]))) {
-      return false;
-    }
-    ++at;
-  }
-  return true;
+  return platform::sjis::from_utf8(platform::sjis::plain_utf8(text)) == std::string(text);
 }
 
 }  // namespace

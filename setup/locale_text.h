@@ -17,7 +17,9 @@ std::string to_locale(std::string_view sjis);
 
 // Text in the locale's encoding as Shift-JIS; nullopt when it holds a byte
 // that starts no character of the locale's set, or a character that
-// Shift-JIS cannot hold. REQUIRES: setlocale(LC_CTYPE, "") has run.
+// Shift-JIS cannot hold (in a Shift-JIS locale: a byte or pair that is no
+// character, or one that would not come back the same from tovix.ini).
+// REQUIRES: setlocale(LC_CTYPE, "") has run.
 std::optional<std::string> from_locale(std::string_view text);
 
 }  // namespace locale_text

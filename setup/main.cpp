@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   set_memory_report();
   std::setlocale(LC_CTYPE, "");
   const SetupCommand command = parse_command_line(argc, argv);
+  // The memory message as the run's other messages are written.
+  set_memory_message(command.request != SetupRequest::RUN_QUESTIONS);
   switch (command.request) {
     case SetupRequest::RUN_QUESTIONS:
       return run_setup();

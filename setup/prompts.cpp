@@ -24,16 +24,27 @@ constexpr int NO_KEY = -2;                         // no key held back in edit_l
 constexpr size_t TEXT_LIMIT = DIR_FIELD_SIZE - 1;  // bytes of text a field holds
 const uint8_t UP_SCAN_CODE = platform::keys::key_data(platform::keys::Pc98Key::UP).scan_code;
 
+// The scan code of a cursor key.
+uint8_t scan_code_of(platform::keys::Pc98Key key) {
+  return platform::keys::key_data(key).scan_code;
+}
+
 int console_read_key() {
   platform::console_out::flush_stdout();
-  const uint8_t down = platform::keys::key_data(platform::keys::Pc98Key::DOWN).scan_code;
+  const uint8_t down = scan_code_of(platform::keys::Pc98Key::DOWN);
+  const uint8_t left = scan_code_of(platform::keys::Pc98Key::LEFT);
+  const uint8_t right = scan_code_of(platform::keys::Pc98Key::RIGHT);
   for (;;) {
     const int key = platform::console_in::read_byte();
+    const uint8_t scan_code = platform::console_in::last_scan_code();
     // ↑ gives byte 11 with its scan code; a Ctrl-K, or the byte from a pipe, none.
-    if (key == 0x0B && platform::console_in::last_scan_code() == UP_SCAN_CODE) return KEY_BACK;
+    if (key == 0x0B && scan_code == UP_SCAN_CODE) return KEY_BACK;
+    // ← and → give bytes 8 and 12 with their scan codes: cursor keys, dropped
+    // at these questions. Byte 8 without one (BackSpace, or piped) erases.
+    if (scan_code == left || scan_code == right) continue;
     if (key != '\n' || !platform::terminal::stdin_is_tty()) return key;
     // ↓ delivers the line feed too: a cursor key, dropped at these questions.
-    if (platform::console_in::last_scan_code() == down) continue;
+    if (scan_code == down) continue;
     // Between two key reads the terminal is in its ordinary mode, which turns
     // a RET typed ahead into a line feed; a terminal's Enter key is RET.
     return RET;

@@ -57,11 +57,13 @@ bool print(const std::string& text) {
   return false;
 }
 
-// A value for standard output: on a terminal its control bytes (a
-// directory's) shown as "?", so that none acts on the terminal; elsewhere
-// the bytes as they are, to be read back.
+// A value in the locale's encoding for standard output: on a terminal its
+// control bytes (a directory's) and bytes that are no character shown as
+// "?", so that none acts on the terminal; elsewhere the bytes as they are,
+// to be read back.
 std::string shown_value(const SettingsBlock& block, const SettingEntry& entry) {
-  return platform::console_out::outside_text_for_stdout(value_text(block, entry));
+  return platform::console_out::outside_text_for_stdout(
+      locale_text::to_locale(value_text(block, entry)));
 }
 
 // The question of a setting as its comment: without its line breaks and arrow.
@@ -83,9 +85,11 @@ void warn_odd_values(const SettingsBlock& block, const char* format,
       tell(platform::format(texts::ODD_WORD_FORMAT, e.offset, stored_word(block, e),
                             e.default_word));
     } else {
-      const std::string value =
-          platform::console_out::outside_text_for_stderr(value_text(block, e));
-      tell(platform::format(format, e.name, value.c_str()));
+      // The value goes in in the locale's encoding, masked there.
+      const std::string value = platform::console_out::outside_text_for_stderr(
+          locale_text::to_locale(value_text(block, e)));
+      platform::write_all(STDERR_FILENO, platform::format(locale_text::to_locale(format).c_str(),
+                                                          e.name, value.c_str()));
     }
   }
 }
@@ -134,7 +138,7 @@ int show(const SettingsRequest& request) {
   std::string out;
   if (!named.empty()) {
     for (const SettingEntry* entry : named) {
-      out += locale_text::to_locale(shown_value(*block, *entry)) + "\n";
+      out += shown_value(*block, *entry) + "\n";
     }
   } else if (request.json) {
     const char* separator = "{\n";
@@ -147,8 +151,8 @@ int show(const SettingsRequest& request) {
   } else {
     for (const SettingEntry& e : setting_entries()) {
       if (e.name == nullptr) continue;
-      out += locale_text::to_locale("# " + comment_of(e) + "\n" + e.name + "=" +
-                                    shown_value(*block, e) + "\n");
+      out += locale_text::to_locale("# " + comment_of(e) + "\n" + e.name + "=") +
+             shown_value(*block, e) + "\n";
     }
   }
   return print(out) ? 0 : 255;

@@ -52,7 +52,8 @@ constexpr std::string_view VERSION_LINE_START = "sjis2utf8 (tovix tools) ";
 
 // A file name can hold control characters; a terminal shows them as "?".
 void complain(const std::string& text) {
-  std::string shown = isatty(STDERR_FILENO) == 1 ? platform::charset::mask_controls(text) : text;
+  std::string shown =
+      isatty(STDERR_FILENO) == 1 ? platform::charset::mask_outside_text(text) : text;
   std::string line = "sjis2utf8: " + shown + "\n";
   platform::write_all(STDERR_FILENO, line);
 }

@@ -42,8 +42,8 @@ void write_reason_line_after(FailKind kind, const std::string& line) {
   out::write_stderr(kind_message(kind));
   // The line carries a name and a reason in the locale's encoding; standard
   // error takes Shift-JIS, and on a terminal no byte of the name may work as
-  // a control sequence.
-  out::write_stderr(out::outside_text_for_stderr(platform::sjis::from_locale(line)) + "\n");
+  // a control sequence (masked in the locale's encoding, before it is converted).
+  out::write_stderr(platform::sjis::from_locale(out::outside_text_for_stderr(line)) + "\n");
   out::write_stderr(texts::USAGE_LINE);
   out::flush_stdout();
   std::exit(255);

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sjis::StreamDecoder terminal(sjis::AmbiguousWidth::NARROW,
                                charset::glyph_function(charset::Kind::SHIFT_JIS));
   (void)terminal.feed(text);
-  std::string masked = charset::mask_controls(text);
+  std::string masked = charset::mask_outside_text(text);
   for (char c : masked) {
     if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) std::abort();
   }

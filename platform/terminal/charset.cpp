@@ -2,12 +2,14 @@
 // and typed text through iconv.
 #include "platform/terminal/charset.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/text/iconv_text.h"
+#include "platform/text/utf8.h"
 
 namespace platform::charset {
 namespace {
@@ -177,6 +179,82 @@ std::string glyph_other(uint8_t lead, uint8_t trail, sjis::AmbiguousWidth) {
   return other_set().glyph(lead, trail);
 }
 
+// ---- outside text for a terminal ----
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::string mask_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const size_t length = utf8::well_formed_length(text);
+    if (length == 0 || is_control(utf8::value_of(text, length))) {
+      out += '?';
+      text.remove_prefix(length == 0 ? 1 : length);
+      continue;
+    }
+    out.append(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string mask_shift_jis(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    const uint8_t b = static_cast<uint8_t>(text[at]);
+    if (b < 0x80 || is_kana_byte(b)) {
+      out += is_control(b) ? '?' : static_cast<char>(b);
+      continue;
+    }
+    const uint8_t next = at + 1 < text.size() ? static_cast<uint8_t>(text[at + 1]) : 0;
+    if (!sjis::is_lead_byte(b) || !sjis::is_trail_byte(next)) {
+      out += '?';  // the byte after it is taken on its own
+      continue;
+    }
+    out += sjis::decode(b, next) != 0 ? text.substr(at, 2) : "??";
+    ++at;
+  }
+  return out;
+}
+
+// Character by character through one converter into UTF-32: room for one
+// character at a time tells where each ends.
+std::string mask_other(std::string_view text) {
+  iconv_t cd = iconv_open("UTF-32LE", codeset());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return mask_utf8(text);  // a set iconv lacks
+  std::string out;
+  out.reserve(text.size());
+  char* in = const_cast<char*>(text.data());  // iconv does not write the input
+  size_t in_left = text.size();
+  while (in_left > 0) {
+    char one[4];
+    char* at = one;
+    size_t one_left = sizeof one;
+    char* start = in;
+    iconv(cd, &in, &in_left, &at, &one_left);
+    if (in == start || one_left != 0) {
+      out += '?';  // no character starts here
+      in = start + 1;
+      in_left = text.size() - static_cast<size_t>(in - text.data());
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      continue;
+    }
+    const char32_t c =
+        static_cast<char32_t>(static_cast<uint8_t>(one[0]) | static_cast<uint8_t>(one[1]) << 8 |
+                              static_cast<uint8_t>(one[2]) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(one[3])) << 24);
+    if (is_control(c)) {
+      out += '?';
+    } else {
+      out.append(start, static_cast<size_t>(in - start));
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
 }  // namespace
 
 Kind terminal_kind() {
@@ -230,12 +308,16 @@ std::string utf8_to_terminal(std::string_view text) {
   return iconv_text::convert("UTF-8", codeset(), text, "?").text;
 }
 
-std::string mask_controls(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '?';
+std::string mask_outside_text(std::string_view text) {
+  switch (terminal_kind()) {
+    case Kind::UTF8:
+      return mask_utf8(text);
+    case Kind::SHIFT_JIS:
+      return mask_shift_jis(text);
+    case Kind::OTHER:
+      break;
   }
-  return out;
+  return mask_other(text);
 }
 
 }  // namespace platform::charset

@@ -63,11 +63,17 @@ class TypedText {
 // a character the set lacks. The text itself for utf8 and shift_jis.
 std::string utf8_to_terminal(std::string_view text);
 
-// Text from outside the program (a file name, a system's message, typed
-// bytes) made harmless for a terminal: every C0 control byte and DEL becomes
-// "?", so that no escape sequence, bell, line or carriage movement comes from
-// it. Shift-JIS and UTF-8 never use these bytes inside a character.
-std::string mask_controls(std::string_view text);
+// Text from outside the program (a file name, a value, a system's message)
+// in the locale's encoding, made harmless for a terminal: every control
+// character (C0, DEL and the C1 controls) becomes "?", so that no escape
+// sequence, bell, line or carriage movement comes from it, and so does every
+// byte that starts no character of the locale's set (utf8: each byte of an
+// ill-formed sequence; shift_jis: a byte that is no character, a lead byte
+// without its second byte, a pair that is no character, each byte; other: as
+// its iconv converter reads the set). Whatever else the text holds stays
+// byte for byte. The one masking of outside text for both programs.
+// REQUIRES: setlocale(LC_CTYPE, "") has run.
+std::string mask_outside_text(std::string_view text);
 
 }  // namespace platform::charset
 

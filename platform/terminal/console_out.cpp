@@ -266,11 +266,11 @@ int terminal_column() { return state().column.column(); }
 void note_line_start() { state().column.line_start(); }
 
 std::string outside_text_for_stdout(std::string_view text) {
-  return state().out.terminal() ? charset::mask_controls(text) : std::string(text);
+  return state().out.terminal() ? charset::mask_outside_text(text) : std::string(text);
 }
 
 std::string outside_text_for_stderr(std::string_view text) {
-  return state().err.terminal() ? charset::mask_controls(text) : std::string(text);
+  return state().err.terminal() ? charset::mask_outside_text(text) : std::string(text);
 }
 
 void attach_for_test(int out_fd, bool out_is_terminal, int err_fd, bool err_is_terminal) {

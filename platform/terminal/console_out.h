@@ -65,10 +65,12 @@ void echo(std::string_view bytes);
 int terminal_column();
 void note_line_start();
 
-// Text from outside the program (a file name, a system's reason for a
-// failure) for standard output or standard error: where that stream is a
-// terminal every C0 control byte and DEL becomes "?" (charset::mask_controls),
-// elsewhere the bytes stay as they are. Put it into the line before writing.
+// Text from outside the program (a file name, a value, a system's reason
+// for a failure), in the locale's encoding, for standard output or standard
+// error: where that stream is a terminal its control characters and the
+// bytes that are no character of the locale's set become "?"
+// (charset::mask_outside_text), elsewhere the bytes stay as they are. Mask
+// it before it is converted into the programs' Shift-JIS and put into the line.
 std::string outside_text_for_stdout(std::string_view text);
 std::string outside_text_for_stderr(std::string_view text);
 

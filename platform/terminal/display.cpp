@@ -61,7 +61,7 @@ State& state() {
 // setting is read while the console output converts text.
 std::string width_warning(const char* value) {
   std::string shown = value;
-  if (isatty(STDERR_FILENO) == 1) shown = charset::mask_controls(shown);
+  if (isatty(STDERR_FILENO) == 1) shown = charset::mask_outside_text(shown);
   return std::string(WIDTH_VARIABLE) + "=" + shown + ": neither narrow nor wide; not used\n";
 }
 

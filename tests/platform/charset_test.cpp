@@ -156,19 +156,57 @@ TEST(Charset, typed_text_in_each_locale_kind) {
   }
 }
 
-TEST(Charset, controls_of_outside_text_show_as_question_marks) {
+// Outside text in each kind of locale: its controls and the bytes that are
+// no character of the locale's set become "?", every character stays as it is.
+TEST(Charset, outside_text_keeps_its_characters_and_masks_controls_and_stray_bytes) {
   struct Case {
+    LocaleKind locale;
     const char* label;
     std::string in, out;
   };
   const Case cases[] = {
-      {"OSC title and hidden text", "x\x1b]0;owned\a\x1b[8m.tqv", "x?]0;owned??[8m.tqv"},
-      {"erase and move", "\x1b[2K\x1b[1A", "?[2K?[1A"},
-      {"CR, LF, TAB, DEL, NUL", std::string("a\r\n\t\x7f\0b", 7), "a?????b"},
-      {"Shift-JIS and UTF-8 stay", "\x91\x8d\x83\x5c 総", "\x91\x8d\x83\x5c 総"},
-      {"a name that ends in ESC", "name\x1b", "name?"},
+      {LocaleKind::UTF8, "OSC title and hidden text", "x\x1b]0;owned\a\x1b[8m.tqv",
+       "x?]0;owned??[8m.tqv"},
+      {LocaleKind::UTF8, "erase and move", "\x1b[2K\x1b[1A", "?[2K?[1A"},
+      {LocaleKind::UTF8, "CR, LF, TAB, DEL, NUL", std::string("a\r\n\t\x7f\0b", 7), "a?????b"},
+      {LocaleKind::UTF8, "a name that ends in ESC", "name\x1b", "name?"},
+      {LocaleKind::UTF8, "characters stay", "総計 \xf0\x9f\x98\x80 é", "総計 \xf0\x9f\x98\x80 é"},
+      {LocaleKind::UTF8, "a byte that starts nothing",
+       "a\xff"
+       "b\x80"
+       "c",
+       "a?b?c"},
+      {LocaleKind::UTF8, "a character cut short",
+       "a\xe7\xb7"
+       "b \xe7",
+       "a??b ?"},
+      {LocaleKind::UTF8, "overlong and surrogate", "\xc0\xaf \xed\xa0\x80", "?? ???"},
+      {LocaleKind::UTF8, "CSI as a C1 control",
+       "\xc2\x9b"
+       "2J",
+       "?2J"},
+      {LocaleKind::UTF8, "Shift-JIS bytes are no UTF-8", "\x91\x8d\x8c\x76", "???v"},
+      {LocaleKind::C, "the C locale as UTF-8", "総\xff\x1b[8m", "総??[8m"},
+      {LocaleKind::SHIFT_JIS, "characters and kana stay", "\x91\x8d\x8c\x76 \x83\x5c \xb1",
+       "\x91\x8d\x8c\x76 \x83\x5c \xb1"},
+      {LocaleKind::SHIFT_JIS, "controls", "a\x1b]0;T\a\x7f", "a?]0;T??"},
+      {LocaleKind::SHIFT_JIS, "bytes that are no character", "a\x80\xa0\xfd\xff", "a????"},
+      {LocaleKind::SHIFT_JIS, "a lead byte without its second",
+       "\x91"
+       "\x1b[2J \x91",
+       "??[2J ?"},
+      {LocaleKind::SHIFT_JIS, "a pair that is no character", "\x85\x40.", "??."},
+      {LocaleKind::SHIFT_JIS, "UTF-8 bytes read as Shift-JIS", "\xe7\xb7\x8f", "\xe7\xb7?"},
+      {LocaleKind::EUC_JP, "characters stay", "\xc1\xed \x8e\xb1", "\xc1\xed \x8e\xb1"},
+      {LocaleKind::EUC_JP, "controls and stray bytes", "\x1b[2J\xff\xc1", "?[2J??"},
   };
-  for (const Case& c : cases) EXPECT_EQ(mask_controls(c.in), c.out) << c.label;
+  for (const Case& c : cases) {
+    const test_support::TestLocale locale = test_support::test_locale(c.locale);
+    if (locale.name.empty()) continue;  // a Japanese locale the system cannot make
+    ScopedCtype ctype(locale.name);
+    ASSERT_TRUE(ctype.ok()) << locale.label;
+    EXPECT_EQ(mask_outside_text(c.in), c.out) << locale.label << ": " << c.label;
+  }
 }
 
 }  // namespace

@@ -272,6 +272,125 @@ TEST_F(Locales, hostile_names_reach_the_terminal_without_their_controls) {
       << read_file(redirected.stdout_file);
 }
 
+// Names and values in setup's messages on a terminal of a UTF-8 and of a
+// Shift-JIS locale: an answer file named with a title sequence and a bell,
+// a value with a byte that is no character, an option with a clear. Each
+// shows its controls and stray bytes as "?"; a redirected standard error
+// keeps every byte.
+TEST_F(Locales, setup_masks_the_names_and_values_in_its_messages_on_a_terminal) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
+  const std::string answers = "ans\x1b]0;TITLE\a";
+  const std::string shown_answers = "ans?]0;TITLE?";
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string answers_text;  // written into the answer file first; empty: none
+    std::string expected;      // a part of the message, in UTF-8 with the masked bytes
+    std::string redirected;    // a part of the message in a file
+  };
+  const Case cases[] = {
+      {"an answer file that is not there",
+       {"--answers", answers},
+       "",
+       "tovix-setup: --answers: " + shown_answers + ": No such file or directory\r\n",
+       ": " + answers + ": "},
+      {"a value with a stray byte in the answer file",
+       {"--answers", answers},
+       "ems_pages=7\ndata_dir=a\xff"
+       "b\n",
+       "tovix-setup: " + shown_answers +
+           ":2: data_dir=a?b: Shift-JISで表せない文字は使えません\r\n",
+       answers + ":2: data_dir=a\xff"
+                 "b: "},
+      {"a value with a stray byte and a bell in --set",
+       {"--set",
+        "data_dir=a\xff"
+        "b\a"},
+       "",
+       "tovix-setup: --set: data_dir=a?b?: Shift-JISで表せない文字は使えません\r\n",
+       "--set: data_dir=a\xff"
+       "b\a: "},
+      {"an option with a clear and a stray byte",
+       {"--x\x1b[2J\xff"},
+       "",
+       "tovix-setup: そのようなオプションはありません: --x?[2J?\r\n",
+       ": --x"},
+  };
+  for (LocaleKind kind : {LocaleKind::UTF8, LocaleKind::SHIFT_JIS}) {
+    const TestLocale locale = test_support::test_locale(kind);
+    ASSERT_FALSE(locale.name.empty());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale.label) + ": " + c.label);
+      std::filesystem::remove(dir_.path() + "/" + answers);
+      if (!c.answers_text.empty())
+        test_support::write_file(dir_.path() + "/" + answers, c.answers_text);
+      PtyOptions o;
+      o.program = SETUP_PATH;
+      o.args = c.args;
+      o.working_dir = dir_.path();
+      o.env = test_support::locale_env(locale);
+      o.env.push_back("TERM=xterm");
+      PtySession session(o);
+      EXPECT_EQ(exit_code(session), 255);
+      session.read_for(100);
+      const std::string& out = session.output();
+      EXPECT_NE(out.find(in_set(locale, c.expected)), std::string::npos) << out;
+      EXPECT_EQ(out.find_first_of("\x1b\a\xff"), std::string::npos) << out;
+      EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/tovix.ini"));
+      // Redirected, the message holds the bytes as it always did.
+      o.stderr_file = dir_.path() + "/err.txt";
+      PtySession redirected(o);
+      EXPECT_EQ(exit_code(redirected), 255);
+      const std::string err = read_file(o.stderr_file);
+      EXPECT_NE(err.find(c.redirected), std::string::npos) << err;
+    }
+  }
+}
+
+// A directory in tovix.ini with a clear and a byte that is no character:
+// --get shows it and warns about it, both masked on a terminal; redirected,
+// the value is the file's bytes.
+TEST_F(Locales, setup_shows_a_stored_value_masked_on_a_terminal_in_every_locale_kind) {
+  SKIP_WITHOUT_JAPANESE_LOCALES();
+  for (const TestLocale& locale : test_support::test_locales()) {
+    SCOPED_TRACE(locale.label);
+    ASSERT_FALSE(locale.name.empty());
+    PtyOptions o;
+    o.program = SETUP_PATH;
+    o.working_dir = dir_.path();
+    o.env = test_support::locale_env(locale);
+    o.env.push_back("TERM=xterm");
+    o.args = {"--defaults"};
+    {
+      PtySession make(o);
+      ASSERT_EQ(exit_code(make), 0);
+    }
+    std::string image = read_file(dir_.path() + "/tovix.ini");
+    const std::string odd = "A\x1b[2J\xff\x91";
+    image.replace(40, odd.size(), odd);
+    test_support::write_file(dir_.path() + "/tovix.ini", image);
+    o.args = {"--get", "data_dir"};
+    PtySession get(o);
+    EXPECT_EQ(exit_code(get), 0);
+    get.read_for(100);
+    EXPECT_EQ(get.output().find('\x1b'), std::string::npos) << get.output();
+    EXPECT_EQ(get.output().find('\xff'), std::string::npos) << get.output();
+    // In UTF-8 a stray Shift-JIS byte is U+FFFD, in the other sets "?".
+    const std::string value = locale.kind == LocaleKind::UTF8 || locale.kind == LocaleKind::C
+                                  ? "A?[2J\xef\xbf\xbd\xef\xbf\xbd"
+                                  : "A?[2J??";
+    EXPECT_TRUE(get.output().ends_with("\n" + value + "\r\n")) << get.output();
+    EXPECT_NE(get.output().find("data_dir=" + value + " "), std::string::npos) << get.output();
+    o.stdout_file = dir_.path() + "/out.txt";
+    PtySession redirected(o);
+    EXPECT_EQ(exit_code(redirected), 0);
+    if (locale.kind == LocaleKind::SHIFT_JIS) {
+      EXPECT_EQ(read_file(o.stdout_file), odd + "\n");
+    }
+    std::filesystem::remove(dir_.path() + "/tovix.ini");
+  }
+}
+
 // Control bytes piped into setup, while the dialogue is on the terminal: the
 // number entry drops them, so its echo holds none.
 TEST_F(Locales, setup_echoes_no_typed_control_byte) {

@@ -1,5 +1,5 @@
 // setup at the edges of its life on a terminal: keys typed in the same burst
-// as a stop or a break, ↓ at the key and number questions, an end by a
+// as a stop or a break, ↓, ← and → at the key and number questions, an end by a
 // signal while a question waits, and a directory line erased across the
 // terminal's wrap at its right margin.
 #include <gtest/gtest.h>
@@ -101,6 +101,37 @@ TEST_F(SetupEdges, down_is_dropped_at_the_key_and_number_questions) {
   EXPECT_EQ(exit_status(session), 0);
   EXPECT_EQ(file().substr(2, 2), std::string("\0\0", 2));  // NORMAL
   EXPECT_EQ(pages(), 7);
+}
+
+// ← and → in both cursor modes neither erase nor end a number; BackSpace
+// (DEL from the terminal) erases, and so does a piped byte 8.
+TEST_F(SetupEdges, left_and_right_are_dropped_at_the_number_questions) {
+  PtySession session(options());
+  ASSERT_TRUE(up_to_the_temporary_directory(session,
+                                            "78"
+                                            "\x1b[D\x1b[C\x1bOD\x1bOC"
+                                            "\x7f"
+                                            "9\r"));
+  ASSERT_TRUE(answer(session, Q12, "\r"));
+  ASSERT_TRUE(press(session, Q13, "\r"));
+  ASSERT_TRUE(answer(session, Q14, "\r"));
+  ASSERT_TRUE(press(session, "<1/?(help)> : ", "1\x1b[D5\x1b[C\r"));
+  for (const char* hint :
+       {"<6/?(help)> : ", "<10/?(help)> : ", "<14/?(help)> : ", "<17/?(help)> : "}) {
+    ASSERT_TRUE(press(session, hint, "\r"));
+  }
+  ASSERT_TRUE(press(session, Q20, "y"));
+  EXPECT_EQ(exit_status(session), 0) << session.output();
+  EXPECT_EQ(pages(), 79);
+  EXPECT_EQ(file().substr(20, 2), std::string("\x0e\x00", 2));  // F6 15, stored 14
+
+  // Piped: byte 8 is BackSpace.
+  PtyOptions piped = options();
+  piped.stdin_bytes =
+      std::string(9, '\r') + "12\b3\r" + "n\r" + "\r" + "data\n" + std::string(5, '\r') + "y";
+  PtySession from_pipe(piped);
+  EXPECT_EQ(exit_status(from_pipe), 0) << from_pipe.output();
+  EXPECT_EQ(pages(), 13);
 }
 
 TEST_F(SetupEdges, an_end_by_a_signal_ends_the_line_of_the_waiting_question_first) {

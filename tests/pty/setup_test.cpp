@@ -140,6 +140,25 @@ TEST_F(SetupOnTerminal, a_break_signalled_during_a_key_read_ends_the_run_at_the_
   EXPECT_TRUE(empty_dir());
 }
 
+// At a number question the entry goes on after the signal, its digits
+// shown; RET ends it, and the run ends at the output after it.
+TEST_F(SetupOnTerminal, a_break_signalled_during_a_number_entry_ends_the_run_after_the_entry) {
+  PtySession session(options());
+  for (const char* q : {Q1, Q2, Q3, Q4, Q5, Q6, Q7, Q8, Q9}) ASSERT_TRUE(press(session, q, "\r"));
+  ASSERT_TRUE(press(session, Q10, ""));
+  ASSERT_TRUE(blocked_in_read(session));
+  ASSERT_TRUE(session.send_signal(SIGINT));
+  ASSERT_TRUE(session.write("5"));
+  EXPECT_FALSE(session.read_until("User Break", 300)) << session.unread();
+  EXPECT_FALSE(session.exited());
+  ASSERT_TRUE(session.write("\r"));
+  EXPECT_TRUE(session.read_until("User Break !!", WAIT_MS)) << session.unread();
+  EXPECT_NE(session.output().find("(0=MAX)  <0> : 5"), std::string::npos) << session.output();
+  EXPECT_EQ(session.output().find(Q11), std::string::npos) << session.output();
+  EXPECT_EQ(exit_status(session), 255);
+  EXPECT_TRUE(empty_dir());
+}
+
 TEST_F(SetupOnTerminal, a_character_shift_jis_cannot_hold_is_refused_and_asked_again) {
   PtySession session(options());
   ASSERT_TRUE(press(session, Q1, "\r"));

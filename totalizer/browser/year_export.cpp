@@ -59,7 +59,7 @@ platform::Status export_year_table(const IndexedTally& tally, int16_t undated, i
 void report_export_failure(const std::string& failure) {
   platform::display::bring_up_to_date();  // the notice goes below the table
   // The screen is a terminal: no byte of the reason may act there.
-  const std::string shown = platform::charset::mask_controls(failure);
+  const std::string shown = platform::charset::mask_outside_text(failure);
   console_printf("\a%*s%s%s", NOTICE_INDENT, "", texts::EXPORT_FAILED,
                  fit_columns(shown, REASON_COLUMNS).c_str());
   if (isatty(STDERR_FILENO) != 1)

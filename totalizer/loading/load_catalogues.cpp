@@ -29,8 +29,9 @@ void print_count_line(uint16_t record_count) {
 
 void print_progress_line(int number, const std::string& name) {
   // The name comes in the locale's encoding; the output stream is Shift-JIS.
-  // On a terminal no byte of a name may work as a control sequence.
-  const std::string shown = out::outside_text_for_stdout(platform::sjis::from_locale(name));
+  // On a terminal no byte of a name may work as a control sequence: it is
+  // masked in the locale's encoding, before it is converted.
+  const std::string shown = platform::sjis::from_locale(out::outside_text_for_stdout(name));
   out::printf_stdout(texts::PROGRESS_FORMAT, number, shown.c_str());
 }
 
