@@ -20,11 +20,16 @@ struct VectorSupport {
   bool avx512 = false;  // AVX-512 F, BW, VBMI and VBMI2
 };
 
+// The processor's answers, bit by bit: leaf 1, register ECX; leaf 7,
+// registers EBX and ECX.
+constexpr unsigned OSXSAVE = 1u << 27, AVX = 1u << 28;
+constexpr unsigned AVX2 = 1u << 5, AVX512F = 1u << 16, AVX512BW = 1u << 30;
+constexpr unsigned AVX512VBMI = 1u << 1, AVX512VBMI2 = 1u << 6;
+
 VectorSupport vector_support() {
   VectorSupport support;
   unsigned eax, ebx, ecx, edx;
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return support;
-  constexpr unsigned OSXSAVE = 1u << 27, AVX = 1u << 28;
   if ((ecx & OSXSAVE) == 0 || (ecx & AVX) == 0) return support;
   // Which register states the system saves: SSE and AVX (bits 1 and 2), and
   // the AVX-512 opmask and upper registers (bits 5 to 7).
@@ -33,8 +38,6 @@ VectorSupport vector_support() {
   const bool avx_state = (saved_low & 0x6u) == 0x6u;
   const bool avx512_state = avx_state && (saved_low & 0xE0u) == 0xE0u;
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return support;
-  constexpr unsigned AVX2 = 1u << 5, AVX512F = 1u << 16, AVX512BW = 1u << 30;
-  constexpr unsigned AVX512VBMI = 1u << 1, AVX512VBMI2 = 1u << 6;
   support.avx2 = avx_state && (ebx & AVX2) != 0;
   support.avx512 = avx512_state && (ebx & AVX512F) != 0 && (ebx & AVX512BW) != 0 &&
                    (ecx & AVX512VBMI) != 0 && (ecx & AVX512VBMI2) != 0;

@@ -27,6 +27,7 @@ std::string name_as_utf8(std::string_view name) {
   if (platform::sjis::locale_is_utf8()) return valid_utf8(name);
   // The converter's output is UTF-8; valid_utf8 also covers a converter
   // that cannot be opened, which gives the bytes as they are.
-  return valid_utf8(
-      platform::iconv_text::convert(nl_langinfo(CODESET), "UTF-8", name, platform::utf8::REPLACEMENT).text);
+  return valid_utf8(platform::iconv_text::convert(nl_langinfo(CODESET), "UTF-8", name,
+                                                  platform::utf8::REPLACEMENT)
+                        .text);
 }
