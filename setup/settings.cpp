@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
-
 // The fields of the record, for the table.
 template <auto field>
 int16_t& word_of(Settings& s) {

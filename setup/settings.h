@@ -61,6 +61,10 @@ struct Settings {
 // empty. A run starts from it.
 Settings default_settings();
 
+// The settings file's name in the current directory (an existing TOVIX.INI
+// in any case of letters is the same file).
+constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
+
 // The file image, SettingsBlock: 200 bytes, every word little-endian signed
 // 16-bit. Where each field stands is in the table of settings below.
 namespace settings_block {

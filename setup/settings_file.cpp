@@ -9,12 +9,6 @@
 #include "platform/text/format.h"
 #include "setup/texts.h"
 
-namespace {
-
-constexpr const char* SETTINGS_FILE_NAME = "tovix.ini";
-
-}  // namespace
-
 CurrentFile read_current_file() {
   CurrentFile current;
   platform::CatalogueFile file;
