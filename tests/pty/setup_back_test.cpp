@@ -136,6 +136,30 @@ TEST_F(SetupGoingBack, edit_offers_the_files_values_and_its_directories_on_the_l
   EXPECT_EQ(file(), want);
 }
 
+TEST_F(SetupGoingBack, edit_writes_nothing_over_a_file_another_run_changed_meanwhile) {
+  PtySession make(options({"--defaults"}));
+  ASSERT_EQ(exit_status(make), 0) << make.unread();
+  PtySession session(options({"--edit"}));
+  ASSERT_TRUE(at(session, Q1, "\r"));
+  // While the questions are asked, another run changes one setting.
+  PtySession other(options({"--set", "f10=5"}));
+  ASSERT_EQ(exit_status(other), 0) << other.unread();
+  const std::string changed = file();
+  for (int question = 2; question <= 8; ++question) ASSERT_TRUE(at(session, "<", "\r")) << question;
+  ASSERT_TRUE(at(session, Q9, "\r"));   // EMS: yes
+  ASSERT_TRUE(at(session, Q10, "\r"));  // all its pages
+  ASSERT_TRUE(at(session, "テンポラリファイルを使用しますか?", "\r"));
+  ASSERT_TRUE(at(session, "テンポラリディレクトリを指定してください", "\r", false));
+  ASSERT_TRUE(at(session, "シンプルモードにしますか?", "\r"));
+  ASSERT_TRUE(at(session, "デフォルトデータディレクトリを指定してください", "\r", false));
+  for (int key = 6; key <= 10; ++key) ASSERT_TRUE(at(session, "/?(help)> : ", "\r")) << key;
+  ASSERT_TRUE(at(session, "以上をSAVEしてよいですか  <y/No> : ", "y"));
+  EXPECT_EQ(exit_status(session), 255);
+  EXPECT_NE(session.output().find("何も書き込みませんでした"), std::string::npos)
+      << session.output();
+  EXPECT_EQ(file(), changed) << "the other run's change stays";
+}
+
 TEST_F(SetupGoingBack, values_shown_on_a_terminal_have_their_control_bytes_masked) {
   // No save writes such a directory (--set refuses it); a file may hold one.
   PtySession make(options({"--defaults"}));
