@@ -3,6 +3,8 @@
 #   - the loading benchmark (tqvtotal against wc -l side by side on a big
 #     and a small set, start-up against /bin/true, peak memory, the big set
 #     as CSV against loading it for the table);
+#   - the start of tqvtotal --csv against /bin/true (three rounds of pairs,
+#     with its page faults and system calls);
 #   - the system calls tqvtotal makes per catalogue (strace -c);
 #   - the bytes the display writes per frame (in the model and in the real
 #     program), idle CPU and key-to-frame time;
@@ -28,6 +30,9 @@ section "figures on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
 section "loading (release build)"
 tools/bench_load.sh --runs 10
+
+section "start-up (release build)"
+tools/bench_start.sh
 
 release=${TOVIX_BUILD_DIR:-build/release}
 dev=${TOVIX_DEV_BUILD_DIR:-build/dev}
