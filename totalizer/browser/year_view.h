@@ -45,8 +45,9 @@ platform::Status export_year_table(const IndexedTally& tally, int16_t undated, i
 
 // After a failed export: rings the bell and writes failure (Shift-JIS) on
 // the line below the table (line 24), where the next drawing clears it, and
-// on standard error when that is not a terminal. REQUIRES: the table is on
-// the screen model.
+// on standard error when that is not a terminal. The table kept for the
+// screen (display::draw_later) is drawn first, so that the notice stands
+// below it.
 void report_export_failure(const std::string& failure);
 
 // ---- The table as data ----
